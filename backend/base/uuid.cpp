@@ -1,0 +1,16 @@
+// Random UUIDs from libuuid's random generator.
+#include "base/uuid.h"
+
+#include <uuid/uuid.h>
+
+namespace velmor {
+
+std::string uuid_text() {
+  uuid_t id;
+  uuid_generate_random(id);
+  char text[37];
+  uuid_unparse_lower(id, text);
+  return std::string(text, 36);
+}
+
+}  // namespace velmor

@@ -1,0 +1,21 @@
+// The set of platform services a host provides to the rest of the program.
+#pragma once
+
+#include "platform/app_control.h"
+#include "platform/event_sink.h"
+#include "platform/path_resolver.h"
+#include "platform/tray.h"
+#include "platform/window_host.h"
+
+namespace velmor::platform {
+
+// Non-owning; the host keeps every service alive for the whole run.
+struct Platform {
+  PathResolver* paths = nullptr;
+  WindowHost* window = nullptr;
+  Tray* tray = nullptr;
+  EventSink* events = nullptr;
+  AppControl* control = nullptr;
+};
+
+}  // namespace velmor::platform

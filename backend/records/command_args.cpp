@@ -1,0 +1,52 @@
+// Splitting a command's argument object into members, and the argument-failure texts.
+#include "records/command_args.h"
+
+#include <fmt/format.h>
+
+namespace velmor::records {
+
+CommandArgs CommandArgs::from_json(std::string command, std::string payload) {
+  CommandArgs args;
+  args.command_ = std::move(command);
+  args.payload_ = std::move(payload);
+  const std::string_view text = args.payload_;
+  const bool blank = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  if (blank) return args;
+  if (const auto value = scan_json_value(text); value && *value == "null") return args;
+  auto members = split_json_object(text);
+  if (!members) {
+    args.bytes_payload_ = true;
+    return args;
+  }
+  args.members_ = std::move(*members);
+  return args;
+}
+
+CommandArgs CommandArgs::bytes_payload(std::string command) {
+  CommandArgs args;
+  args.command_ = std::move(command);
+  args.bytes_payload_ = true;
+  return args;
+}
+
+std::optional<std::string_view> CommandArgs::raw(std::string_view key) const {
+  for (auto it = members_.rbegin(); it != members_.rend(); ++it) {
+    if (it->key == key) return it->value;
+  }
+  return std::nullopt;
+}
+
+Error CommandArgs::invalid(std::string_view key, std::string_view cause) const {
+  return Error{fmt::format("invalid args `{}` for command `{}`: {}", key, command_, cause)};
+}
+
+Error CommandArgs::missing(std::string_view key) const {
+  if (bytes_payload_) {
+    return invalid(key, fmt::format("command {} expected a value for key {} but the IPC call used a "
+                                    "bytes payload",
+                                    command_, key));
+  }
+  return invalid(key, fmt::format("command {} missing required key {}", command_, key));
+}
+
+}  // namespace velmor::records

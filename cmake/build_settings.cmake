@@ -1,0 +1,15 @@
+# Settings fixed when the program is built. One generated header serves the native code; the web
+# build reads the same values from the environment that scripts/ pass to it.
+set(VELMOR_PRODUCT_NAME "Velmor" CACHE STRING "Product name")
+set(VELMOR_IDENTIFIER "com.velmor.desktop" CACHE STRING "Application identifier")
+set(VELMOR_UPDATE_HOSTS "download.velmor.app;releases.velmor.app" CACHE STRING
+    "Host names an update or release address may name (semicolon-separated)")
+set(VELMOR_UPDATER_PUBKEY "" CACHE STRING "Base64 minisign public key file that verifies update packages")
+set(VELMOR_DOWNLOAD_BASE "https://download.velmor.app" CACHE STRING "Base address of the download host")
+set(VELMOR_API_BASES "https://api.velmor.app" CACHE STRING
+    "Base addresses of the cloud service, in failover order (semicolon-separated)")
+
+set(VELMOR_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+string(REPLACE ";" "\", \"" VELMOR_UPDATE_HOSTS_LIST "${VELMOR_UPDATE_HOSTS}")
+string(REPLACE ";" "\", \"" VELMOR_API_BASES_LIST "${VELMOR_API_BASES}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in ${VELMOR_GENERATED_DIR}/build_settings.h @ONLY)

@@ -1,0 +1,42 @@
+# Third-party libraries, all from Debian packages (see scripts/bootstrap.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(CURL REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+
+# asio is header-only (libasio-dev) and used without Boost.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(velmor_deps INTERFACE)
+target_include_directories(velmor_deps INTERFACE ${ASIO_INCLUDE_DIR})
+target_compile_definitions(velmor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED SPDLOG_FMT_EXTERNAL)
+target_link_libraries(velmor_deps INTERFACE
+  nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog SQLite::SQLite3 OpenSSL::Crypto CURL::libcurl
+  PkgConfig::SODIUM PkgConfig::UUID Threads::Threads)
+
+# GLib/GIO are needed by test helper programs (fake desktop services on a private bus).
+pkg_check_modules(GIO IMPORTED_TARGET gio-unix-2.0)
+add_library(velmor_gui_deps_optional INTERFACE)
+if(GIO_FOUND)
+  target_link_libraries(velmor_gui_deps_optional INTERFACE PkgConfig::GIO)
+endif()
+
+if(VELMOR_DESKTOP)
+  pkg_check_modules(GUI REQUIRED IMPORTED_TARGET
+    gtk+-3.0 webkit2gtk-4.1>=2.40 libsoup-3.0 ayatana-appindicator3-0.1 gio-unix-2.0 libnotify libsecret-1
+    libbrotlidec)
+  add_library(velmor_gui_deps INTERFACE)
+  target_link_libraries(velmor_gui_deps INTERFACE PkgConfig::GUI)
+endif()
+
+if(VELMOR_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VELMOR_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
