@@ -19,6 +19,8 @@ Result<IpcRequest> parse_ipc_request(std::string_view text) {
       }
       request.invocation.command = records::unescape_json_string(member.value);
       has_command = true;
+    } else if (member.key == "token" && member.value.starts_with('"')) {
+      request.token = records::unescape_json_string(member.value);
     } else if (member.key == "args") {
       request.invocation.args_json = std::string(member.value);
     }

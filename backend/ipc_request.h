@@ -12,6 +12,7 @@ namespace velmor {
 
 struct IpcRequest {
   std::string id_json = "null";  // raw JSON text of "id", echoed in the answer
+  std::string token;              // "token": proves the message came through the page's bridge
   Invocation invocation;
 };
 

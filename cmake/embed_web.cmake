@@ -18,10 +18,16 @@ set(xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource 
 foreach(f ${files})
   string(APPEND xml "    <file>${f}</file>\n")
 endforeach()
+string(APPEND xml "  </gresource>\n  <gresource prefix=\"/icons\">\n")
+file(GLOB icons RELATIVE ${ICONS_DIR} ${ICONS_DIR}/*.png)
+list(SORT icons)
+foreach(f ${icons})
+  string(APPEND xml "    <file>${f}</file>\n")
+endforeach()
 string(APPEND xml "  </gresource>\n</gresources>\n")
 file(WRITE ${OUT_DIR}/web_resources.xml "${xml}")
 execute_process(
-  COMMAND ${GLIB_COMPILE_RESOURCES} --target=${OUT_DIR}/web_resources.c --sourcedir=${DIST}
+  COMMAND ${GLIB_COMPILE_RESOURCES} --target=${OUT_DIR}/web_resources.c --sourcedir=${DIST} --sourcedir=${ICONS_DIR}
           --generate-source ${OUT_DIR}/web_resources.xml
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
