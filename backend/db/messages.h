@@ -18,8 +18,10 @@ inline constexpr std::string_view kChecksumMismatch =
 
 // Engine-layer errors that the engine itself has no text for.
 inline constexpr std::string_view kNoRows = "Query returned no rows";
-inline constexpr std::string_view kInvalidColumnType = "Invalid column type {} at index: {}, name: {}";
-inline constexpr std::string_view kConversionFailed = "Conversion error from type {} at index: {}, {}";
+inline constexpr std::string_view kInvalidColumnType =
+    "Invalid column type {} at index: {}, name: {}";
+inline constexpr std::string_view kConversionFailed =
+    "Conversion error from type {} at index: {}, {}";
 inline constexpr std::string_view kWrongParameterCount =
     "Wrong number of parameters passed to query. Got {}, needed {}";
 

@@ -71,8 +71,8 @@ Result<void> apply_all(Connection& connection, std::span<const Migration> migrat
   return {};
 }
 
-Result<void> verify_applied(Connection& connection, std::string_view name,
-                            std::string_view sql, const std::string& checksum) {
+Result<void> verify_applied(Connection& connection, std::string_view name, std::string_view sql,
+                            const std::string& checksum) {
   auto stored = connection.query_row(
       "SELECT checksum FROM _migrations WHERE name = ?1",
       [](const Row& row) { return row.text(0); }, name);
@@ -93,12 +93,11 @@ Result<void> record_migration(Connection& connection, std::string_view name,
   return {};
 }
 
-Result<void> apply_migration(Connection& connection, std::string_view name,
-                             std::string_view sql) {
+Result<void> apply_migration(Connection& connection, std::string_view name, std::string_view sql) {
   const std::string checksum = migration_checksum(sql);
   auto applied = connection.query_optional(
-      "SELECT 1 FROM _migrations WHERE name = ?1",
-      [](const Row& row) { return row.integer(0); }, name);
+      "SELECT 1 FROM _migrations WHERE name = ?1", [](const Row& row) { return row.integer(0); },
+      name);
   if (!applied) return fail(applied.error());
   if (*applied) return verify_applied(connection, name, sql, checksum);
 
@@ -115,8 +114,8 @@ Result<void> apply_migration(Connection& connection, std::string_view name,
 
 Result<void> run_migrations(Connection& connection, std::span<const Migration> migrations) {
   if (auto prepared = prepare_migrations_table(connection); !prepared) return prepared;
-  auto enforced = connection.query_row("PRAGMA foreign_keys",
-                                       [](const Row& row) { return row.integer(0); });
+  auto enforced =
+      connection.query_row("PRAGMA foreign_keys", [](const Row& row) { return row.integer(0); });
   if (!enforced) return fail(enforced.error());
   if (*enforced == 0) return apply_all(connection, migrations);
 
@@ -126,6 +125,8 @@ Result<void> run_migrations(Connection& connection, std::span<const Migration> m
   return outcome;
 }
 
-Result<void> run_migrations(Connection& connection) { return run_migrations(connection, MIGRATIONS); }
+Result<void> run_migrations(Connection& connection) {
+  return run_migrations(connection, MIGRATIONS);
+}
 
 }  // namespace velmor::db

@@ -14,11 +14,16 @@ namespace {
 
 std::string_view type_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case SQLITE_INTEGER:
+      return "Integer";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Null";
   }
 }
 
@@ -121,8 +126,8 @@ Result<void> Statement::check_parameter_count(int given) const {
 Result<void> Statement::bind(int index, std::string_view value) {
   // An empty text is still TEXT, not NULL, even when the view holds no pointer.
   const char* data = value.data() != nullptr ? value.data() : "";
-  return bound(sqlite3_bind_text64(statement_, index, data, value.size(),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8));
+  return bound(
+      sqlite3_bind_text64(statement_, index, data, value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 Result<void> Statement::bind(int index, std::int64_t value) {

@@ -66,7 +66,9 @@ class Statement {
     if (!value) return bind(index, std::nullopt);
     return bind(index, *value);
   }
-  Result<void> bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Result<void> bind(int index, const std::string& value) {
+    return bind(index, std::string_view(value));
+  }
   Result<void> bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   Result<void> bind(int index, const Blob& value) {
     return bind(index, std::span<const std::uint8_t>(value));

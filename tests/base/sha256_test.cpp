@@ -39,8 +39,8 @@ TEST(Sha256Test, OneCallMatchesPublishedVectors) {
 
 TEST(Sha256Test, PiecesInAnySplitGiveTheSameDigest) {
   for (const Vector& v : vectors()) {
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{64},
-                                    std::size_t{65}, std::size_t{4096}}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{4096}}) {
       SCOPED_TRACE(std::string(v.name) + " in pieces of " + std::to_string(piece));
       if (piece == 1 && v.input.size() > 100000) continue;
       Sha256 hasher;

@@ -22,8 +22,9 @@ using testing::scalar;
 class ConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(connection_.execute_batch(
-        "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT UNIQUE, note TEXT, n INTEGER, b BLOB);"));
+    ASSERT_TRUE(
+        connection_.execute_batch("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT UNIQUE, note "
+                                  "TEXT, n INTEGER, b BLOB);"));
   }
   velmor::testing::TempHome home_;
   Connection connection_ = testing::open_scratch(home_.root() / "scratch.db");
@@ -53,9 +54,9 @@ TEST_F(ConnectionTest, BoundValuesRoundTripAndAbsentOptionalsBindNull) {
     EXPECT_EQ(*inserted, 1);
     auto read = connection_.query_row(
         "SELECT note, n, b, typeof(note), typeof(b) FROM t WHERE name = ?1",
-        [](const Row& row) -> Result<std::tuple<std::optional<std::string>,
-                                                std::optional<std::int64_t>, std::optional<Blob>,
-                                                std::string, std::string>> {
+        [](const Row& row)
+            -> Result<std::tuple<std::optional<std::string>, std::optional<std::int64_t>,
+                                 std::optional<Blob>, std::string, std::string>> {
           auto note = row.optional_text(0);
           auto n = row.optional_integer(1);
           auto b = row.optional_blob(2);
@@ -175,7 +176,9 @@ TEST_F(ConnectionTest, BatchRunsInOrderAndStopsAtTheFirstFailure) {
   EXPECT_EQ(batch.error().text, "UNIQUE constraint failed: t.name");
   EXPECT_EQ(rows(connection_, "SELECT name FROM t"), std::vector<std::string>{"one"});
   EXPECT_TRUE(connection_.execute_batch("  -- only a comment\n"));
-  EXPECT_TRUE(connection_.execute_batch("\xEF\xBB\xBF" "INSERT INTO t (name) VALUES ('bom');"));
+  EXPECT_TRUE(
+      connection_.execute_batch("\xEF\xBB\xBF"
+                                "INSERT INTO t (name) VALUES ('bom');"));
   EXPECT_EQ(scalar(connection_, "SELECT count(*) FROM t"), "2");
 }
 

@@ -1,7 +1,6 @@
 // Shared pieces of the database tests.
 #include "db/db_test_support.h"
 
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -9,7 +8,8 @@ namespace velmor::db::testing {
 
 Connection open_scratch(const std::filesystem::path& file) {
   auto connection = Connection::open(file);
-  if (!connection) throw std::runtime_error("cannot open scratch database: " + connection.error().text);
+  if (!connection)
+    throw std::runtime_error("cannot open scratch database: " + connection.error().text);
   return std::move(*connection);
 }
 

@@ -35,7 +35,11 @@ TEST(MigrationChecksumTest, DigestsTheLfFormOfTheText) {
       {"crlf becomes lf", "A;\r\nB;\r\n", "A;\nB;\n"},
       {"lone cr stays", "A;\rB;\n", "A;\rB;\n"},
       {"cr cr lf keeps one cr", "A;\r\r\n", "A;\r\n"},
-      {"byte-order mark is digested", "\xEF\xBB\xBF" "A;\r\n", "\xEF\xBB\xBF" "A;\n"},
+      {"byte-order mark is digested",
+       "\xEF\xBB\xBF"
+       "A;\r\n",
+       "\xEF\xBB\xBF"
+       "A;\n"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
@@ -45,7 +49,9 @@ TEST(MigrationChecksumTest, DigestsTheLfFormOfTheText) {
     EXPECT_EQ(checksum.size(), 64u);
     EXPECT_EQ(checksum.find_first_not_of("0123456789abcdef"), std::string::npos);
   }
-  EXPECT_NE(migration_checksum("\xEF\xBB\xBF" "A;"), migration_checksum("A;"));
+  EXPECT_NE(migration_checksum("\xEF\xBB\xBF"
+                               "A;"),
+            migration_checksum("A;"));
   EXPECT_EQ(migration_checksum("A;\r\nB;"), migration_checksum("A;\nB;"));
 }
 
@@ -77,9 +83,9 @@ TEST_F(MigrationRunnerTest, AppliesInOrderOnceAndRecordsChecksums) {
                                   "a_first=" + oracle_sha256(kList[0].sql),
                                   "b_second=" + oracle_sha256("CREATE TABLE second (x TEXT);\n"),
                                   "c_third=" + oracle_sha256(kList[2].sql)}));
-  EXPECT_EQ(log.messages(), (std::vector<std::string>{"Applied migration: a_first",
-                                                      "Applied migration: b_second",
-                                                      "Applied migration: c_third"}));
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"Applied migration: a_first", "Applied migration: b_second",
+                                      "Applied migration: c_third"}));
   const auto before = rows(connection_, "SELECT id, name, checksum, applied_at FROM _migrations");
 
   LogRecorder second_log("velmor_lib::db::migrations");
@@ -88,11 +94,12 @@ TEST_F(MigrationRunnerTest, AppliesInOrderOnceAndRecordsChecksums) {
   EXPECT_EQ(rows(connection_, "SELECT id, name, checksum, applied_at FROM _migrations"), before);
   EXPECT_EQ(scalar(connection_, "SELECT count(*) FROM first"), "1");
   // The runner's own table is shaped as the runner defines it.
-  EXPECT_EQ(rows(connection_, "SELECT name, type, \"notnull\", dflt_value, pk "
-                              "FROM pragma_table_info('_migrations') ORDER BY cid"),
-            (std::vector<std::string>{"id|INTEGER|0|NULL|1", "name|TEXT|1|NULL|0",
-                                      "checksum|TEXT|1|''|0",
-                                      "applied_at|TEXT|1|datetime('now')|0"}));
+  EXPECT_EQ(
+      rows(connection_,
+           "SELECT name, type, \"notnull\", dflt_value, pk "
+           "FROM pragma_table_info('_migrations') ORDER BY cid"),
+      (std::vector<std::string>{"id|INTEGER|0|NULL|1", "name|TEXT|1|NULL|0", "checksum|TEXT|1|''|0",
+                                "applied_at|TEXT|1|datetime('now')|0"}));
   EXPECT_EQ(scalar(connection_, "SELECT count(*) FROM sqlite_sequence WHERE name = '_migrations'"),
             "1");
 }
@@ -138,14 +145,14 @@ TEST_F(MigrationRunnerTest, StoredChecksumIsAcceptedOnlyWhenEqualEmptyOrOfTheCrl
       EXPECT_EQ(outcome.error().text, mismatch_text("a_first"));
       // Later migrations are not looked at.
       EXPECT_EQ(scalar(connection, "SELECT count(*) FROM _migrations"), "1");
-      EXPECT_EQ(scalar(connection, "SELECT count(*) FROM sqlite_master WHERE name = 'later'"),
-                "0");
+      EXPECT_EQ(scalar(connection, "SELECT count(*) FROM sqlite_master WHERE name = 'later'"), "0");
     }
   }
 }
 
 TEST_F(MigrationRunnerTest, AppliedMigrationWithCrlfLineEndsMatchesItsLfRecord) {
-  const std::array<Migration, 1> lf = {Migration{"m", "CREATE TABLE a (x);\nCREATE TABLE b (y);\n"}};
+  const std::array<Migration, 1> lf = {
+      Migration{"m", "CREATE TABLE a (x);\nCREATE TABLE b (y);\n"}};
   const std::array<Migration, 1> crlf = {
       Migration{"m", "CREATE TABLE a (x);\r\nCREATE TABLE b (y);\r\n"}};
   ASSERT_TRUE(run_migrations(connection_, crlf));
@@ -156,8 +163,9 @@ TEST_F(MigrationRunnerTest, AppliedMigrationWithCrlfLineEndsMatchesItsLfRecord) 
 TEST_F(MigrationRunnerTest, FailingBatchLeavesNoChangeNoRowAndStopsTheList) {
   const std::array<Migration, 3> list = {
       Migration{"a_ok", "CREATE TABLE kept (x);"},
-      Migration{"b_bad",
-                "CREATE TABLE half (x);\nINSERT INTO kept VALUES (1);\nINSERT INTO missing VALUES (1);"},
+      Migration{
+          "b_bad",
+          "CREATE TABLE half (x);\nINSERT INTO kept VALUES (1);\nINSERT INTO missing VALUES (1);"},
       Migration{"c_never", "CREATE TABLE never (x);"},
   };
   ASSERT_TRUE(connection_.execute_batch("PRAGMA foreign_keys=ON;"));
@@ -169,8 +177,7 @@ TEST_F(MigrationRunnerTest, FailingBatchLeavesNoChangeNoRowAndStopsTheList) {
     EXPECT_EQ(outcome.error().text, "no such table: missing");
     EXPECT_EQ(tables(), std::vector<std::string>{"kept"});
     EXPECT_EQ(scalar(connection_, "SELECT count(*) FROM kept"), "0");
-    EXPECT_EQ(migration_rows(),
-              std::vector<std::string>{"a_ok=" + oracle_sha256(list[0].sql)});
+    EXPECT_EQ(migration_rows(), std::vector<std::string>{"a_ok=" + oracle_sha256(list[0].sql)});
     EXPECT_FALSE(connection_.in_transaction());
     EXPECT_EQ(scalar(connection_, "PRAGMA foreign_keys"), "1");
     EXPECT_EQ(log.messages(), attempt == 1 ? std::vector<std::string>{"Applied migration: a_ok"}
@@ -197,11 +204,12 @@ TEST_F(MigrationRunnerTest, FailingRecordRollsTheMigrationBack) {
 
 TEST_F(MigrationRunnerTest, ForeignKeysAreOffWhileMigratingAndRestoredAfterwards) {
   // An orphan row can only be written with enforcement off.
-  const std::array<Migration, 1> list = {Migration{
-      "m", "CREATE TABLE parent (id TEXT PRIMARY KEY);\n"
-           "CREATE TABLE child (p TEXT REFERENCES parent(id));\n"
-           "INSERT INTO child VALUES ('orphan');\n"
-           "CREATE TABLE seen AS SELECT foreign_keys AS on_during FROM pragma_foreign_keys;"}};
+  const std::array<Migration, 1> list = {
+      Migration{"m",
+                "CREATE TABLE parent (id TEXT PRIMARY KEY);\n"
+                "CREATE TABLE child (p TEXT REFERENCES parent(id));\n"
+                "INSERT INTO child VALUES ('orphan');\n"
+                "CREATE TABLE seen AS SELECT foreign_keys AS on_during FROM pragma_foreign_keys;"}};
   ASSERT_TRUE(connection_.execute_batch("PRAGMA foreign_keys=ON;"));
   ASSERT_TRUE(run_migrations(connection_, list));
   EXPECT_EQ(scalar(connection_, "SELECT on_during FROM seen"), "0");
@@ -234,8 +242,9 @@ TEST_F(MigrationRunnerTest, OldMigrationsTableGainsAnEmptyChecksumThatStaysEmpty
   }
   // The first migration was taken as applied: its batch did not run again.
   EXPECT_EQ(scalar(connection_, "SELECT count(*) FROM first"), "0");
-  EXPECT_EQ(scalar(connection_, "SELECT applied_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] "
-                                "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' FROM _migrations WHERE id = 4"),
+  EXPECT_EQ(scalar(connection_,
+                   "SELECT applied_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] "
+                   "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' FROM _migrations WHERE id = 4"),
             "1");
 }
 
@@ -252,21 +261,42 @@ TEST(ShippedMigrationsTest, TextsLeaveTransactionsAndForeignKeysToTheRunner) {
 }
 
 TEST(ShippedMigrationsTest, NamesAreTheFixedListInOrder) {
-  const std::vector<std::string> expected = {
-      "001_initial_schema", "002_local_management", "003_local_versions",
-      "004_local_audit_events", "006_local_skill_pack_applications", "007_local_sync_recovery",
-      "009_local_claim_owner", "010_local_skill_scan_state", "011_drop_tool_config_memory",
-      "012_drop_skill_pack_set", "013_drop_market_tables", "014_local_baseline_workspace",
-      "015_local_semver_version_no", "016_local_clear_orphan_baselines",
-      "017_drop_official_market_provenance", "018_sync_job_scope",
-      "019_disable_automatic_sync_jobs", "020_domain_state_constraints", "021_local_library",
-      "022_local_library_target_model", "023_drop_legacy_claims", "024_drop_legacy_baselines",
-      "025_project_deployment_uniqueness", "026_drop_deploy_mode_preference",
-      "027_skill_icon_provenance", "028_strip_verbatim_path_prefix",
-      "029_library_skill_attributions", "030_skill_display_metadata", "031_library_skill_tags",
-      "032_skill_icon_staging", "033_library_skill_listing_sync", "034_library_rel_path",
-      "036_system_asset_cache", "037_normalize_deployment_paths", "038_normalize_project_root",
-      "039_creator_workspace_attributions"};
+  const std::vector<std::string> expected = {"001_initial_schema",
+                                             "002_local_management",
+                                             "003_local_versions",
+                                             "004_local_audit_events",
+                                             "006_local_skill_pack_applications",
+                                             "007_local_sync_recovery",
+                                             "009_local_claim_owner",
+                                             "010_local_skill_scan_state",
+                                             "011_drop_tool_config_memory",
+                                             "012_drop_skill_pack_set",
+                                             "013_drop_market_tables",
+                                             "014_local_baseline_workspace",
+                                             "015_local_semver_version_no",
+                                             "016_local_clear_orphan_baselines",
+                                             "017_drop_official_market_provenance",
+                                             "018_sync_job_scope",
+                                             "019_disable_automatic_sync_jobs",
+                                             "020_domain_state_constraints",
+                                             "021_local_library",
+                                             "022_local_library_target_model",
+                                             "023_drop_legacy_claims",
+                                             "024_drop_legacy_baselines",
+                                             "025_project_deployment_uniqueness",
+                                             "026_drop_deploy_mode_preference",
+                                             "027_skill_icon_provenance",
+                                             "028_strip_verbatim_path_prefix",
+                                             "029_library_skill_attributions",
+                                             "030_skill_display_metadata",
+                                             "031_library_skill_tags",
+                                             "032_skill_icon_staging",
+                                             "033_library_skill_listing_sync",
+                                             "034_library_rel_path",
+                                             "036_system_asset_cache",
+                                             "037_normalize_deployment_paths",
+                                             "038_normalize_project_root",
+                                             "039_creator_workspace_attributions"};
   std::vector<std::string> names;
   for (const Migration& migration : MIGRATIONS) names.emplace_back(migration.name);
   EXPECT_EQ(names, expected);
