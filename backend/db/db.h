@@ -20,7 +20,7 @@ inline constexpr std::string_view kDatabaseFileName = "velmor.db";
 // before anything touches it: every later write would fail.
 DbResult<Connection> open_database(const std::filesystem::path& app_data_dir);
 
-// The locked connection. Requires nothing else; it is the DB lock.
+// Holding one is holding the DB lock; `*guard` is the connection.
 using DatabaseGuard = PoisonableMutex<Connection>::Guard;
 
 // The one connection behind a lock that is not re-entrant. A task that fails while holding it

@@ -161,4 +161,10 @@ Result<std::int64_t> Statement::execute() {
   return static_cast<std::int64_t>(sqlite3_changes64(sqlite3_db_handle(statement_)));
 }
 
+void Statement::reset() {
+  // The reset's code only repeats the last step's error, which that step already reported.
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
 }  // namespace velmor::db

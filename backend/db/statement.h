@@ -95,6 +95,9 @@ class Statement {
   // changed.
   Result<std::int64_t> execute();
 
+  // Makes the statement ready to run again with new values: rewinds it and clears every binding.
+  void reset();
+
  private:
   Result<void> check_parameter_count(int given) const;
   sqlite3_stmt* statement_;

@@ -182,6 +182,24 @@ TEST_F(ConnectionTest, BatchRunsInOrderAndStopsAtTheFirstFailure) {
   EXPECT_EQ(scalar(connection_, "SELECT count(*) FROM t"), "2");
 }
 
+TEST_F(ConnectionTest, ResetStatementRunsAgainWithFreshBindings) {
+  auto statement = connection_.prepare("INSERT INTO t (name, note) VALUES (?1, ?2)");
+  ASSERT_TRUE(statement);
+  ASSERT_TRUE(statement->bind_all("first", std::optional<std::string>("note")));
+  ASSERT_TRUE(statement->execute());
+  statement->reset();
+  // Only ?1 is bound again: the cleared ?2 must be NULL, not the earlier note.
+  ASSERT_TRUE(statement->bind(1, "second"));
+  ASSERT_TRUE(statement->execute());
+  statement->reset();
+  ASSERT_TRUE(statement->bind_all("first", std::nullopt));
+  auto duplicate = statement->execute();
+  ASSERT_FALSE(duplicate.has_value());
+  EXPECT_EQ(duplicate.error().text, "UNIQUE constraint failed: t.name");
+  EXPECT_EQ(rows(connection_, "SELECT name, ifnull(note, 'NULL') FROM t ORDER BY id"),
+            (std::vector<std::string>{"first|note", "second|NULL"}));
+}
+
 TEST_F(ConnectionTest, ReportsTransactionStateAndChangedRows) {
   EXPECT_FALSE(connection_.in_transaction());
   ASSERT_TRUE(connection_.execute_batch("BEGIN DEFERRED"));
