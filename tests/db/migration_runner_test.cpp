@@ -183,10 +183,10 @@ TEST_F(MigrationRunnerTest, FailingBatchLeavesNoChangeNoRowAndStopsTheList) {
     EXPECT_EQ(log.messages(), attempt == 1 ? std::vector<std::string>{"Applied migration: a_ok"}
                                            : std::vector<std::string>{});
   }
-  // Once the migration is mended, the next start applies it from its beginning.
-  std::array<Migration, 3> mended = list;
-  mended[1].sql = "CREATE TABLE half (x);\nINSERT INTO kept VALUES (1);";
-  ASSERT_TRUE(run_migrations(connection_, mended));
+  // Once the migration text is fixed, the next start applies it from its beginning.
+  std::array<Migration, 3> fixed = list;
+  fixed[1].sql = "CREATE TABLE half (x);\nINSERT INTO kept VALUES (1);";
+  ASSERT_TRUE(run_migrations(connection_, fixed));
   EXPECT_EQ(tables(), (std::vector<std::string>{"half", "kept", "never"}));
   EXPECT_EQ(scalar(connection_, "SELECT count(*) FROM kept"), "1");
 }
