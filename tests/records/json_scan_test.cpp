@@ -63,3 +63,38 @@ TEST(JsonScanTest, UnescapesKeys) {
 
 }  // namespace
 }  // namespace velmor::records
+
+namespace velmor::records {
+namespace {
+
+TEST(JsonScanTest, RefusesIllFormedUtf8InsideTexts) {
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"\"中文\"", true},
+      {"\"\xF0\x9F\x98\x80\"", true},
+      {"\"\xFF\"", false},
+      {"\"\xE4\xB8\"", false},
+      {"\"\xED\xA0\x80\"", false},  // an encoded surrogate
+      {"\"\xC0\xAF\"", false},      // an overlong form
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(scan_json_value(c.text).has_value(), c.valid);
+  }
+}
+
+TEST(JsonScanTest, ReportsWhereAPrefixStops) {
+  auto span = scan_json_prefix("  [1, 2] tail");
+  ASSERT_TRUE(span.has_value());
+  EXPECT_EQ(*span, "[1, 2]");
+  auto fault = scan_json_prefix("[1, x]");
+  ASSERT_FALSE(fault.has_value());
+  EXPECT_EQ(fault.error().at, 4u);
+  EXPECT_EQ(scan_json_prefix(std::string(kMaxJsonDepth + 5, '[')).error().what,
+            "recursion limit exceeded");
+}
+
+}  // namespace
+}  // namespace velmor::records
