@@ -1,6 +1,7 @@
 // Writing byte arrays from a digit table: each byte's text and comma are copied in one step into
 // a buffer sized once for the worst case.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "records/json_write.h"
@@ -8,21 +9,27 @@
 namespace velmor::records {
 namespace {
 
-struct DigitText {
-  char text[4];  // the digits followed by a comma
-  uint8_t length;  // digits and comma
+// For each byte value, its digits and a comma packed into four bytes, and how many of them count.
+struct DigitTable {
+  std::array<uint32_t, 256> packed{};
+  std::array<uint8_t, 256> length{};
 };
 
-constexpr std::array<DigitText, 256> kDigits = [] {
-  std::array<DigitText, 256> table{};
+static_assert(std::endian::native == std::endian::little, "the digit table is packed little-endian");
+
+constexpr DigitTable kDigits = [] {
+  DigitTable table;
   for (int v = 0; v < 256; ++v) {
-    DigitText& d = table[v];
+    char text[4] = {};
     int n = 0;
-    if (v >= 100) d.text[n++] = static_cast<char>('0' + v / 100);
-    if (v >= 10) d.text[n++] = static_cast<char>('0' + v / 10 % 10);
-    d.text[n++] = static_cast<char>('0' + v % 10);
-    d.text[n++] = ',';
-    d.length = static_cast<uint8_t>(n);
+    if (v >= 100) text[n++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) text[n++] = static_cast<char>('0' + v / 10 % 10);
+    text[n++] = static_cast<char>('0' + v % 10);
+    text[n++] = ',';
+    uint32_t packed = 0;
+    for (int i = 3; i >= 0; --i) packed = (packed << 8) | static_cast<uint8_t>(text[i]);
+    table.packed[v] = packed;  // little-endian: text[0] is the lowest byte
+    table.length[v] = static_cast<uint8_t>(n);
   }
   return table;
 }();
@@ -44,9 +51,8 @@ void JsonWrite<std::vector<uint8_t>>::write(JsonOut& out, const std::vector<uint
     char* p = data + start;
     *p++ = '[';
     for (const uint8_t byte : value) {
-      const DigitText& d = kDigits[byte];
-      std::memcpy(p, d.text, 4);  // copies spare bytes, which the next element overwrites
-      p += d.length;
+      std::memcpy(p, &kDigits.packed[byte], 4);  // spare bytes are overwritten by the next one
+      p += kDigits.length[byte];
     }
     if (!value.empty()) --p;  // the last comma
     *p++ = ']';
