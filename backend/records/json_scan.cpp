@@ -133,6 +133,20 @@ class Scanner {
     return {};
   }
 
+  // Takes a digits-only integer followed by a separator, the common element of byte arrays, in
+  // one tight loop; anything else is left for value().
+  bool plain_integer() {
+    size_t i = pos_;
+    if (i >= text_.size() || !is_digit(text_[i])) return false;
+    const bool leading_zero = text_[i] == '0';
+    while (i < text_.size() && is_digit(text_[i])) ++i;
+    if (i >= text_.size() || (leading_zero && i - pos_ > 1)) return false;
+    const char next = text_[i];
+    if (next != ',' && next != ']' && !is_blank(next)) return false;
+    pos_ = i;
+    return true;
+  }
+
   Step number() {
     const size_t start = pos_;
     if (peek() == '-') ++pos_;
@@ -168,7 +182,9 @@ class Scanner {
     while (true) {
       skip_blanks();
       if (peek() == ']') return fault("trailing comma");
-      if (auto r = value(depth + 1); !r) return r;
+      if (!plain_integer()) {
+        if (auto r = value(depth + 1); !r) return r;
+      }
       skip_blanks();
       if (peek() == ',') {
         ++pos_;

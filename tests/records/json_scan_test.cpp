@@ -98,3 +98,24 @@ TEST(JsonScanTest, ReportsWhereAPrefixStops) {
 
 }  // namespace
 }  // namespace velmor::records
+
+namespace velmor::records {
+namespace {
+
+TEST(JsonScanTest, ArraysOfIntegersKeepTheNumberRules) {
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"[0,1,255]", true}, {"[ 7 , 8 ]", true}, {"[10]", true}, {"[-1,1.5,2e3]", true},
+      {"[01]", false},     {"[1 2]", false},    {"[1,]", false}, {"[1x]", false},
+      {"[1", false},       {"[00]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(scan_json_value(c.text).has_value(), c.valid);
+  }
+}
+
+}  // namespace
+}  // namespace velmor::records
