@@ -15,7 +15,8 @@ struct DigitTable {
   std::array<uint8_t, 256> length{};
 };
 
-static_assert(std::endian::native == std::endian::little, "the digit table is packed little-endian");
+static_assert(std::endian::native == std::endian::little,
+              "the digit table is packed little-endian");
 
 constexpr DigitTable kDigits = [] {
   DigitTable table;

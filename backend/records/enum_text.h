@@ -14,7 +14,9 @@ template <class E>
 struct EnumTexts;  // static constexpr std::array<std::string_view, N> kTexts;
 
 template <class E>
-concept JsonEnum = std::is_enum_v<E> && requires { EnumTexts<E>::kTexts; };
+concept JsonEnum = std::is_enum_v<E> && requires {
+  EnumTexts<E>::kTexts;
+};
 
 template <JsonEnum E>
 constexpr std::string_view enum_text(E value) {

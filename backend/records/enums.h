@@ -44,8 +44,8 @@ struct EnumTexts<DeploymentMode> {
 template <>
 struct EnumTexts<DeploymentHealth> {
   static constexpr std::array<std::string_view, 7> kTexts{
-      "ok", "behind", "locally_modified", "diverged", "link_broken", "link_replaced",
-      "target_missing"};
+      "ok",          "behind",        "locally_modified", "diverged",
+      "link_broken", "link_replaced", "target_missing"};
 };
 template <>
 struct EnumTexts<IconSource> {

@@ -21,13 +21,12 @@ struct Range {
 // Characters shown escaped: controls, format and separator characters, private use, and the
 // common combining marks (which would otherwise attach to the quote before them).
 constexpr Range kShownEscaped[] = {
-    {0x00, 0x1F},       {0x7F, 0x9F},       {0xAD, 0xAD},       {0x300, 0x36F},
-    {0x483, 0x489},     {0x591, 0x5BD},     {0x600, 0x605},     {0x61C, 0x61C},
-    {0x6DD, 0x6DD},     {0x70F, 0x70F},     {0x180E, 0x180E},   {0x1AB0, 0x1AFF},
-    {0x1DC0, 0x1DFF},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},
-    {0x20D0, 0x20FF},   {0x3099, 0x309A},   {0xE000, 0xF8FF},   {0xFE00, 0xFE0F},
-    {0xFE20, 0xFE2F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0xFFFE, 0xFFFF},
-    {0xE0000, 0xE01EF}, {0xF0000, 0x10FFFF},
+    {0x00, 0x1F},        {0x7F, 0x9F},     {0xAD, 0xAD},     {0x300, 0x36F},   {0x483, 0x489},
+    {0x591, 0x5BD},      {0x600, 0x605},   {0x61C, 0x61C},   {0x6DD, 0x6DD},   {0x70F, 0x70F},
+    {0x180E, 0x180E},    {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x2028, 0x202E},
+    {0x2060, 0x206F},    {0x20D0, 0x20FF}, {0x3099, 0x309A}, {0xE000, 0xF8FF}, {0xFE00, 0xFE0F},
+    {0xFE20, 0xFE2F},    {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xFFFE, 0xFFFF}, {0xE0000, 0xE01EF},
+    {0xF0000, 0x10FFFF},
 };
 
 bool shown_escaped(uint32_t cp) {
@@ -59,12 +58,24 @@ std::string debug_quote(std::string_view text) {
     }
     const uint32_t cp = decode(text, i, step.length);
     switch (cp) {
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case 0: out += "\\0"; break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (shown_escaped(cp)) {
           out += fmt::format("\\u{{{:x}}}", cp);
@@ -80,19 +91,29 @@ std::string debug_quote(std::string_view text) {
 
 std::string describe_found(std::string_view value) {
   switch (value.empty() ? '\0' : value.front()) {
-    case 'n': return std::string(msg::kFoundNull);
-    case 't': return fmt::format(msg::kFoundBoolean, "true");
-    case 'f': return fmt::format(msg::kFoundBoolean, "false");
-    case '"': return fmt::format(msg::kFoundString, debug_quote(unescape_json_string(value)));
-    case '[': return std::string(msg::kFoundSequence);
-    case '{': return std::string(msg::kFoundMap);
-    default: break;
+    case 'n':
+      return std::string(msg::kFoundNull);
+    case 't':
+      return fmt::format(msg::kFoundBoolean, "true");
+    case 'f':
+      return fmt::format(msg::kFoundBoolean, "false");
+    case '"':
+      return fmt::format(msg::kFoundString, debug_quote(unescape_json_string(value)));
+    case '[':
+      return std::string(msg::kFoundSequence);
+    case '{':
+      return std::string(msg::kFoundMap);
+    default:
+      break;
   }
   const JsonNumber n = parse_json_number(value);
   switch (n.type) {
-    case JsonNumber::Type::Unsigned: return fmt::format(msg::kFoundInteger, n.u);
-    case JsonNumber::Type::Signed: return fmt::format(msg::kFoundInteger, n.i);
-    case JsonNumber::Type::Float: break;
+    case JsonNumber::Type::Unsigned:
+      return fmt::format(msg::kFoundInteger, n.u);
+    case JsonNumber::Type::Signed:
+      return fmt::format(msg::kFoundInteger, n.i);
+    case JsonNumber::Type::Float:
+      break;
   }
   return fmt::format(msg::kFoundFloat, float_text(n.f));
 }

@@ -75,8 +75,7 @@ ReadFail fail_invalid_type(const ReadCtx& ctx, std::string_view value, std::stri
                  refusal_point(ctx, value));
 }
 
-ReadFail fail_invalid_value(const ReadCtx& ctx, std::string_view value,
-                            std::string_view expected) {
+ReadFail fail_invalid_value(const ReadCtx& ctx, std::string_view value, std::string_view expected) {
   return fail_at(ctx, fmt::format(msg::kInvalidValue, describe_found(value), expected),
                  refusal_point(ctx, value));
 }

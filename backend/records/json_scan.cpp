@@ -43,13 +43,20 @@ class Scanner {
     skip_blanks();
     if (at_end()) return fault("EOF while parsing a value");
     switch (text_[pos_]) {
-      case '{': return object(depth, nullptr);
-      case '[': return array(depth);
-      case '"': return string();
-      case 't': return literal("true");
-      case 'f': return literal("false");
-      case 'n': return literal("null");
-      default: return number();
+      case '{':
+        return object(depth, nullptr);
+      case '[':
+        return array(depth);
+      case '"':
+        return string();
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
+      default:
+        return number();
     }
   }
 
@@ -61,7 +68,8 @@ class Scanner {
         ++pos_;
         return {};
       }
-      if (c < 0x20) return fault("control character (\\u0000-\\u001F) found while parsing a string");
+      if (c < 0x20)
+        return fault("control character (\\u0000-\\u001F) found while parsing a string");
       if (c >= 0x80) {
         const Utf8Step step = utf8_step(text_, pos_);
         if (!step.valid) return fault("invalid unicode code point");
@@ -273,11 +281,21 @@ std::string unescape_json_string(std::string_view quoted) {
     }
     const char e = s[++i];
     switch (e) {
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         uint32_t cp = read_hex4(s, i + 1);
         i += 4;
@@ -294,7 +312,9 @@ std::string unescape_json_string(std::string_view quoted) {
         append_utf8(out, cp);
         break;
       }
-      default: out += e; break;  // \" \\ \/
+      default:
+        out += e;
+        break;  // \" \\ \/
     }
   }
   return out;

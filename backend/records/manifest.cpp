@@ -11,9 +11,7 @@ void serialize_skill_manifest(const SkillManifest& manifest, std::string& out) {
   append_json(out, manifest);
 }
 
-std::string serialize_skill_manifest(const SkillManifest& manifest) {
-  return to_json(manifest);
-}
+std::string serialize_skill_manifest(const SkillManifest& manifest) { return to_json(manifest); }
 
 Result<SkillManifest> skill_manifest_from_arg(const CommandArgs& args, std::string_view key) {
   return read_arg<SkillManifest>(args, key);

@@ -65,7 +65,9 @@ constexpr FlatField<O, M> flattened(M O::*member) {
 
 // A type with a JSON object form.
 template <class T>
-concept JsonFields = requires { T::json_fields(); };
+concept JsonFields = requires {
+  T::json_fields();
+};
 
 // A record that can also be read: it names itself in messages.
 template <class T>
@@ -75,7 +77,9 @@ concept JsonRecord = JsonFields<T> && requires {
 
 // The arguments of a command as one struct, read in declaration order (see arg_reader.h).
 template <class T>
-concept CommandArgFields = requires { T::arg_fields(); };
+concept CommandArgFields = requires {
+  T::arg_fields();
+};
 
 template <class Fields>
 inline constexpr size_t kFieldCount = std::tuple_size_v<std::remove_cvref_t<Fields>>;

@@ -33,8 +33,8 @@ constexpr auto field_keys(const Fields& fields) {
 
 template <class Fields>
 constexpr auto field_rules(const Fields& fields) {
-  return std::apply(
-      [](const auto&... f) { return std::array<FieldRule, sizeof...(f)>{f.rule...}; }, fields);
+  return std::apply([](const auto&... f) { return std::array<FieldRule, sizeof...(f)>{f.rule...}; },
+                    fields);
 }
 
 template <JsonRecord T>
@@ -100,8 +100,8 @@ struct JsonRead<T> {
 template <JsonEnum E>
 struct JsonRead<E> {
   static ReadResult read(const ReadCtx& ctx, std::string_view value, E& out) {
-    if (value.front() == '"') return read_variant(ctx, unescape_json_string(value),
-                                                  offset_after(ctx, value), out);
+    if (value.front() == '"')
+      return read_variant(ctx, unescape_json_string(value), offset_after(ctx, value), out);
     if (value.front() != '{') return fail_invalid_type(ctx, value, msg::kExpectStringOrMap);
     const std::vector<ObjectEntry> entries = object_entries(ctx, value);
     if (entries.size() != 1) {

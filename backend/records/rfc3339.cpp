@@ -10,10 +10,10 @@ std::string format_rfc3339(SystemNanoseconds time) {
   const auto day = floor<days>(time);
   const year_month_day date{day};
   const hh_mm_ss<nanoseconds> clock{time - day};
-  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(date.year()),
-                                 static_cast<unsigned>(date.month()),
-                                 static_cast<unsigned>(date.day()), clock.hours().count(),
-                                 clock.minutes().count(), clock.seconds().count());
+  std::string text =
+      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  clock.hours().count(), clock.minutes().count(), clock.seconds().count());
   const long long nanos = clock.subseconds().count();
   if (nanos % 1'000'000 == 0) {
     if (nanos != 0) text += fmt::format(".{:03}", nanos / 1'000'000);

@@ -7,7 +7,8 @@
 
 namespace velmor::records {
 
-using SystemNanoseconds = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+using SystemNanoseconds =
+    std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
 
 std::string format_rfc3339(SystemNanoseconds time);
 

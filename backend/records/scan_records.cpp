@@ -7,8 +7,12 @@ void JsonWrite<DetectionSource>::write(JsonOut& out, const DetectionSource& valu
   out.begin_object();
   out.key("kind");
   switch (value.kind) {
-    case DetectionSource::Kind::Cli: out.string("cli"); break;
-    case DetectionSource::Kind::Desktop: out.string("desktop"); break;
+    case DetectionSource::Kind::Cli:
+      out.string("cli");
+      break;
+    case DetectionSource::Kind::Desktop:
+      out.string("desktop");
+      break;
     case DetectionSource::Kind::Ide:
       out.string("ide");
       out.key("ide");

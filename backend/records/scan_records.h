@@ -74,8 +74,10 @@ struct ScannedSkill {
   std::optional<uint64_t> modified_at;  // milliseconds since the Unix epoch
 
   static constexpr auto json_fields() {
-    return std::tuple{field("name", &ScannedSkill::name), field("path", &ScannedSkill::path),
-                      field("slug", &ScannedSkill::slug), field("icon", &ScannedSkill::icon),
+    return std::tuple{field("name", &ScannedSkill::name),
+                      field("path", &ScannedSkill::path),
+                      field("slug", &ScannedSkill::slug),
+                      field("icon", &ScannedSkill::icon),
                       field("agentToolType", &ScannedSkill::agent_tool_type),
                       field("contentHash", &ScannedSkill::content_hash),
                       field("directoryHash", &ScannedSkill::directory_hash),

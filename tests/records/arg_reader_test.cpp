@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
+#include "records/arg_test_support.h"
 #include "records/ingest_overrides.h"
 #include "records/scan_records.h"
-#include "records/arg_test_support.h"
 
 namespace velmor::records {
 namespace {
@@ -122,8 +122,7 @@ TEST(ArgReaderTest, ReadsBooleansAndIntegersWithTheirRanges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string got = c.read("{\"v\":" + c.value + "}");
-    const std::string want =
-        c.want.starts_with("ok ") ? c.want : invalid_args("cmd", "v", c.want);
+    const std::string want = c.want.starts_with("ok ") ? c.want : invalid_args("cmd", "v", c.want);
     EXPECT_EQ(got, want);
   }
 }
@@ -131,8 +130,8 @@ TEST(ArgReaderTest, ReadsBooleansAndIntegersWithTheirRanges) {
 TEST(ArgReaderTest, NumbersBeyondIntegersReadAsFloatingPoint) {
   // How such floats are spelled is not fixed; only the kind of failure is.
   const std::string prefix = invalid_args("cmd", "v", "invalid type: floating point `");
-  for (const char* value : {"18446744073709551616", "12.0", "1e2", "-0", "1E-2",
-                            "-9223372036854775809", "1e400"}) {
+  for (const char* value :
+       {"18446744073709551616", "12.0", "1e2", "-0", "1E-2", "-9223372036854775809", "1e400"}) {
     SCOPED_TRACE(value);
     EXPECT_TRUE(required_outcome<uint64_t>("cmd", std::string("{\"v\":") + value + "}", "v")
                     .starts_with(prefix));
@@ -172,8 +171,10 @@ TEST(ArgReaderTest, ReadsArraysAndMaps) {
 
 TEST(ArgReaderTest, MessagesQuoteFoundTextsReadably) {
   const OutcomeCase cases[] = {
-      {"quote and backslash", R"({"v":"a\"b\\c"})", R"(invalid type: string "a\"b\\c", expected u8)"},
-      {"line break and tab", R"({"v":"a\nb\tc"})", R"(invalid type: string "a\nb\tc", expected u8)"},
+      {"quote and backslash", R"({"v":"a\"b\\c"})",
+       R"(invalid type: string "a\"b\\c", expected u8)"},
+      {"line break and tab", R"({"v":"a\nb\tc"})",
+       R"(invalid type: string "a\nb\tc", expected u8)"},
       {"control", R"({"v":"\u0001"})", R"(invalid type: string "\u{1}", expected u8)"},
       {"chinese stays", R"({"v":"中文"})", "invalid type: string \"中文\", expected u8"},
   };

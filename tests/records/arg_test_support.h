@@ -21,14 +21,13 @@ inline std::string invalid_args(std::string_view command, std::string_view key,
 }
 
 inline std::string missing_key(std::string_view command, std::string_view key) {
-  return invalid_args(command, key,
-                      "command " + std::string(command) + " missing required key " +
-                          std::string(key));
+  return invalid_args(
+      command, key,
+      "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 template <class T>
-std::string required_outcome(std::string_view command, std::string payload,
-                             std::string_view key) {
+std::string required_outcome(std::string_view command, std::string payload, std::string_view key) {
   const auto args = CommandArgs::from_json(std::string(command), std::move(payload));
   const auto value = read_arg<T>(args, key);
   if (!value) return value.error().text;
@@ -36,8 +35,7 @@ std::string required_outcome(std::string_view command, std::string payload,
 }
 
 template <class T>
-std::string optional_outcome(std::string_view command, std::string payload,
-                             std::string_view key) {
+std::string optional_outcome(std::string_view command, std::string payload, std::string_view key) {
   const auto args = CommandArgs::from_json(std::string(command), std::move(payload));
   const auto value = read_optional_arg<T>(args, key);
   if (!value) return value.error().text;

@@ -16,7 +16,7 @@ constexpr std::string_view kInstall = "install_cloud_skill_to_library";
 
 std::string files_outcome(std::string payload) {
   return testing::required_outcome<std::vector<DownloadedSkillFile>>(kInstall, std::move(payload),
-                                                                    "files");
+                                                                     "files");
 }
 
 TEST(DownloadedFileTest, ReadsFilesWithTheirBytes) {
@@ -57,7 +57,8 @@ TEST(DownloadedFileTest, ReadsFilesWithTheirBytes) {
        cause("invalid length 3, expected fewer elements in array")},
       {"element not a record", R"({"files":[7]})",
        cause("invalid type: integer `7`, expected struct DownloadedSkillFile")},
-      {"later element fails", R"({"files":[{"path":"a","content":[1]},{"path":"b","content":[300]}]})",
+      {"later element fails",
+       R"({"files":[{"path":"a","content":[1]},{"path":"b","content":[300]}]})",
        cause("invalid value: integer `300`, expected u8")},
       // Only the last `content` counts, even when an earlier one is unreadable.
       {"repeated content", R"({"files":[{"path":"a","content":["x"],"content":[9]}]})",
@@ -66,7 +67,8 @@ TEST(DownloadedFileTest, ReadsFilesWithTheirBytes) {
       {"byte order decides", R"({"files":[{"path":5,"content":[300]}]})",
        cause("invalid value: integer `300`, expected u8")},
       {"files null", R"({"files":null})", cause("invalid type: null, expected a sequence")},
-      {"files object", R"({"files":{"path":"a"}})", cause("invalid type: map, expected a sequence")},
+      {"files object", R"({"files":{"path":"a"}})",
+       cause("invalid type: map, expected a sequence")},
       {"files absent", R"({"manifest":{}})", testing::missing_key(kInstall, "files")},
   };
   for (const auto& c : cases) {

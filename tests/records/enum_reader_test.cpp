@@ -19,16 +19,16 @@ TEST(EnumsTest, WritesEveryValueAsItsText) {
             (std::vector<std::string>{R"("agent_global")", R"("project")"}));
   EXPECT_EQ(texts(DeploymentMode::Copy, DeploymentMode::Symlink),
             (std::vector<std::string>{R"("copy")", R"("symlink")"}));
-  EXPECT_EQ(texts(DH::Ok, DH::Behind, DH::LocallyModified, DH::Diverged, DH::LinkBroken,
-                  DH::LinkReplaced, DH::TargetMissing),
-            (std::vector<std::string>{R"("ok")", R"("behind")", R"("locally_modified")",
-                                      R"("diverged")", R"("link_broken")", R"("link_replaced")",
-                                      R"("target_missing")"}));
+  EXPECT_EQ(
+      texts(DH::Ok, DH::Behind, DH::LocallyModified, DH::Diverged, DH::LinkBroken, DH::LinkReplaced,
+            DH::TargetMissing),
+      (std::vector<std::string>{R"("ok")", R"("behind")", R"("locally_modified")", R"("diverged")",
+                                R"("link_broken")", R"("link_replaced")", R"("target_missing")"}));
   EXPECT_EQ(texts(IconSource::Author, IconSource::AutoSystem, IconSource::Custom),
             (std::vector<std::string>{R"("author")", R"("auto_system")", R"("custom")"}));
-  EXPECT_EQ(texts(CloudWorkspaceType::Personal, CloudWorkspaceType::Team,
-                  CloudWorkspaceType::Creator),
-            (std::vector<std::string>{R"("personal")", R"("team")", R"("creator")"}));
+  EXPECT_EQ(
+      texts(CloudWorkspaceType::Personal, CloudWorkspaceType::Team, CloudWorkspaceType::Creator),
+      (std::vector<std::string>{R"("personal")", R"("team")", R"("creator")"}));
   EXPECT_EQ(texts(LinkReplacedAction::KeepTarget, LinkReplacedAction::UseLibrary,
                   LinkReplacedAction::KeepBoth),
             (std::vector<std::string>{R"("keep_target")", R"("use_library")", R"("keep_both")"}));
@@ -38,12 +38,11 @@ TEST(EnumsTest, WritesEveryValueAsItsText) {
                   ActionState::Conflict),
             (std::vector<std::string>{R"("idle")", R"("can_upload")", R"("can_update")",
                                       R"("conflict")"}));
-  EXPECT_EQ(texts(ListingSyncState::NotUploaded, ListingSyncState::Synced,
-                  ListingSyncState::Stale),
+  EXPECT_EQ(texts(ListingSyncState::NotUploaded, ListingSyncState::Synced, ListingSyncState::Stale),
             (std::vector<std::string>{R"("not_uploaded")", R"("synced")", R"("stale")"}));
-  EXPECT_EQ(texts(LibrarySkillSource::Local, LibrarySkillSource::Personal,
-                  LibrarySkillSource::Team),
-            (std::vector<std::string>{R"("local")", R"("personal")", R"("team")"}));
+  EXPECT_EQ(
+      texts(LibrarySkillSource::Local, LibrarySkillSource::Personal, LibrarySkillSource::Team),
+      (std::vector<std::string>{R"("local")", R"("personal")", R"("team")"}));
   EXPECT_EQ(texts(ScannedSkillSource::ToolInstalled, ScannedSkillSource::Project),
             (std::vector<std::string>{R"("tool_installed")", R"("project")"}));
   EXPECT_EQ(texts(ScanSourceKind::Project), (std::vector<std::string>{R"("project")"}));

@@ -19,11 +19,17 @@ TEST(JsonWriteTest, EscapesTextsInTheProgramsStyle) {
       {"\"\\\b\t\n\f\r", R"("\"\\\b\t\n\f\r")"},
       {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
       {"中文 ✓ 😀", "\"中文 ✓ 😀\""},
-      {"bad\xff" "end", "\"bad\xEF\xBF\xBD" "end\""},
+      {"bad\xff"
+       "end",
+       "\"bad\xEF\xBF\xBD"
+       "end\""},
       // Each ill-formed part becomes one replacement character.
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"cut \xE4\xB8", "\"cut \xEF\xBF\xBD\""},
-      {"\xF0\x9F\x98" "x", "\"\xEF\xBF\xBD" "x\""},
+      {"\xF0\x9F\x98"
+       "x",
+       "\"\xEF\xBF\xBD"
+       "x\""},
       {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
   };
   for (const auto& c : cases) {
@@ -58,10 +64,9 @@ TEST(JsonWriteTest, WritesEveryKeyCompactly) {
   EXPECT_EQ(to_json(Outer{}),
             R"({"count":0,"flag":false,"inner":null,"items":[],"note":null,"numbers":[]})");
   const Outer full{-7, true, Inner{"n", {1, 2}}, {Inner{}, Inner{"x", {}}}, Inner{"b", {3}}};
-  EXPECT_EQ(to_json(full),
-            R"({"count":-7,"flag":true,"inner":{"note":"n","numbers":[1,2]},)"
-            R"("items":[{"note":null,"numbers":[]},{"note":"x","numbers":[]}],)"
-            R"("note":"b","numbers":[3]})");
+  EXPECT_EQ(to_json(full), R"({"count":-7,"flag":true,"inner":{"note":"n","numbers":[1,2]},)"
+                           R"("items":[{"note":null,"numbers":[]},{"note":"x","numbers":[]}],)"
+                           R"("note":"b","numbers":[3]})");
   EXPECT_EQ(to_json(std::optional<Outer>()), "null");
 }
 

@@ -12,12 +12,11 @@ using testing::invalid_args;
 using testing::OutcomeCase;
 
 SkillManifest sample_manifest() {
-  return SkillManifest{
-      "/home/u/.agents/skills/pdf",
-      "0f1e",
-      17,
-      {ManifestFile{"SKILL.md", "aa11", 12, "text/markdown", false},
-       ManifestFile{"scripts/run.sh", "bb22", 5, std::nullopt, true}}};
+  return SkillManifest{"/home/u/.agents/skills/pdf",
+                       "0f1e",
+                       17,
+                       {ManifestFile{"SKILL.md", "aa11", 12, "text/markdown", false},
+                        ManifestFile{"scripts/run.sh", "bb22", 5, std::nullopt, true}}};
 }
 
 // The whole text, spelled out from the manifest's key order.
@@ -82,8 +81,7 @@ TEST(ManifestTest, ReadsTheArgumentWithItsRules) {
        cause("missing field `executable`")},
       {"executable number", with_file(R"({"path":"p","blobHash":"b","size":1,"executable":0})"),
        cause("invalid type: integer `0`, expected a boolean")},
-      {"executable text",
-       with_file(R"({"path":"p","blobHash":"b","size":1,"executable":"true"})"),
+      {"executable text", with_file(R"({"path":"p","blobHash":"b","size":1,"executable":"true"})"),
        cause(R"(invalid type: string "true", expected a boolean)")},
       {"file as array", with_file(R"(["p","b",1,null,true])"), ok_file_no_mime},
       {"file array without mime", with_file(R"(["p","b",1,true])"),
@@ -99,7 +97,8 @@ TEST(ManifestTest, ReadsTheArgumentWithItsRules) {
       {"files empty", head + R"(0,"files":[]}})",
        R"(ok {"rootPath":"r","contentHash":"h","totalSize":0,"files":[]})"},
       {"files absent", head + R"(0}})", cause("missing field `files`")},
-      {"key case counts", R"({"manifest":{"RootPath":"r","contentHash":"h","totalSize":0,"files":[]}})",
+      {"key case counts",
+       R"({"manifest":{"RootPath":"r","contentHash":"h","totalSize":0,"files":[]}})",
        cause("missing field `rootPath`")},
       {"repeated key keeps last",
        R"({"manifest":{"rootPath":"a","contentHash":"h","totalSize":0,"files":[],"rootPath":"r"}})",
@@ -138,11 +137,13 @@ TEST(ManifestTest, ReadsStoredTextsInDocumentOrderWithPositions) {
   } cases[] = {
       {"plain", base, empty_ok},
       {"blanks after", base + " \t\r\n", empty_ok},
-      {"indented", "{\n  \"rootPath\": \"r\",\n  \"contentHash\": \"h\",\n  \"totalSize\": 0,\n"
-                   "  \"files\": []\n}",
+      {"indented",
+       "{\n  \"rootPath\": \"r\",\n  \"contentHash\": \"h\",\n  \"totalSize\": 0,\n"
+       "  \"files\": []\n}",
        empty_ok},
       // The second key ends at byte 26 of the line.
-      {"repeated key", R"({"rootPath":"a","rootPath":"b","contentHash":"h","totalSize":0,"files":[]})",
+      {"repeated key",
+       R"({"rootPath":"a","rootPath":"b","contentHash":"h","totalSize":0,"files":[]})",
        "duplicate field `rootPath` at line 1 column 26"},
       {"text after", base + " x", "trailing characters at line 1 column 61"},
       {"second value", base + base, "trailing characters at line 1 column 60"},

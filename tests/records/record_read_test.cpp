@@ -32,8 +32,7 @@ struct Decision {
   static constexpr std::string_view kJsonName = "Decision";
   static constexpr auto json_fields() {
     return std::tuple{field("id", &Decision::id), defaulted("versions", &Decision::versions),
-                      field("listing", &Decision::listing),
-                      defaulted("action", &Decision::action)};
+                      field("listing", &Decision::listing), defaulted("action", &Decision::action)};
   }
 };
 
@@ -52,7 +51,8 @@ TEST(RecordReadTest, DefaultsEndTheArrayFormOnlyWhereAllowed) {
       // versions may be left out, but listing after it may not: the count names listing.
       {"versions and listing left out", R"(["d"])",
        "invalid length 2, expected struct Decision with 4 elements"},
-      {"listing left out", R"(["d",[]])", "invalid length 2, expected struct Decision with 4 elements"},
+      {"listing left out", R"(["d",[]])",
+       "invalid length 2, expected struct Decision with 4 elements"},
       {"nothing", "[]", "invalid length 0, expected struct Decision with 4 elements"},
       {"one too many", R"(["d",[],null,"defer",1])",
        "invalid length 5, expected fewer elements in array"},
@@ -60,8 +60,7 @@ TEST(RecordReadTest, DefaultsEndTheArrayFormOnlyWhereAllowed) {
        R"(ok {"id":"d","versions":[],"listing":null,"action":"defer"})"},
       {"default given as null", R"({"id":"d","action":null})",
        "invalid type: null, expected string or map"},
-      {"versions null", R"({"id":"d","versions":null})",
-       "invalid type: null, expected a sequence"},
+      {"versions null", R"({"id":"d","versions":null})", "invalid type: null, expected a sequence"},
       {"nested failure", R"({"id":"d","listing":{"tags":[1]}})",
        "invalid type: integer `1`, expected a string"},
       {"nested array form", R"({"id":"d","listing":["n",[]]})",

@@ -17,10 +17,21 @@ TEST(ScanRecordsTest, WritesAnEmptyScan) {
 }
 
 TEST(ScanRecordsTest, WritesAgentsWithTheirDetectionSources) {
-  AgentInstance cli_only{"claude-code:/usr/bin/claude", "claude-code", std::nullopt, "claude",
-                         {}, std::nullopt, "/usr/bin/claude", {DetectionSource::cli()}};
-  AgentInstance everywhere{"cursor", "cursor", "1.2.3", "cursor", {"/h/.cursor/skills", "/p"},
-                           "/h/.cursor", std::nullopt,
+  AgentInstance cli_only{"claude-code:/usr/bin/claude",
+                         "claude-code",
+                         std::nullopt,
+                         "claude",
+                         {},
+                         std::nullopt,
+                         "/usr/bin/claude",
+                         {DetectionSource::cli()}};
+  AgentInstance everywhere{"cursor",
+                           "cursor",
+                           "1.2.3",
+                           "cursor",
+                           {"/h/.cursor/skills", "/p"},
+                           "/h/.cursor",
+                           std::nullopt,
                            {DetectionSource::desktop(), DetectionSource::in_ide("VS Code")}};
   ScanResult result;
   result.agents = {cli_only, everywhere};
@@ -71,7 +82,8 @@ TEST(ScanRecordsTest, WritesSkillsAndIssuesWithEveryKey) {
 TEST(ScanRecordsTest, WritesAndReadsTheScanState) {
   EXPECT_EQ(to_json(SkillScanState{}), R"({"firstSeen":{},"lastScanPaths":[]})");
   SkillScanState state{{{"/b", -5}, {"/a", 1714558830123}}, {"/a", "/b"}};
-  EXPECT_EQ(to_json(state), R"({"firstSeen":{"/a":1714558830123,"/b":-5},"lastScanPaths":["/a","/b"]})");
+  EXPECT_EQ(to_json(state),
+            R"({"firstSeen":{"/a":1714558830123,"/b":-5},"lastScanPaths":["/a","/b"]})");
   // Each member is stored as its own text and read back from it.
   using FirstSeen = std::map<std::string, int64_t>;
   const auto first_seen = parse_stored_json<FirstSeen>(to_json(state.first_seen));
