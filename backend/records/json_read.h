@@ -4,7 +4,7 @@
 // ascending byte order and keeps the last of repeated keys; a stored text visits keys in document
 // order, refuses a repeated field and reports the byte index where reading stopped.
 //
-// Readers for records, enumerations and byte arrays are in record_read.h and byte_array.cpp; this
+// Records and enumerations are read by record_read.h, byte arrays by byte_array_read.cpp; this
 // file holds the shared parts, the scalars and the containers.
 #pragma once
 
