@@ -8,7 +8,7 @@
 #include "records/json_number.h"
 #include "records/json_scan.h"
 #include "records/messages.h"
-#include "records/utf8.h"
+#include "base/utf8.h"
 
 namespace velmor::records {
 namespace {

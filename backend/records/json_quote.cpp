@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "records/utf8.h"
+#include "base/utf8.h"
 
 namespace velmor::records {
 namespace {

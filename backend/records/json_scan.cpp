@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "records/utf8.h"
+#include "base/utf8.h"
 
 namespace velmor::records {
 namespace {

@@ -1,7 +1,7 @@
 // Well-formed UTF-8 per the Unicode standard's table of byte sequences.
-#include "records/utf8.h"
+#include "base/utf8.h"
 
-namespace velmor::records {
+namespace velmor {
 
 Utf8Step utf8_step(std::string_view s, size_t i) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -34,4 +34,24 @@ Utf8Step utf8_step(std::string_view s, size_t i) {
   return {taken, true};
 }
 
-}  // namespace velmor::records
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      out += bytes[i++];
+      continue;
+    }
+    const Utf8Step step = utf8_step(bytes, i);
+    if (step.valid) {
+      out.append(bytes.substr(i, step.length));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    i += step.length;
+  }
+  return out;
+}
+
+}  // namespace velmor

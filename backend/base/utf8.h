@@ -1,10 +1,11 @@
-// UTF-8 sequence checking shared by the JSON scanner and the JSON writer.
+// UTF-8 sequence checking and lossy conversion of byte texts (paths, JSON strings).
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
-namespace velmor::records {
+namespace velmor {
 
 struct Utf8Step {
   size_t length = 1;  // bytes taken: the whole sequence, or the ill-formed part to replace
@@ -16,4 +17,7 @@ struct Utf8Step {
 // replaces by one U+FFFD, as the Unicode standard recommends.
 Utf8Step utf8_step(std::string_view s, size_t i);
 
-}  // namespace velmor::records
+// `bytes` as valid UTF-8: each ill-formed part becomes one U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+}  // namespace velmor
