@@ -42,6 +42,19 @@ describe('desktop shell', () => {
     });
   });
 
+  it('answers malformed messages with an error and keeps serving', async () => {
+    const post = (message) =>
+      session.driver.executeAsyncScript(
+        `const [message, done] = arguments;
+         window.webkit.messageHandlers.ipc.postMessage(message).then((ok) => done({ ok }), (e) => done({ err: e.message }));`,
+        message,
+      );
+    assert.deepEqual(await post(42), { err: 'IPC message must be a JSON string' });
+    assert.match((await post('{"cmd":')).err, /^malformed request/);
+    assert.match((await post('['.repeat(100000))).err, /^malformed request/);
+    assert.deepEqual(await invokeInPage(session.driver, 'main_window_ready'), { ok: null });
+  });
+
   it('refuses a message that did not come through the bridge script', async () => {
     const result = await session.driver.executeAsyncScript(
       `const done = arguments[0];
