@@ -28,9 +28,9 @@ bool all_paths_distinct(const Range& items, PathOf path_of) {
   return true;
 }
 
-Result<void> verify_entry(const ManifestFile& entry,
-                          const std::unordered_map<std::string_view, const DownloadedSkillFile*>&
-                              received) {
+Result<void> verify_entry(
+    const ManifestFile& entry,
+    const std::unordered_map<std::string_view, const DownloadedSkillFile*>& received) {
   if (!passes_strict_path_rule(entry.path)) {
     return fail(fmt::format(msg::kUnsafeManifestPath, entry.path));
   }

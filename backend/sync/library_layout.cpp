@@ -40,9 +40,7 @@ fs::path library_staging_dir(const fs::path& root) {
 
 fs::path library_spaces_dir(const fs::path& root) { return root / kSpacesDirName; }
 
-fs::path library_claims_dir(const fs::path& root) {
-  return root / kIndexDirName / kClaimsDirName;
-}
+fs::path library_claims_dir(const fs::path& root) { return root / kIndexDirName / kClaimsDirName; }
 
 bool check_path_segment(std::string_view segment) {
   if (segment.empty() || segment == "." || segment == "..") return false;
@@ -56,9 +54,8 @@ Result<fs::path> library_entity_path(const fs::path& root, std::string_view rel_
   size_t start = 0;
   while (true) {
     const size_t slash = rel_path.find('/', start);
-    const std::string_view segment =
-        rel_path.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                               : slash - start);
+    const std::string_view segment = rel_path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (!check_path_segment(segment)) return fail(fmt::format(msg::kBadRelPath, rel_path));
     out /= segment;
     if (slash == std::string_view::npos) return out;

@@ -3,10 +3,9 @@
 #include "sync/manifest.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <atomic>
@@ -87,8 +86,8 @@ Result<FileDigest> hash_file(const fs::path& file, const fs::path& root, uint8_t
   return digest;
 }
 
-std::optional<std::string> media_type_of(const fs::path& resolved) {
-  const auto name = path_file_name(std::string_view(resolved.native()));
+std::optional<std::string> media_type_of(std::string_view resolved) {
+  const auto name = path_file_name(resolved);
   return name ? media_type_for(*name) : std::nullopt;
 }
 
@@ -145,9 +144,10 @@ Result<SkillManifest> build_skill_manifest(const fs::path& folder) {
 Result<SkillManifest> build_skill_manifest(const fs::path& folder, ManifestCache& cache) {
   const auto root = resolve_path(folder);
   if (!root) {
-    return fail(fmt::format(msg::kSkillDirUnreadable, path_text(folder), io_error_text(root.error())));
+    return fail(
+        fmt::format(msg::kSkillDirUnreadable, path_text(folder), io_error_text(root.error())));
   }
-  struct stat st{};
+  struct stat st {};
   if (stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return fail(fmt::format(msg::kSkillPathNotDir, path_text(folder)));
   }

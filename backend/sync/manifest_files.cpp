@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 
 // The content of `joined`, refusing anything that resolves outside the resolved `root` or is not
 // a regular file; the errno otherwise.
-std::expected<std::vector<uint8_t>, int> read_inside(const fs::path& joined,
-                                                     const fs::path& root) {
+std::expected<std::vector<uint8_t>, int> read_inside(const fs::path& joined, const fs::path& root) {
   const auto resolved = resolve_path(joined);
   if (!resolved) return std::unexpected(resolved.error());
   // A link that leads out of the folder is refused as the kernel refuses a link it may not follow.
@@ -46,7 +45,8 @@ Result<std::vector<records::DownloadedSkillFile>> read_manifest_files(
     std::expected<std::vector<uint8_t>, int> bytes =
         root ? read_inside(joined, *root) : std::unexpected(root.error());
     if (!bytes) {
-      return fail(fmt::format(msg::kReadFileFailed, path_text(joined), io_error_text(bytes.error())));
+      return fail(
+          fmt::format(msg::kReadFileFailed, path_text(joined), io_error_text(bytes.error())));
     }
     out.push_back(records::DownloadedSkillFile{entry.path, std::move(*bytes)});
   }

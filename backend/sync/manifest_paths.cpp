@@ -36,12 +36,11 @@ bool passes_strict_path_rule(std::string_view path) {
 }
 
 Result<void> check_manifest_path(std::string_view path) {
-  const bool unsafe =
-      path.starts_with("\\\\") ||
-      (path.size() >= 3 && is_ascii_letter(path[0]) && path[1] == ':' &&
-       (path[2] == '/' || path[2] == '\\')) ||
-      any_part(path, "/\\", [](std::string_view p) { return p == ".."; }) ||
-      path.starts_with('/') || has_control_character(path);
+  const bool unsafe = path.starts_with("\\\\") ||
+                      (path.size() >= 3 && is_ascii_letter(path[0]) && path[1] == ':' &&
+                       (path[2] == '/' || path[2] == '\\')) ||
+                      any_part(path, "/\\", [](std::string_view p) { return p == ".."; }) ||
+                      path.starts_with('/') || has_control_character(path);
   if (unsafe) return fail(fmt::format(msg::kUnsafeManifestPath, path));
   return {};
 }

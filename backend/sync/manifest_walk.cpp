@@ -5,10 +5,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
@@ -49,9 +48,9 @@ class Walker {
   // Walks the resolved `folder`, whose path relative to the root is `prefix` ("" or ending
   // in "/"). `open_at`/`name` open it relative to its parent's descriptor when it is a plain
   // sub-folder; otherwise it is opened by its path.
-  Result<void> walk(const fs::path& folder, const std::string& prefix, int open_at = AT_FDCWD,
+  Result<void> walk(const std::string& folder, const std::string& prefix, int open_at = AT_FDCWD,
                     const char* name = nullptr) {
-    if (!visited_.insert(folder.native()).second) return {};
+    if (!visited_.insert(folder).second) return {};
     const int fd = open_at == AT_FDCWD
                        ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                        : openat(open_at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -77,37 +76,42 @@ class Walker {
   }
 
  private:
-  Result<void> visit(int dir_fd, const fs::path& folder, const std::string& prefix,
+  Result<void> visit(int dir_fd, const std::string& folder, const std::string& prefix,
                      const char* name, unsigned char type) {
     if (is_os_metadata_file(std::string_view(name))) return {};
-    const fs::path entry_path = folder / name;
-    struct stat st{};
+    // Plain strings: a filesystem path would split itself into components on every entry.
+    std::string entry_path = folder;
+    if (!entry_path.ends_with('/')) entry_path += '/';
+    entry_path += name;
+    struct stat st {};
     if (type == DT_DIR) {
       st.st_mode = S_IFDIR;
     } else if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return fail(fmt::format(msg::kResolvePathFailed, path_text(entry_path), io_error_text(errno)));
+      const int error = errno;
+      return fail(
+          fmt::format(msg::kResolvePathFailed, path_text(entry_path), io_error_text(error)));
     }
     if (S_ISLNK(st.st_mode)) return visit_link(entry_path, prefix + name);
     if (S_ISDIR(st.st_mode)) return walk(entry_path, prefix + name + "/", dir_fd, name);
-    if (S_ISREG(st.st_mode)) add_file(st, entry_path, prefix + name);
+    if (S_ISREG(st.st_mode)) add_file(st, std::move(entry_path), prefix + name);
     return {};
   }
 
-  Result<void> visit_link(const fs::path& entry_path, const std::string& relative) {
+  Result<void> visit_link(const std::string& entry_path, const std::string& relative) {
     const auto resolved = resolve_path(entry_path);
     if (!resolved) {
-      return fail(
-          fmt::format(msg::kResolvePathFailed, path_text(entry_path), io_error_text(resolved.error())));
+      return fail(fmt::format(msg::kResolvePathFailed, path_text(entry_path),
+                              io_error_text(resolved.error())));
     }
     if (!path_starts_with(*resolved, root_)) return {};
-    struct stat st{};
+    struct stat st {};
     if (stat(resolved->c_str(), &st) != 0) return {};
-    if (S_ISDIR(st.st_mode)) return walk(*resolved, relative_prefix(root_, *resolved));
-    if (S_ISREG(st.st_mode)) add_file(st, *resolved, relative);
+    if (S_ISDIR(st.st_mode)) return walk(resolved->native(), relative_prefix(root_, *resolved));
+    if (S_ISREG(st.st_mode)) add_file(st, resolved->native(), relative);
     return {};
   }
 
-  void add_file(const struct stat& st, fs::path resolved, const std::string& relative) {
+  void add_file(const struct stat& st, std::string resolved, const std::string& relative) {
     WalkedFile file;
     if (st.st_mtim.tv_sec >= 0) {
       file.modified = static_cast<unsigned __int128>(st.st_mtim.tv_sec) * 1'000'000'000u +
@@ -136,7 +140,7 @@ Result<void> walk_skill_folder(const fs::path& root, const fs::path& folder,
   }
   if (!path_starts_with(*resolved, root)) return {};
   Walker walker(root, visited, out);
-  return walker.walk(*resolved, relative_prefix(root, *resolved));
+  return walker.walk(resolved->native(), relative_prefix(root, *resolved));
 }
 
 }  // namespace velmor::sync

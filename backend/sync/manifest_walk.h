@@ -19,10 +19,10 @@ using ModifiedTime = std::optional<unsigned __int128>;
 
 struct WalkedFile {
   ModifiedTime modified;
-  std::filesystem::path resolved_path;  // the file itself, or a link's target
-  std::string relative_path;            // components joined with "/", lossy UTF-8
+  std::string resolved_path;  // the file itself, or a link's target
+  std::string relative_path;  // components joined with "/", lossy UTF-8
   uint64_t size = 0;
-  bool executable = false;              // the owner-execute bit of the resolved file
+  bool executable = false;  // the owner-execute bit of the resolved file
 };
 
 // Resolved folders already walked.

@@ -32,7 +32,7 @@ std::expected<UniqueFd, OpenFailure> open_regular_file_inside(const std::filesys
   }
   UniqueFd fd(open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(OpenFailure{OpenFailure::Kind::Os, errno});
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd.get(), &st) != 0) return std::unexpected(OpenFailure{OpenFailure::Kind::Os, errno});
   if (!S_ISREG(st.st_mode)) return std::unexpected(OpenFailure{OpenFailure::Kind::NotRegular});
   // Where the kernel says the descriptor lies. Without /proc the check is skipped; the path was
@@ -46,10 +46,9 @@ std::expected<UniqueFd, OpenFailure> open_regular_file_inside(const std::filesys
 
 std::expected<std::vector<uint8_t>, int> read_to_end(const UniqueFd& fd) {
   // Room for the whole file as its size says, plus one byte to see the end without growing.
-  struct stat st{};
-  const size_t expected = fstat(fd.get(), &st) == 0 && st.st_size > 0
-                              ? static_cast<size_t>(st.st_size)
-                              : 0;
+  struct stat st {};
+  const size_t expected =
+      fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   std::vector<uint8_t> bytes(expected + 1);
   size_t used = 0;
   while (true) {

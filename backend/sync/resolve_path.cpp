@@ -20,8 +20,7 @@ bool has_nul(const std::filesystem::path& path) {
 
 std::expected<std::filesystem::path, int> resolve_path(const std::filesystem::path& path) {
   if (has_nul(path)) return std::unexpected(EINVAL);
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
-                                                       &std::free);
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
   if (!resolved) return std::unexpected(errno);
   return std::filesystem::path(resolved.get());
 }

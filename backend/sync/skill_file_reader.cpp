@@ -1,9 +1,8 @@
 // read_skill_file.
 #include "sync/skill_file_reader.h"
 
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "base/io_error.h"
 #include "base/path_compare.h"
@@ -38,8 +37,8 @@ Result<std::vector<uint8_t>> read_skill_file(const fs::path& root_path,
                                              std::string_view relative_path) {
   const auto root = resolve_path(root_path);
   if (!root) {
-    return fail(fmt::format(msg::kSkillDirUnreadable, path_text(root_path),
-                            io_error_text(root.error())));
+    return fail(
+        fmt::format(msg::kSkillDirUnreadable, path_text(root_path), io_error_text(root.error())));
   }
   return read_skill_file_contents(*root, relative_path);
 }
@@ -54,7 +53,7 @@ Result<std::vector<uint8_t>> read_skill_file_contents(const fs::path& root,
   if (!file) {
     return fail(fmt::format(msg::kSkillFileUnreadable, relative_path, io_error_text(file.error())));
   }
-  struct stat st{};
+  struct stat st {};
   if (!path_starts_with(*file, root) || stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return fail(outside_or_not_regular());
   }

@@ -15,22 +15,15 @@ TEST(PathCompareTest, EqualComponents) {
     const char* b;
     bool equal;
   } cases[] = {
-      {"/a/b", "/a/b", true},
-      {"/a/b/", "/a/b", true},
-      {"/a//b", "/a/b", true},
-      {"//a/b", "/a/b", true},
-      {"/a/./b", "/a/b", true},
-      {"/a/b/.", "/a/b", true},
+      {"/a/b", "/a/b", true},   {"/a/b/", "/a/b", true},
+      {"/a//b", "/a/b", true},  {"//a/b", "/a/b", true},
+      {"/a/./b", "/a/b", true}, {"/a/b/.", "/a/b", true},
       {"./a", "a", false},  // a leading "." stays
-      {"./a", ".//a", true},
-      {"/./a", "/a", true},
+      {"./a", ".//a", true},    {"/./a", "/a", true},
       {"a/../b", "b", false},  // ".." is never folded
-      {"a/..", "a/..", true},
-      {"/a", "a", false},
-      {"/A/b", "/a/b", false},
-      {"", "", true},
-      {"/", "//", true},
-      {"/", "", false},
+      {"a/..", "a/..", true},   {"/a", "a", false},
+      {"/A/b", "/a/b", false},  {"", "", true},
+      {"/", "//", true},        {"/", "", false},
       {"a\\b", "a/b", false},  // a backslash is part of a name
   };
   for (const auto& c : cases) {

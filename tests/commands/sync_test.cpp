@@ -91,17 +91,20 @@ TEST_F(SyncCommandsTest, InspectSkillManifestFailures) {
        "invalid args `path` for command `inspect_skill_manifest`: command inspect_skill_manifest "
        "missing required key path",
        true},
-      {"null path", {{"path", nullptr}},
+      {"null path",
+       {{"path", nullptr}},
        "invalid args `path` for command `inspect_skill_manifest`: invalid type: null, expected a "
        "string",
        true},
-      {"number path", {{"path", 5}},
+      {"number path",
+       {{"path", 5}},
        "invalid args `path` for command `inspect_skill_manifest`: invalid type: integer `5`, "
        "expected a string",
        true},
       {"a file", {{"path", plain}}, "技能路径不是目录: " + plain, true},
       {"missing folder", {{"path", "/no/such/skill"}}, "无法读取技能目录 /no/such/skill: ", false},
-      {"broken link inside", {{"path", (home.root() / "broken").string()}},
+      {"broken link inside",
+       {{"path", (home.root() / "broken").string()}},
        "无法解析路径 " + (fs::canonical(home.root() / "broken") / "dangling").string() + ": ",
        false},
   };
@@ -165,8 +168,8 @@ TEST_F(SyncCommandsTest, ReadSkillFileReturnsTheBytes) {
     ASSERT_TRUE(answer.contains("ok")) << answer.dump();
     EXPECT_EQ(answer["ok"], json(c.bytes));
   }
-  const json text = host.call("read_skill_file", {{"rootPath", skill.string()},
-                                                  {"relativePath", "bin/./run.sh"}});
+  const json text = host.call("read_skill_file",
+                              {{"rootPath", skill.string()}, {"relativePath", "bin/./run.sh"}});
   const std::string script = "#!/bin/sh\n";
   EXPECT_EQ(text["ok"], json(std::vector<int>(script.begin(), script.end())));
   EXPECT_EQ(host.finish(), 0);
@@ -179,25 +182,41 @@ TEST_F(SyncCommandsTest, ReadSkillFileRefusals) {
     std::string err;
     bool exact;
   } cases[] = {
-      {"parent component", {{"rootPath", skill.string()}, {"relativePath", "../outside.md"}},
-       "技能文件路径不安全", true},
-      {"absolute", {{"rootPath", skill.string()}, {"relativePath", "/etc/passwd"}},
-       "技能文件路径不安全", true},
-      {"NUL inside", {{"rootPath", skill.string()}, {"relativePath", std::string("a\0b", 3)}},
-       "技能文件路径不安全", true},
-      {"link out", {{"rootPath", skill.string()}, {"relativePath", "escape"}},
-       "技能文件位于技能目录之外或不是普通文件", true},
-      {"a folder", {{"rootPath", skill.string()}, {"relativePath", "bin"}},
-       "技能文件位于技能目录之外或不是普通文件", true},
-      {"missing file", {{"rootPath", skill.string()}, {"relativePath", "nope.md"}},
-       "无法读取技能文件 nope.md: ", false},
-      {"missing root", {{"rootPath", "/no/such"}, {"relativePath", "SKILL.md"}},
-       "无法读取技能目录 /no/such: ", false},
-      {"relativePath missing", {{"rootPath", skill.string()}},
+      {"parent component",
+       {{"rootPath", skill.string()}, {"relativePath", "../outside.md"}},
+       "技能文件路径不安全",
+       true},
+      {"absolute",
+       {{"rootPath", skill.string()}, {"relativePath", "/etc/passwd"}},
+       "技能文件路径不安全",
+       true},
+      {"NUL inside",
+       {{"rootPath", skill.string()}, {"relativePath", std::string("a\0b", 3)}},
+       "技能文件路径不安全",
+       true},
+      {"link out",
+       {{"rootPath", skill.string()}, {"relativePath", "escape"}},
+       "技能文件位于技能目录之外或不是普通文件",
+       true},
+      {"a folder",
+       {{"rootPath", skill.string()}, {"relativePath", "bin"}},
+       "技能文件位于技能目录之外或不是普通文件",
+       true},
+      {"missing file",
+       {{"rootPath", skill.string()}, {"relativePath", "nope.md"}},
+       "无法读取技能文件 nope.md: ",
+       false},
+      {"missing root",
+       {{"rootPath", "/no/such"}, {"relativePath", "SKILL.md"}},
+       "无法读取技能目录 /no/such: ",
+       false},
+      {"relativePath missing",
+       {{"rootPath", skill.string()}},
        "invalid args `relativePath` for command `read_skill_file`: command read_skill_file "
        "missing required key relativePath",
        true},
-      {"rootPath first", {{"relativePath", 1}},
+      {"rootPath first",
+       {{"relativePath", 1}},
        "invalid args `rootPath` for command `read_skill_file`: command read_skill_file missing "
        "required key rootPath",
        true},

@@ -35,7 +35,8 @@ SkillManifest describe(const Entries& entries) {
 std::vector<DownloadedSkillFile> receive(const Entries& entries) {
   std::vector<DownloadedSkillFile> files;
   for (const auto& [path, content] : entries) {
-    files.push_back(DownloadedSkillFile{path, std::vector<uint8_t>(content.begin(), content.end())});
+    files.push_back(
+        DownloadedSkillFile{path, std::vector<uint8_t>(content.begin(), content.end())});
   }
   return files;
 }
@@ -66,13 +67,12 @@ TEST(DownloadVerifyTest, EachCheckHasItsText) {
        "下载文件数量与 Manifest 不一致"},
       {"total above the limit", [](auto& m, auto&) { m.total_size = 104'857'601; },
        "下载技能超过文件数量或总容量限制"},
-      {"duplicate received path",
-       [](auto&, auto& f) { f[2].path = f[1].path; }, "Manifest 或下载内容包含重复路径"},
-      {"duplicate manifest path",
-       [](auto& m, auto&) { m.files[2].path = m.files[0].path; },
+      {"duplicate received path", [](auto&, auto& f) { f[2].path = f[1].path; },
        "Manifest 或下载内容包含重复路径"},
-      {"listed file missing, another received",
-       [](auto&, auto& f) { f[1].path = "unlisted.md"; }, "下载内容缺少文件: scripts/run.sh"},
+      {"duplicate manifest path", [](auto& m, auto&) { m.files[2].path = m.files[0].path; },
+       "Manifest 或下载内容包含重复路径"},
+      {"listed file missing, another received", [](auto&, auto& f) { f[1].path = "unlisted.md"; },
+       "下载内容缺少文件: scripts/run.sh"},
       {"entry too large", [](auto& m, auto&) { m.files[1].size = 52'428'801; },
        "下载文件超过容量限制: scripts/run.sh"},
       {"entry at the size limit goes on to the size check",
@@ -116,8 +116,16 @@ TEST(DownloadVerifyTest, EachCheckHasItsText) {
 }
 
 TEST(DownloadVerifyTest, RefusesUnsafePaths) {
-  const std::string cases[] = {"/a.md",  "a\\b.md", "a//b.md", "./a.md", "a/../b.md",
-                               "C:a.md", "   ",     "",        "a/",     "a\x01.md",
+  const std::string cases[] = {"/a.md",
+                               "a\\b.md",
+                               "a//b.md",
+                               "./a.md",
+                               "a/../b.md",
+                               "C:a.md",
+                               "   ",
+                               "",
+                               "a/",
+                               "a\x01.md",
                                std::string("a\0.md", 5)};
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);

@@ -111,7 +111,8 @@ TEST(LibraryLayoutTest, SnapshotFolderFailureNamesTheFolder) {
   const fs::path root = dir / "blocked" / "lib";
   const auto entry = prepare_snapshot_path(root, "x");
   ASSERT_FALSE(entry.has_value());
-  const std::string prefix = "无法创建快照目录 " + (dir / "blocked" / ".velmor-snapshots").string() + ": ";
+  const std::string prefix =
+      "无法创建快照目录 " + (dir / "blocked" / ".velmor-snapshots").string() + ": ";
   EXPECT_TRUE(entry.error().text.starts_with(prefix)) << entry.error().text;
   EXPECT_GT(entry.error().text.size(), prefix.size());
 }
@@ -133,9 +134,9 @@ TEST(LibraryLayoutTest, LinksIntoTheSpaces) {
     const char* link;
     bool into;
   } cases[] = {
-      {"links/relative", true},       {"links/absolute", true},   {"links/spaces-itself", true},
-      {"links/lookalike", false},     {"links/broken", false},    {"links/outside-spaces", false},
-      {"plain", false},               {"links/none-here", false},
+      {"links/relative", true},   {"links/absolute", true},   {"links/spaces-itself", true},
+      {"links/lookalike", false}, {"links/broken", false},    {"links/outside-spaces", false},
+      {"plain", false},           {"links/none-here", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);

@@ -2,9 +2,8 @@
 // fingerprint covers, poisoning, and the wholesale clear at the folder limit.
 #include "sync/manifest_cache.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -27,9 +26,8 @@ using testing::write_file;
 class ContentReads {
  public:
   ContentReads() {
-    TEST_set_content_read_observer([this](const fs::path& file) {
-      names_.push_back(file.filename().string());
-    });
+    TEST_set_content_read_observer(
+        [this](const fs::path& file) { names_.push_back(file.filename().string()); });
   }
   ~ContentReads() { TEST_set_content_read_observer({}); }
   std::multiset<std::string> take() {
@@ -123,9 +121,9 @@ TEST_F(ManifestCacheTest, AddedAndRemovedFiles) {
   fs::remove(skill / "a.txt");
   const SkillManifest second = build_ok();
   EXPECT_EQ(reads.take(), (std::multiset<std::string>{"new.md"}));
-  EXPECT_EQ(second.content_hash,
-            expected_content_hash(
-                {{"SKILL.md", "# one"}, {"lib/b.py", "print(2)"}, {"new.md", "new"}}));
+  EXPECT_EQ(
+      second.content_hash,
+      expected_content_hash({{"SKILL.md", "# one"}, {"lib/b.py", "print(2)"}, {"new.md", "new"}}));
 }
 
 TEST_F(ManifestCacheTest, PathsToOneFolderShareTheEntry) {

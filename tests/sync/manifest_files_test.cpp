@@ -1,9 +1,8 @@
 // Loading a manifest's files from its folder: order, path checks, and nothing read from outside.
 #include "sync/manifest_files.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "sync/fixture_tree.h"
 #include "sync/manifest.h"

@@ -2,12 +2,11 @@
 // OpenSSL over the fixture bytes: order, metadata files, links, special files and failures.
 #include "sync/manifest.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "sync/fixture_tree.h"
 
@@ -134,11 +133,11 @@ TEST(ManifestTest, FollowsLinksOnlyInsideTheFolder) {
   write_file(dir / "outside.md", "secret");
   fs::create_directories(dir / "outside-dir");
   write_file(dir / "outside-dir" / "o.md", "secret too");
-  make_link("a.md", s / "alias");                    // inside: listed under its own name
-  make_link("real", s / "dir-alias");                // a folder reached twice: walked once
-  make_link("../outside.md", s / "out-file");        // leaves the folder: left out
-  make_link(dir / "outside-dir", s / "out-dir");     // leaves the folder: left out
-  make_link("..", s / "real" / "up");                // a loop back to the root
+  make_link("a.md", s / "alias");                 // inside: listed under its own name
+  make_link("real", s / "dir-alias");             // a folder reached twice: walked once
+  make_link("../outside.md", s / "out-file");     // leaves the folder: left out
+  make_link(dir / "outside-dir", s / "out-dir");  // leaves the folder: left out
+  make_link("..", s / "real" / "up");             // a loop back to the root
   const auto manifest = build(s);
   ASSERT_TRUE(manifest.has_value()) << manifest.error().text;
   ASSERT_EQ(paths_of(*manifest), (std::vector<std::string>{"a.md", "alias", "real/f.txt"}));
@@ -221,9 +220,10 @@ TEST(ManifestTest, FailuresNameTheirPath) {
        true},
       {"a file", dir / "file.md", "技能路径不是目录: " + (dir / "file.md").string(), false},
       {"a broken link", dir / "broken",
-       "无法解析路径 " + (fs::canonical(dir / "broken") / "sub" / "dangling").string() + ": ", true},
-      {"a NUL in the path", fs::path(std::string("a\0b", 3)), "无法读取技能目录 " + std::string("a\0b", 3) + ": ",
+       "无法解析路径 " + (fs::canonical(dir / "broken") / "sub" / "dangling").string() + ": ",
        true},
+      {"a NUL in the path", fs::path(std::string("a\0b", 3)),
+       "无法读取技能目录 " + std::string("a\0b", 3) + ": ", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -256,7 +256,8 @@ TEST(ManifestTest, UnlistableFolderFailsTheBuild) {
   fs::permissions(dir / "s" / "closed", fs::perms::none);
   const auto manifest = build(dir / "s");
   ASSERT_FALSE(manifest.has_value());
-  const std::string prefix = "无法扫描目录 " + (fs::canonical(dir / "s") / "closed").string() + ": ";
+  const std::string prefix =
+      "无法扫描目录 " + (fs::canonical(dir / "s") / "closed").string() + ": ";
   EXPECT_TRUE(manifest.error().text.starts_with(prefix)) << manifest.error().text;
 }
 

@@ -11,12 +11,23 @@ TEST(OsMetadataTest, RecognisesTheNamesAtAnyDepth) {
     const char* path;
     bool metadata;
   } cases[] = {
-      {"Thumbs.db", true},         {"DESKTOP.INI", true},     {"desktop.ini", true},
-      {".DS_Store", true},         {"a/b/.ds_store", true},   {"._notes.md", true},
-      {"x/._", true},              {"/root/dir/Thumbs.DB", true},
-      {"a/Thumbs.db/", true},      {".hidden.md", false},     {".git", false},
-      {".env", false},             {"thumbs.db.bak", false},  {"_.x", false},
-      {"x/._notes.md/..", false},  {"/", false},              {"", false},
+      {"Thumbs.db", true},
+      {"DESKTOP.INI", true},
+      {"desktop.ini", true},
+      {".DS_Store", true},
+      {"a/b/.ds_store", true},
+      {"._notes.md", true},
+      {"x/._", true},
+      {"/root/dir/Thumbs.DB", true},
+      {"a/Thumbs.db/", true},
+      {".hidden.md", false},
+      {".git", false},
+      {".env", false},
+      {"thumbs.db.bak", false},
+      {"_.x", false},
+      {"x/._notes.md/..", false},
+      {"/", false},
+      {"", false},
       {"ＴＨＵＭＢＳ.db", false},
   };
   for (const auto& c : cases) {

@@ -2,10 +2,9 @@
 // files are read, and the bytes are exactly those the manifest digested.
 #include "sync/skill_file_reader.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "sync/fixture_tree.h"
 #include "sync/manifest.h"
@@ -51,9 +50,14 @@ TEST_F(SkillFileReaderTest, ReadsFilesInsideTheFolder) {
     const char* relative;
     const char* content;
   } cases[] = {
-      {"SKILL.md", "# skill"},     {"a/b.md", "inner"},         {"a/./b.md", "inner"},
-      {"./SKILL.md", "# skill"},   {"a//b.md", "inner"},        {"inside-link", "inner"},
-      {"empty.txt", ""},           {"up/skill/SKILL.md", "# skill"},
+      {"SKILL.md", "# skill"},
+      {"a/b.md", "inner"},
+      {"a/./b.md", "inner"},
+      {"./SKILL.md", "# skill"},
+      {"a//b.md", "inner"},
+      {"inside-link", "inner"},
+      {"empty.txt", ""},
+      {"up/skill/SKILL.md", "# skill"},
       {"dir\\name", "backslash is a name character"},
   };
   for (const auto& c : cases) {
