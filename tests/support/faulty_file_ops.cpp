@@ -64,7 +64,9 @@ OsResult<fs::path> FaultyFileOps::read_link(const fs::path& path) {
 
 std::expected<std::vector<std::string>, platform::ListFailure> FaultyFileOps::list_dir(
     const fs::path& path) {
-  if (auto e = enter("list_dir", path)) return std::unexpected(platform::ListFailure{*e, true});
+  if (auto e = enter("list_dir", path)) {
+    return std::unexpected(platform::ListFailure{*e, !listing_reads_});
+  }
   return real_.list_dir(path);
 }
 

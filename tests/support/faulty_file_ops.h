@@ -28,6 +28,8 @@ class FaultyFileOps : public platform::FileOps {
   void fail_at(size_t n, int error);
   // Fails each call for which `rule` answers an errno.
   void fail_when(std::function<std::optional<int>(const FileCall&)> rule);
+  // Makes chosen list_dir failures report a failed read of the entries instead of a failed open.
+  void fail_listing_reads() { listing_reads_ = true; }
   // Runs before each call is passed on (and before a chosen failure).
   void before_each(std::function<void(const FileCall&)> hook);
 
@@ -68,6 +70,7 @@ class FaultyFileOps : public platform::FileOps {
   std::function<std::optional<int>(const FileCall&)> rule_;
   std::function<void(const FileCall&)> hook_;
   bool fired_ = false;
+  bool listing_reads_ = false;
 };
 
 // Runs `scenario` once with fault-free ops to count its calls, then once more for each call N
