@@ -11,7 +11,8 @@ namespace velmor::sync::msg {
 inline constexpr std::string_view kTargetUnreadable = "无法读取目标 {}: {}";
 inline constexpr std::string_view kForeignLinkRefused = "目标是外部链接，部署记录未授权替换";
 inline constexpr std::string_view kRealDirRefused = "目标是真实目录，无法证明属于本应用，拒绝覆盖";
-inline constexpr std::string_view kRealFileRefused = "目标是真实文件，本应用从不部署裸文件，拒绝操作";
+inline constexpr std::string_view kRealFileRefused =
+    "目标是真实文件，本应用从不部署裸文件，拒绝操作";
 
 // Clearing a deployment target.
 inline constexpr std::string_view kLinkUnreadable = "无法读取链接 {}: {}";

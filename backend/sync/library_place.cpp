@@ -28,8 +28,7 @@ Result<fs::path> place_into_library(const fs::path& root, std::string_view rel_p
   }
   const auto canonical_root = ops.canonical(root);
   if (!canonical_root) {
-    return fail(
-        fmt::format(msg::kResolveLibraryDirFailed, io_error_text(canonical_root.error())));
+    return fail(fmt::format(msg::kResolveLibraryDirFailed, io_error_text(canonical_root.error())));
   }
   auto destination = library_entity_path(*canonical_root, rel_path);
   if (!destination) return fail(destination.error());
@@ -44,8 +43,8 @@ Result<fs::path> place_into_library(const fs::path& root, std::string_view rel_p
   }
   const fs::path staging = library_staging_dir(*canonical_root);
   if (auto made = make_dirs(staging, ops); !made) {
-    return fail(fmt::format(msg::kCreateStagingDirFailed, path_text(staging),
-                            io_error_text(made.error())));
+    return fail(
+        fmt::format(msg::kCreateStagingDirFailed, path_text(staging), io_error_text(made.error())));
   }
   const fs::path staged = staging / uuid_text();
   if (auto written = copy_manifest_tree(staged, manifest.files, contents, ops); !written) {

@@ -24,8 +24,7 @@ namespace velmor::sync {
 // mount point cannot take the final rename.
 Result<std::filesystem::path> place_into_library(
     const std::filesystem::path& root, std::string_view rel_path,
-    const records::SkillManifest& manifest,
-    std::span<const records::DownloadedSkillFile> contents,
+    const records::SkillManifest& manifest, std::span<const records::DownloadedSkillFile> contents,
     platform::FileOps& ops = platform::system_file_ops());
 
 // Replaces the content of the library folder at `rel_path` (under the root as passed) with

@@ -46,9 +46,11 @@ Result<LinkDeploymentOutcome> link_or_copy(const Attempt& at, platform::LinkOps&
   // Whatever is already at the target (a real file the user agreed to overwrite) is left for the
   // copy to fail on; only a folder made here is ours to take away.
   created = ops.make_dir(at.target).has_value();
-  if (auto copied = copy_dir_recursive(at.source, at.target, ops); !copied) return fail(copied.error());
-  return LinkDeploymentOutcome{at.target, DeploymentMode::Copy,
-                               fmt::format(msg::kLinkFallbackReason, symlink_error, junction_error)};
+  if (auto copied = copy_dir_recursive(at.source, at.target, ops); !copied)
+    return fail(copied.error());
+  return LinkDeploymentOutcome{
+      at.target, DeploymentMode::Copy,
+      fmt::format(msg::kLinkFallbackReason, symlink_error, junction_error)};
 }
 
 bool is_replaceable(PathKind kind) {
@@ -80,8 +82,8 @@ Result<LinkDeploymentOutcome> create_link_deployment(const fs::path& source,
     if (*staged) aside = StagedEntry{target, **staged};
   }
   bool created = false;
-  auto outcome = link_or_copy(Attempt{source, target_folder, target, copy_allowed}, links, ops,
-                              created);
+  auto outcome =
+      link_or_copy(Attempt{source, target_folder, target, copy_allowed}, links, ops, created);
   if (!outcome) {
     if (created) remove_path_best_effort(target, ops);
     if (aside) restore_staged_paths(std::span(&*aside, 1), ops);

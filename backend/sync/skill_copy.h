@@ -12,7 +12,7 @@ namespace velmor::sync {
 
 struct SkillCopy {
   records::SkillManifest manifest;  // the source's manifest; its digests describe what was written
-  std::filesystem::path path;       // the copy: the resolved destination folder joined with the name
+  std::filesystem::path path;  // the copy: the resolved destination folder joined with the name
 };
 
 // Builds the source's manifest and reads every listed file into memory (their texts on failure),

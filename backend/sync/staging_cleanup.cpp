@@ -29,8 +29,8 @@ Result<size_t> clean_staging_leftovers(const fs::path& root, platform::FileOps& 
     const fs::path entry = staging / name;
     const auto st = ops.lstat(entry);
     if (!st) {
-      return fail(fmt::format(msg::kStagingEntryUnreadable, path_text(entry),
-                              io_error_text(st.error())));
+      return fail(
+          fmt::format(msg::kStagingEntryUnreadable, path_text(entry), io_error_text(st.error())));
     }
     const auto gone =
         st->type == platform::EntryType::Directory ? remove_path(entry, ops) : ops.unlink(entry);

@@ -88,8 +88,8 @@ TEST_F(DeployedPathRemovalTest, FailuresCarryTheirTexts) {
     const char* failing_op;
     std::string prefix;
   } cases[] = {
-      {"link unreadable", [&](const fs::path& t) { make_link(library, t); },
-       PathKind::LinkToSource, "lstat", "无法读取链接 "},
+      {"link unreadable", [&](const fs::path& t) { make_link(library, t); }, PathKind::LinkToSource,
+       "lstat", "无法读取链接 "},
       {"link to a folder stays", [&](const fs::path& t) { make_link(library, t); },
        PathKind::LinkToSource, "unlink", "无法移除目录链接 "},
       {"link to a file stays", [&](const fs::path& t) { make_link(dir / "notes.md", t); },

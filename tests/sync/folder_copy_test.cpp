@@ -41,12 +41,9 @@ class FolderCopyTest : public ::testing::Test {
   fs::path source = dir / "source";
   fs::path destination = dir / "dest" / "deeper" / "copy";
   const TreeSnapshot copied{
-      {"", "dir"},
-      {"SKILL.md", "file 0644 skill"},
-      {"empty", "dir"},
-      {"private.md", "file 0600 mine"},
-      {"scripts", "dir"},
-      {"scripts/run.sh", "file 0755 #!/bin/sh"},
+      {"", "dir"},        {"SKILL.md", "file 0644 skill"},
+      {"empty", "dir"},   {"private.md", "file 0600 mine"},
+      {"scripts", "dir"}, {"scripts/run.sh", "file 0755 #!/bin/sh"},
   };
 };
 

@@ -125,8 +125,7 @@ TEST(LibraryPlaceTest, FolderFailuresCarryTheirTexts) {
     write_file(f.dir / "home", "a file where the home folder should be");
     const auto placed = f.place("x");
     ASSERT_FALSE(placed.has_value());
-    EXPECT_EQ(placed.error().text,
-              "无法创建库目录 " + f.root.string() + ": " + cause(ENOTDIR));
+    EXPECT_EQ(placed.error().text, "无法创建库目录 " + f.root.string() + ": " + cause(ENOTDIR));
   }
   {
     PlaceFixture f;
@@ -152,7 +151,8 @@ TEST(LibraryPlaceTest, FolderFailuresCarryTheirTexts) {
     write_file(f.staging, "a file where the staging folder should be");
     const auto placed = f.place("x");
     ASSERT_FALSE(placed.has_value());
-    EXPECT_EQ(placed.error().text, "无法创建暂存目录 " + fs::canonical(f.root.parent_path()).string() +
+    EXPECT_EQ(placed.error().text, "无法创建暂存目录 " +
+                                       fs::canonical(f.root.parent_path()).string() +
                                        "/.velmor-staging: " + cause(EEXIST));
     EXPECT_FALSE(fs::exists(f.root / "x"));
   }

@@ -42,11 +42,16 @@ const ReplacePolicy kAllPolicies[] = {ReplacePolicy::ExistingCopy, ReplacePolicy
 
 const char* policy_name(ReplacePolicy p) {
   switch (p) {
-    case ReplacePolicy::ExistingCopy: return "ExistingCopy";
-    case ReplacePolicy::ExistingLink: return "ExistingLink";
-    case ReplacePolicy::NoRecord: return "NoRecord";
-    case ReplacePolicy::Adoption: return "Adoption";
-    case ReplacePolicy::ConfirmedOverwrite: return "ConfirmedOverwrite";
+    case ReplacePolicy::ExistingCopy:
+      return "ExistingCopy";
+    case ReplacePolicy::ExistingLink:
+      return "ExistingLink";
+    case ReplacePolicy::NoRecord:
+      return "NoRecord";
+    case ReplacePolicy::Adoption:
+      return "Adoption";
+    case ReplacePolicy::ConfirmedOverwrite:
+      return "ConfirmedOverwrite";
   }
   return "";
 }
@@ -60,14 +65,21 @@ struct DeployFixture {
     write_file(foreign / "SKILL.md", "someone else's");
     fs::create_directories(folder);
     switch (occupant) {
-      case Occupant::Nothing: break;
-      case Occupant::OwnLink: make_link(source, target); break;
-      case Occupant::ForeignLink: make_link(foreign, target); break;
+      case Occupant::Nothing:
+        break;
+      case Occupant::OwnLink:
+        make_link(source, target);
+        break;
+      case Occupant::ForeignLink:
+        make_link(foreign, target);
+        break;
       case Occupant::RealDir:
         write_file(target / "SKILL.md", "old copy");
         make_link(foreign, target / "inner-link");
         break;
-      case Occupant::RealFile: write_file(target, "a plain file"); break;
+      case Occupant::RealFile:
+        write_file(target, "a plain file");
+        break;
     }
     old_target = snapshot_tree(target);
     source_tree = snapshot_tree(source);

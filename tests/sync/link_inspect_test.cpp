@@ -49,8 +49,7 @@ TEST_F(LinkInspectTest, ClassifiesEveryKindOfEntry) {
       {"stored with doubled separators", (dir / "lib").string() + "//skill", source,
        PathKind::LinkToSource},
       {"relative link resolving to the source", "../lib/skill", source, PathKind::LinkToSource},
-      {"through another link", (dir / "alias" / "skill").string(), source,
-       PathKind::LinkToSource},
+      {"through another link", (dir / "alias" / "skill").string(), source, PathKind::LinkToSource},
       {"expected spelled through a link", s, dir / "alias" / "skill", PathKind::LinkToSource},
       {"dangling, stored exactly as expected", deleted.string(), deleted, PathKind::LinkToSource},
       {"dangling, spelled differently", (dir / "lib" / "x" / ".." / "deleted").string(), deleted,
@@ -128,7 +127,7 @@ TEST(PathKindTest, NamesAreTheOnesMessagesPrint) {
     PathKind kind;
     std::string_view name;
   } cases[] = {
-      {PathKind::Absent, "Absent"},         {PathKind::LinkToSource, "LinkToSource"},
+      {PathKind::Absent, "Absent"},           {PathKind::LinkToSource, "LinkToSource"},
       {PathKind::ForeignLink, "ForeignLink"}, {PathKind::RealDir, "RealDir"},
       {PathKind::RealFile, "RealFile"},
   };

@@ -48,8 +48,7 @@ TEST(ManifestTreeWriteTest, FailuresStopTheWriteWithTheirTexts) {
   const auto no_content = copy_manifest_tree(dir / "a", missing.manifest.files, missing.contents);
   ASSERT_FALSE(no_content.has_value());
   EXPECT_EQ(no_content.error().text, "内容缺少文件: b.md");
-  EXPECT_EQ(snapshot_tree(dir / "a"),
-            (TreeSnapshot{{"", "dir"}, {"SKILL.md", "file 0644 x"}}));
+  EXPECT_EQ(snapshot_tree(dir / "a"), (TreeSnapshot{{"", "dir"}, {"SKILL.md", "file 0644 x"}}));
 
   const auto unsafe = skill_content({{"../escape.md", "x"}});
   const auto refused = copy_manifest_tree(dir / "b", unsafe.manifest.files, unsafe.contents);
@@ -61,8 +60,7 @@ TEST(ManifestTreeWriteTest, FailuresStopTheWriteWithTheirTexts) {
   const auto ok = skill_content({{"SKILL.md", "x"}});
   const auto blocked = copy_manifest_tree(dir / "blocker" / "c", ok.manifest.files, ok.contents);
   ASSERT_FALSE(blocked.has_value());
-  EXPECT_EQ(blocked.error().text,
-            "无法创建暂存目录: " + std::system_category().message(ENOTDIR));
+  EXPECT_EQ(blocked.error().text, "无法创建暂存目录: " + std::system_category().message(ENOTDIR));
 }
 
 }  // namespace

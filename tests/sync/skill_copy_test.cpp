@@ -79,8 +79,8 @@ TEST(SkillCopyTest, RefusesOverlapsBeforeCreatingAnything) {
     std::string want;
   } cases[] = {
       {"destination below missing folders in the source", f.source / "sub" / "deeper", "copy",
-       "目标 " + (f.source / "sub" / "deeper" / "copy").string() + " 位于源 " +
-           f.source.string() + " 内部，拒绝操作以避免无限递归"},
+       "目标 " + (f.source / "sub" / "deeper" / "copy").string() + " 位于源 " + f.source.string() +
+           " 内部，拒绝操作以避免无限递归"},
       {"destination is the source", f.dir / "lib", "skill",
        "源与目标为同一路径 " + f.source.string() + "，拒绝操作"},
       {"source inside the destination", f.dir.path(), "lib",
@@ -112,8 +112,7 @@ TEST(SkillCopyTest, DestinationFolderFailures) {
   });
   const auto unresolved = copy_skill_into_dir(f.source, f.parent, "x", ops);
   ASSERT_FALSE(unresolved.has_value());
-  EXPECT_EQ(unresolved.error().text,
-            "无法解析目标目录: " + std::system_category().message(EACCES));
+  EXPECT_EQ(unresolved.error().text, "无法解析目标目录: " + std::system_category().message(EACCES));
 }
 
 TEST(SkillCopyTest, FaultAtAnyCallKeepsTheOldCopyOrPutsTheNewOne) {

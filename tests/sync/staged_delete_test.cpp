@@ -139,7 +139,9 @@ struct RemovalFixture {
     for (const fs::path& p : homes()) originals.push_back(snapshot_tree(p));
   }
   std::vector<fs::path> homes() const { return {link, copy, library}; }
-  std::vector<fs::path> backup_dirs() const { return {link.parent_path(), copy.parent_path(), backups}; }
+  std::vector<fs::path> backup_dirs() const {
+    return {link.parent_path(), copy.parent_path(), backups};
+  }
 
   // Stages the three in order; on a failure moves back what was staged. Returns whether all
   // three were staged, and the entries.
@@ -147,8 +149,8 @@ struct RemovalFixture {
     const std::vector<fs::path> h = homes();
     const std::vector<fs::path> b = backup_dirs();
     for (size_t i = 0; i < h.size(); ++i) {
-      auto staged = stage_for_delete(h[i], b[i], i == 2 ? kLibraryRemovePrefix : kUninstallPrefix,
-                                     ops);
+      auto staged =
+          stage_for_delete(h[i], b[i], i == 2 ? kLibraryRemovePrefix : kUninstallPrefix, ops);
       if (!staged) {
         restore_staged_paths(entries, ops);
         return false;

@@ -3,9 +3,8 @@
 // targets that pass; links at the target are not followed.
 #include "sync/target_guard.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -77,11 +76,11 @@ TEST_F(TargetGuardTest, RefusesOverlapsWithTheirTexts) {
 
 TEST_F(TargetGuardTest, PassesTargetsApart) {
   const fs::path targets[] = {
-      dir / "agents" / "a",                          // missing, parent exists
-      dir / "agents" / "keep.md",                    // an existing file elsewhere
-      dir / "nowhere" / "deeper" / "a",              // unrelated, missing folders on the way
-      dir / "agents" / "into-source",                // a link into the source is not followed
-      dir / "lib" / "ab",                            // a sibling whose name begins alike
+      dir / "agents" / "a",              // missing, parent exists
+      dir / "agents" / "keep.md",        // an existing file elsewhere
+      dir / "nowhere" / "deeper" / "a",  // unrelated, missing folders on the way
+      dir / "agents" / "into-source",    // a link into the source is not followed
+      dir / "lib" / "ab",                // a sibling whose name begins alike
   };
   for (const fs::path& target : targets) {
     SCOPED_TRACE(target.string());

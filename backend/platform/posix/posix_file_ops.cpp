@@ -56,8 +56,8 @@ OsResult<void> write_all(int fd, std::span<const uint8_t> bytes) {
 // exactly `permissions` (the creation mode is subject to the umask; fchmod is not).
 std::expected<UniqueFd, int> open_for_write(const fs::path& path, mode_t permissions) {
   if (has_nul(path)) return std::unexpected(EINVAL);
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                     permissions));
+  UniqueFd fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, permissions));
   if (fd.get() < 0) return std::unexpected(errno);
   if (::fchmod(fd.get(), permissions) != 0) return std::unexpected(errno);
   return fd;

@@ -40,9 +40,8 @@ struct NoReplaceVariant {
 
 std::vector<NoReplaceVariant> no_replace_variants() {
   return {
-      {"renameat2", [](const fs::path& a, const fs::path& b) {
-         return system_file_ops().rename_noreplace(a, b);
-       }},
+      {"renameat2", [](const fs::path& a,
+                       const fs::path& b) { return system_file_ops().rename_noreplace(a, b); }},
       {"lstat fallback", rename_noreplace_by_check},
   };
 }
