@@ -59,12 +59,12 @@ struct LibraryOperation {
   std::string operation_type;
   std::string phase = std::string(operation_phases::kStarted);
   OperationStatus status = OperationStatus::Pending;
-  std::optional<std::string> library_skill_id;
-  std::optional<std::string> source_path;
-  std::optional<std::string> target_path;
-  std::optional<std::string> source_hash;
-  std::optional<std::string> target_hash;
-  std::optional<std::string> snapshot_path;
+  std::optional<std::string> library_skill_id{};
+  std::optional<std::string> source_path{};
+  std::optional<std::string> target_path{};
+  std::optional<std::string> source_hash{};
+  std::optional<std::string> target_hash{};
+  std::optional<std::string> snapshot_path{};
 };
 
 // Inserts the row under a new random UUID and returns that id. Both times come from the column

@@ -179,7 +179,9 @@ TEST_F(LocalVersionRowsTest, FindIsExactOnPathAndContent) {
     auto found = find_local_version(db(), c.path, c.hash);
     ASSERT_TRUE(found) << found.error().text;
     ASSERT_EQ(found->has_value(), c.found);
-    if (c.found) EXPECT_EQ(**found, first);
+    if (c.found) {
+      EXPECT_EQ(**found, first);
+    }
   }
 }
 
