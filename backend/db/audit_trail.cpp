@@ -39,8 +39,8 @@ DbResult<void> record_audit_event(Connection& connection, std::string_view opera
 void audit_library_skill(Connection& connection, std::string_view operation,
                          const std::optional<std::string>& resource_id,
                          const nlohmann::json& metadata) {
-  auto recorded = record_audit_event(connection, operation, kAuditResourceLibrarySkill,
-                                     resource_id, kAuditResultSuccess, std::nullopt, metadata);
+  auto recorded = record_audit_event(connection, operation, kAuditResourceLibrarySkill, resource_id,
+                                     kAuditResultSuccess, std::nullopt, metadata);
   if (!recorded) {
     logger("velmor_lib::db")->warn(messages::kAuditWriteFailed, operation, recorded.error().text());
   }

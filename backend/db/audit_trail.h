@@ -4,11 +4,10 @@
 // that cannot be written never fails the work it describes.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "db/connection.h"
 #include "db/database_error.h"

@@ -59,7 +59,8 @@ DbResult<LocalVersionRecord> record_local_skill_version(Connection& connection,
   auto inserted = connection.execute(
       "INSERT INTO local_skill_versions (id, skill_path, version_no, content_hash, manifest_json) "
       "VALUES (?1, ?2, ?3, ?4, ?5)",
-      uuid_text(), path, *label, manifest.content_hash, records::serialize_skill_manifest(manifest));
+      uuid_text(), path, *label, manifest.content_hash,
+      records::serialize_skill_manifest(manifest));
   if (!inserted) return std::unexpected(DatabaseError::sqlite(inserted.error()));
 
   auto stored = find_local_version(connection, path, manifest.content_hash);

@@ -34,10 +34,10 @@ Result<void> update_library_operation(Connection& connection, std::string_view i
                                       std::string_view phase, OperationStatus status,
                                       const std::optional<std::string>& last_error,
                                       const std::optional<std::string>& resolution_json) {
-  return done(connection.execute(
-      "UPDATE library_operations SET phase = ?2, status = ?3, last_error = ?4, "
-      "resolution_json = ?5, updated_at = datetime('now') WHERE id = ?1",
-      id, phase, records::enum_text(status), last_error, resolution_json));
+  return done(
+      connection.execute("UPDATE library_operations SET phase = ?2, status = ?3, last_error = ?4, "
+                         "resolution_json = ?5, updated_at = datetime('now') WHERE id = ?1",
+                         id, phase, records::enum_text(status), last_error, resolution_json));
 }
 
 Result<void> set_library_operation_skill(Connection& connection, std::string_view id,
@@ -50,8 +50,8 @@ Result<void> set_library_operation_skill(Connection& connection, std::string_vie
 
 Result<void> finish_operation_success(Connection& connection, std::string_view id,
                                       std::string_view success_phase) {
-  auto updated = update_library_operation(connection, id, success_phase,
-                                          OperationStatus::Completed, std::nullopt, std::nullopt);
+  auto updated = update_library_operation(connection, id, success_phase, OperationStatus::Completed,
+                                          std::nullopt, std::nullopt);
   if (!updated) return fail(fmt::format(messages::kOperationRecordFailed, updated.error().text));
   return {};
 }
@@ -60,17 +60,17 @@ Error finish_operation_failure(Connection& connection, std::string_view id, Erro
   auto updated = update_library_operation(connection, id, operation_phases::kFailed,
                                           OperationStatus::Failed, failure.text, std::nullopt);
   if (!updated) {
-    return Error{fmt::format(messages::kFailedOperationRecordFailed, failure.text,
-                             updated.error().text)};
+    return Error{
+        fmt::format(messages::kFailedOperationRecordFailed, failure.text, updated.error().text)};
   }
   return failure;
 }
 
 Result<void> finish_resolution_success(Connection& connection, std::string_view id,
                                        const std::string& resolution_json) {
-  auto updated = update_library_operation(connection, id, operation_phases::kDatabaseCommitted,
-                                          OperationStatus::Completed, std::nullopt,
-                                          resolution_json);
+  auto updated =
+      update_library_operation(connection, id, operation_phases::kDatabaseCommitted,
+                               OperationStatus::Completed, std::nullopt, resolution_json);
   if (!updated) return fail(fmt::format(messages::kResolutionRecordFailed, updated.error().text));
   return {};
 }

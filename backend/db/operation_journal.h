@@ -95,8 +95,8 @@ Error finish_operation_failure(Connection& connection, std::string_view id, Erro
 // Finishes the row with the command's outcome and returns what the command answers: the value
 // (or E) unchanged, unless the finishing update fails (see the two functions above).
 template <class T>
-Result<T> finish_library_operation(Connection& connection, std::string_view id,
-                                   Result<T> outcome, std::string_view success_phase) {
+Result<T> finish_library_operation(Connection& connection, std::string_view id, Result<T> outcome,
+                                   std::string_view success_phase) {
   if (!outcome) return fail(finish_operation_failure(connection, id, std::move(outcome.error())));
   if (auto recorded = finish_operation_success(connection, id, success_phase); !recorded) {
     return fail(recorded.error());

@@ -58,7 +58,8 @@ TEST_F(RemoveTreeTest, LinkAtTheTopIsUnlinkedOnly) {
   struct Case {
     std::string name;
     std::string spelled;  // how the caller names the link
-  } cases[] = {{"plain", "top-link"}, {"trailing slash", "top-link/"}, {"two slashes", "top-link//"}};
+  } cases[] = {
+      {"plain", "top-link"}, {"trailing slash", "top-link/"}, {"two slashes", "top-link//"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path link = home_.root() / "top-link";

@@ -26,9 +26,9 @@ class AuditTrailTest : public testing::RowsTest {
   }
 
   void lock_audit() {
-    ASSERT_TRUE(db().execute_batch(
-        "CREATE TRIGGER lock_audit BEFORE INSERT ON local_audit_events "
-        "BEGIN SELECT RAISE(ABORT, 'audit is locked'); END;"));
+    ASSERT_TRUE(
+        db().execute_batch("CREATE TRIGGER lock_audit BEFORE INSERT ON local_audit_events "
+                           "BEGIN SELECT RAISE(ABORT, 'audit is locked'); END;"));
   }
 };
 
@@ -42,7 +42,10 @@ TEST_F(AuditTrailTest, MetadataOfEachOperationIsCompactWithKeysInAscendingOrder)
        {{"slug", "alpha"}, {"relPath", "alpha"}, {"path", "/lib/alpha"}, {"contentHash", "h1"}},
        R"({"contentHash":"h1","path":"/lib/alpha","relPath":"alpha","slug":"alpha"})"},
       {audit_operations::kAdoptForeignLink,
-       {{"slug", "x"}, {"mode", "Copy"}, {"linkPath", "/a/x"}, {"externalTarget", "/ext/x"},
+       {{"slug", "x"},
+        {"mode", "Copy"},
+        {"linkPath", "/a/x"},
+        {"externalTarget", "/ext/x"},
         {"reused", false}},
        R"({"externalTarget":"/ext/x","linkPath":"/a/x","mode":"Copy","reused":false,"slug":"x"})"},
       {audit_operations::kAdoptLibraryLink,
@@ -55,11 +58,17 @@ TEST_F(AuditTrailTest, MetadataOfEachOperationIsCompactWithKeysInAscendingOrder)
        {{"to", ".spaces/w/x"}, {"relinked", 2}, {"from", "x"}},
        R"({"from":"x","relinked":2,"to":".spaces/w/x"})"},
       {audit_operations::kSpaceMigration,
-       {{"moved", 3}, {"relinked", 1}, {"keptFlat", 0}, {"linkBacksRemoved", 2},
+       {{"moved", 3},
+        {"relinked", 1},
+        {"keptFlat", 0},
+        {"linkBacksRemoved", 2},
         {"degraded", {"y"}}},
        R"({"degraded":["y"],"keptFlat":0,"linkBacksRemoved":2,"moved":3,"relinked":1})"},
       {audit_operations::kCloudLinkRecovered,
-       {{"workspaceId", "w"}, {"versionId", "v"}, {"relPath", "x"}, {"matchKind", "older"},
+       {{"workspaceId", "w"},
+        {"versionId", "v"},
+        {"relPath", "x"},
+        {"matchKind", "older"},
         {"cloudSkillId", "c"}},
        R"({"cloudSkillId":"c","matchKind":"older","relPath":"x","versionId":"v","workspaceId":"w"})"},
   };
@@ -73,12 +82,16 @@ TEST_F(AuditTrailTest, MetadataOfEachOperationIsCompactWithKeysInAscendingOrder)
 }
 
 TEST_F(AuditTrailTest, KeysOrderByBytesAndTextsKeepTheirCharacters) {
-  const json metadata = {{"é", 1},     {"a", 2},           {"_", 3},
-                         {"Z", 4},     {"B", 5},           {"path", "/项目/a\"b\\c\nd\x01"},
+  const json metadata = {{"é", 1},
+                         {"a", 2},
+                         {"_", 3},
+                         {"Z", 4},
+                         {"B", 5},
+                         {"path", "/项目/a\"b\\c\nd\x01"},
                          {"bad", std::string("x\xff")}};
 
-  ASSERT_TRUE(record_audit_event(db(), "op", "library_skill", std::nullopt, "success",
-                                 std::nullopt, metadata));
+  ASSERT_TRUE(record_audit_event(db(), "op", "library_skill", std::nullopt, "success", std::nullopt,
+                                 metadata));
 
   EXPECT_EQ(metadata_of_last(),
             "{\"B\":5,\"Z\":4,\"_\":3,\"a\":2,\"bad\":\"x\xEF\xBF\xBD\","
@@ -90,11 +103,13 @@ TEST_F(AuditTrailTest, RowCarriesTheGivenColumnsAndEngineTime) {
                                  "success", std::nullopt, json::object()));
   ASSERT_TRUE(record_audit_event(db(), "op", "other", "res-1", "failed", "E42", json::object()));
 
-  EXPECT_EQ(rows(db(), "SELECT operation, resource_type, resource_id, result, error_code, "
-                       "metadata_json FROM local_audit_events ORDER BY rowid"),
+  EXPECT_EQ(rows(db(),
+                 "SELECT operation, resource_type, resource_id, result, error_code, "
+                 "metadata_json FROM local_audit_events ORDER BY rowid"),
             (std::vector<std::string>{"library_space_migration|library_skill|NULL|success|NULL|{}",
                                       "op|other|res-1|failed|E42|{}"}));
-  static const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  static const std::regex kUuid(
+      "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   for (const std::string& row : rows(db(), "SELECT id FROM local_audit_events")) {
     EXPECT_TRUE(std::regex_match(row, kUuid)) << row;
   }
@@ -105,19 +120,21 @@ TEST_F(AuditTrailTest, RowCarriesTheGivenColumnsAndEngineTime) {
 
 TEST_F(AuditTrailTest, RefusedRowIsAnEngineErrorOfTheLayer) {
   lock_audit();
-  auto recorded = record_audit_event(db(), "op", "library_skill", "s", "success", std::nullopt,
-                                     json::object());
+  auto recorded =
+      record_audit_event(db(), "op", "library_skill", "s", "success", std::nullopt, json::object());
   ASSERT_FALSE(recorded);
   EXPECT_EQ(recorded.error().kind, DatabaseError::Kind::Sqlite);
   EXPECT_EQ(recorded.error().text(), "sqlite error: audit is locked");
 }
 
 TEST_F(AuditTrailTest, LibrarySkillEventWritesSuccessRow) {
-  audit_library_skill(db(), audit_operations::kSnapshotPublish, "skill-9",
-                      {{"workspaceId", "w"}, {"sourceLibrarySkillId", "skill-1"}, {"relPath", "r"}});
+  audit_library_skill(
+      db(), audit_operations::kSnapshotPublish, "skill-9",
+      {{"workspaceId", "w"}, {"sourceLibrarySkillId", "skill-1"}, {"relPath", "r"}});
 
-  EXPECT_EQ(rows(db(), "SELECT operation, resource_type, resource_id, result, error_code, "
-                       "metadata_json FROM local_audit_events"),
+  EXPECT_EQ(rows(db(),
+                 "SELECT operation, resource_type, resource_id, result, error_code, "
+                 "metadata_json FROM local_audit_events"),
             std::vector<std::string>{
                 "library_snapshot_publish|library_skill|skill-9|success|NULL|"
                 R"({"relPath":"r","sourceLibrarySkillId":"skill-1","workspaceId":"w"})"});
@@ -128,17 +145,16 @@ TEST_F(AuditTrailTest, FailedEventNeverFailsTheCallersWork) {
   testing::LogRecorder log("velmor_lib::db");
   auto transaction = Transaction::begin(db());
   ASSERT_TRUE(transaction);
-  ASSERT_TRUE(db().execute(
-      "INSERT INTO local_skill_scan_state (key, value) VALUES ('first_seen', '{}')"));
+  ASSERT_TRUE(
+      db().execute("INSERT INTO local_skill_scan_state (key, value) VALUES ('first_seen', '{}')"));
 
   audit_library_skill(db(), audit_operations::kIngest, "skill-1", {{"slug", "x"}});
 
   ASSERT_TRUE(transaction->commit());
   EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM local_skill_scan_state"), "1");
   EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM local_audit_events"), "0");
-  EXPECT_EQ(log.messages(), std::vector<std::string>{
-                                "audit event library_ingest not recorded: "
-                                "sqlite error: audit is locked"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"audit event library_ingest not recorded: "
+                                                     "sqlite error: audit is locked"});
 }
 
 }  // namespace

@@ -75,12 +75,12 @@ TEST_F(DownloadSnapshotRowsTest, RecordedSnapshotIsActiveWithEngineTime) {
 TEST_F(DownloadSnapshotRowsTest, KeepsTheNewestAndExpiresTheRestWithTheirFolders) {
   // Inserted out of time order, so that insertion order cannot stand in for age.
   std::vector<std::pair<std::string, fs::path>> active;
-  for (int second : {5, 0, 21, 1, 13, 2, 20, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19}) {
+  for (int second :
+       {5, 0, 21, 1, 13, 2, 20, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19}) {
     const std::string id = fmt::format("snap-{:02}", second);
     active.emplace_back(id, add_snapshot(id, fmt::format("2024-05-01 10:00:{:02}", second)));
   }
-  const fs::path rolled_back =
-      add_snapshot("rolled", "2024-04-01 00:00:00", kSkill, "rolled_back");
+  const fs::path rolled_back = add_snapshot("rolled", "2024-04-01 00:00:00", kSkill, "rolled_back");
   const fs::path neighbour = add_snapshot("neighbour", "2024-04-01 00:00:00", "/lib/beta");
 
   ASSERT_TRUE(expire_download_snapshots(db(), kSkill, 20));
@@ -175,7 +175,8 @@ TEST_F(DownloadSnapshotRowsTest, RemovalFailureStopsAndLaterCallResumes) {
   // Surplus newest first: snap-4, snap-3 (cannot be removed), snap-2, snap-1.
   fs::create_directories(snapshots() / "snap-3" / "locked");
   std::ofstream(snapshots() / "snap-3" / "locked" / "stuck") << "stuck";
-  std::optional<velmor::testing::FrozenDir> frozen(std::in_place, snapshots() / "snap-3" / "locked");
+  std::optional<velmor::testing::FrozenDir> frozen(std::in_place,
+                                                   snapshots() / "snap-3" / "locked");
   if (!frozen->frozen()) GTEST_SKIP() << "cannot make a folder unremovable here";
 
   auto expired = expire_download_snapshots(db(), kSkill, 1);
@@ -202,9 +203,9 @@ TEST_F(DownloadSnapshotRowsTest, FailedMarkStopsWithTheEngineText) {
   for (int i = 1; i <= 3; ++i) {
     add_snapshot(fmt::format("snap-{}", i), fmt::format("2024-05-01 10:00:0{}", i));
   }
-  ASSERT_TRUE(db().execute_batch(
-      "CREATE TRIGGER refuse_expiry BEFORE UPDATE ON local_download_snapshots "
-      "BEGIN SELECT RAISE(ABORT, 'snapshots are locked'); END;"));
+  ASSERT_TRUE(
+      db().execute_batch("CREATE TRIGGER refuse_expiry BEFORE UPDATE ON local_download_snapshots "
+                         "BEGIN SELECT RAISE(ABORT, 'snapshots are locked'); END;"));
 
   auto expired = expire_download_snapshots(db(), kSkill, 1);
 

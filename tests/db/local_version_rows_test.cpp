@@ -14,10 +14,10 @@ namespace velmor::db {
 namespace {
 
 using ::testing::EndsWith;
-using ::testing::StartsWith;
 using testing::is_engine_time;
 using testing::rows;
 using testing::scalar;
+using ::testing::StartsWith;
 
 records::SkillManifest manifest_of(std::string root, std::string hash) {
   records::SkillManifest manifest;
@@ -29,7 +29,8 @@ records::SkillManifest manifest_of(std::string root, std::string hash) {
 }
 
 bool is_uuid_v4(const std::string& text) {
-  static const std::regex kForm("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  static const std::regex kForm(
+      "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   return std::regex_match(text, kForm);
 }
 
@@ -107,7 +108,8 @@ TEST_F(LocalVersionRowsTest, NextNumberComesFromStoredLabelsOfTheFolderOnly) {
     SCOPED_TRACE(c.name);
     const std::string path = "/skills/case-" + std::to_string(++folder);
     int n = 0;
-    for (const std::string& label : c.labels) add_version_row(path, label, "old-" + std::to_string(++n));
+    for (const std::string& label : c.labels)
+      add_version_row(path, label, "old-" + std::to_string(++n));
     // A neighbour's higher labels must not count.
     add_version_row(path + "-neighbour", "99.0.0", "other");
     EXPECT_EQ(record(path, "new-content").version_no, c.want);
@@ -140,9 +142,9 @@ TEST_F(LocalVersionRowsTest, NoNumberAboveTheLargestIsAWriteFailure) {
 }
 
 TEST_F(LocalVersionRowsTest, RowMissingAfterInsertIsAWriteFailure) {
-  ASSERT_TRUE(db().execute_batch(
-      "CREATE TRIGGER vanish AFTER INSERT ON local_skill_versions BEGIN "
-      "DELETE FROM local_skill_versions WHERE id = NEW.id; END;"));
+  ASSERT_TRUE(
+      db().execute_batch("CREATE TRIGGER vanish AFTER INSERT ON local_skill_versions BEGIN "
+                         "DELETE FROM local_skill_versions WHERE id = NEW.id; END;"));
 
   auto recorded = record_local_skill_version(db(), manifest_of("/skills/alpha", "hash-1"));
 
@@ -152,9 +154,9 @@ TEST_F(LocalVersionRowsTest, RowMissingAfterInsertIsAWriteFailure) {
 }
 
 TEST_F(LocalVersionRowsTest, RefusedInsertIsAnEngineError) {
-  ASSERT_TRUE(db().execute_batch(
-      "CREATE TRIGGER refuse BEFORE INSERT ON local_skill_versions BEGIN "
-      "SELECT RAISE(ABORT, 'versions are frozen'); END;"));
+  ASSERT_TRUE(
+      db().execute_batch("CREATE TRIGGER refuse BEFORE INSERT ON local_skill_versions BEGIN "
+                         "SELECT RAISE(ABORT, 'versions are frozen'); END;"));
 
   auto recorded = record_local_skill_version(db(), manifest_of("/skills/alpha", "hash-1"));
 
@@ -199,8 +201,9 @@ TEST_F(LocalVersionRowsTest, MovedHistoryContinuesAtTheNewPlace) {
   EXPECT_EQ((*found)->id, first.id);
   EXPECT_EQ((*found)->version_no, "1.0.0");
   EXPECT_EQ(record("/library/alpha", "hash-3").version_no, "3.0.0");
-  EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM local_skill_versions "
-                         "WHERE skill_path = '/agents/beta'"),
+  EXPECT_EQ(scalar(db(),
+                   "SELECT COUNT(*) FROM local_skill_versions "
+                   "WHERE skill_path = '/agents/beta'"),
             "1");
 
   auto nothing = move_local_version_paths(db(), "/agents/none", "/library/none");

@@ -41,8 +41,8 @@ class OperationJournalTest : public testing::RowsTest {
     EXPECT_TRUE(id) << (id ? "" : id.error().text);
     if (!id) return {};
     // An old updated_at shows whether a later write set it again.
-    EXPECT_TRUE(db().execute("UPDATE library_operations SET updated_at = ?2 WHERE id = ?1", *id,
-                             kOldTime));
+    EXPECT_TRUE(
+        db().execute("UPDATE library_operations SET updated_at = ?2 WHERE id = ?1", *id, kOldTime));
     return *id;
   }
 
@@ -52,8 +52,10 @@ class OperationJournalTest : public testing::RowsTest {
 
   // phase|status|last_error|resolution_json of the row.
   std::string outcome_of(const std::string& id) {
-    auto found = rows(db(), "SELECT phase, status, last_error, resolution_json "
-                            "FROM library_operations WHERE id = '" + id + "'");
+    auto found = rows(db(),
+                      "SELECT phase, status, last_error, resolution_json "
+                      "FROM library_operations WHERE id = '" +
+                          id + "'");
     return found.size() == 1 ? found[0] : "rows: " + std::to_string(found.size());
   }
 
@@ -62,9 +64,9 @@ class OperationJournalTest : public testing::RowsTest {
   }
 
   void lock_journal() {
-    ASSERT_TRUE(db().execute_batch(
-        "CREATE TRIGGER lock_journal BEFORE UPDATE ON library_operations "
-        "BEGIN SELECT RAISE(ABORT, 'journal is locked'); END;"));
+    ASSERT_TRUE(
+        db().execute_batch("CREATE TRIGGER lock_journal BEFORE UPDATE ON library_operations "
+                           "BEGIN SELECT RAISE(ABORT, 'journal is locked'); END;"));
   }
 };
 
@@ -74,13 +76,17 @@ TEST_F(OperationJournalTest, BeginWritesStartedPendingRowWithTheGivenColumns) {
     LibraryOperation operation;
     std::string want;  // operation_type .. snapshot_path
   } cases[] = {
-      {"deploy", {.operation_type = "library_deploy", .library_skill_id = "skill-a"},
+      {"deploy",
+       {.operation_type = "library_deploy", .library_skill_id = "skill-a"},
        "library_deploy|started|pending|skill-a|NULL|NULL|NULL|NULL|NULL"},
       {"mode switch",
-       {.operation_type = "library_mode_switch", .library_skill_id = "skill-a",
-        .source_path = "dep-1", .target_path = "symlink"},
+       {.operation_type = "library_mode_switch",
+        .library_skill_id = "skill-a",
+        .source_path = "dep-1",
+        .target_path = "symlink"},
        "library_mode_switch|started|pending|skill-a|dep-1|symlink|NULL|NULL|NULL"},
-      {"ingest of no paths", {.operation_type = "library_ingest"},
+      {"ingest of no paths",
+       {.operation_type = "library_ingest"},
        "library_ingest|started|pending|NULL|NULL|NULL|NULL|NULL|NULL"},
       {"cloud install",
        {.operation_type = "cloud_install", .source_path = "cloud-9", .source_hash = "hash-9"},
@@ -89,18 +95,23 @@ TEST_F(OperationJournalTest, BeginWritesStartedPendingRowWithTheGivenColumns) {
        {"x", "started", OperationStatus::Pending, "skill-a", "s", "t", "sh", "th", "snap"},
        "x|started|pending|skill-a|s|t|sh|th|snap"},
   };
-  static const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  static const std::regex kUuid(
+      "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto id = begin_library_operation(db(), c.operation);
     ASSERT_TRUE(id) << id.error().text;
     EXPECT_TRUE(std::regex_match(*id, kUuid)) << *id;
-    EXPECT_EQ(rows(db(), "SELECT operation_type, phase, status, library_skill_id, source_path, "
-                         "target_path, source_hash, target_hash, snapshot_path "
-                         "FROM library_operations WHERE id = '" + *id + "'"),
+    EXPECT_EQ(rows(db(),
+                   "SELECT operation_type, phase, status, library_skill_id, source_path, "
+                   "target_path, source_hash, target_hash, snapshot_path "
+                   "FROM library_operations WHERE id = '" +
+                       *id + "'"),
               std::vector<std::string>{c.want});
-    EXPECT_EQ(rows(db(), "SELECT conflict_reason, resolution_json, last_error "
-                         "FROM library_operations WHERE id = '" + *id + "'"),
+    EXPECT_EQ(rows(db(),
+                   "SELECT conflict_reason, resolution_json, last_error "
+                   "FROM library_operations WHERE id = '" +
+                       *id + "'"),
               std::vector<std::string>{"NULL|NULL|NULL"});
     EXPECT_TRUE(is_engine_time(column("library_operations", "created_at", "id", *id)));
     EXPECT_TRUE(is_engine_time(updated_at(*id)));
@@ -168,8 +179,8 @@ TEST_F(OperationJournalTest, UpdateOfUnknownRowIsNoError) {
   const std::string id = open_deploy();
   const auto before = rows(db(), "SELECT * FROM library_operations");
 
-  ASSERT_TRUE(update_library_operation(db(), "no-such-row", "failed", OperationStatus::Failed,
-                                       "x", "{}"));
+  ASSERT_TRUE(
+      update_library_operation(db(), "no-such-row", "failed", OperationStatus::Failed, "x", "{}"));
   EXPECT_EQ(rows(db(), "SELECT * FROM library_operations"), before);
 }
 
@@ -206,9 +217,8 @@ TEST_F(OperationJournalTest, ResolutionStoresItsResultOrItsError) {
 
   ASSERT_TRUE(done);
   EXPECT_EQ(done->action, "keep_both");
-  EXPECT_EQ(outcome_of(done_id),
-            R"(database_committed|completed|NULL|{"action":"keep_both",)"
-            R"("backupPath":"/t/.velmor-link-replaced-1"})");
+  EXPECT_EQ(outcome_of(done_id), R"(database_committed|completed|NULL|{"action":"keep_both",)"
+                                 R"("backupPath":"/t/.velmor-link-replaced-1"})");
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().text, "处置失败");
   EXPECT_EQ(outcome_of(failed_id), "failed|failed|处置失败|NULL");
@@ -219,8 +229,8 @@ TEST_F(OperationJournalTest, UnwritableResolutionFinish) {
   const std::string failed_id = open_deploy();
   lock_journal();
 
-  auto done = finish_resolution_operation(db(), done_id,
-                                          Result<Resolution>(Resolution{"use_library", {}}));
+  auto done =
+      finish_resolution_operation(db(), done_id, Result<Resolution>(Resolution{"use_library", {}}));
   auto failed = finish_resolution_operation(db(), failed_id, Result<Resolution>(fail("处置失败")));
 
   ASSERT_FALSE(done);

@@ -49,11 +49,10 @@ TEST_F(ScanStateRowsTest, WrittenStateIsStoredCompactAndReadsBack) {
 
   ASSERT_TRUE(write_skill_scan_state(db(), first_seen, paths));
 
-  EXPECT_EQ(stored_rows(),
-            (std::vector<std::string>{
-                R"(first_seen|{"/home/u/.claude/skills/a \"q\"":-5,)"
-                R"("/home/u/.claude/skills/b":1714550000123,"/项目/技能":0})",
-                R"(last_scan_paths|["/home/u/.claude/skills/b","/项目/技能"])"}));
+  EXPECT_EQ(stored_rows(), (std::vector<std::string>{
+                               R"(first_seen|{"/home/u/.claude/skills/a \"q\"":-5,)"
+                               R"("/home/u/.claude/skills/b":1714550000123,"/项目/技能":0})",
+                               R"(last_scan_paths|["/home/u/.claude/skills/b","/项目/技能"])"}));
   const records::SkillScanState state = read();
   EXPECT_EQ(state.first_seen, first_seen);
   EXPECT_EQ(state.last_scan_paths, paths);

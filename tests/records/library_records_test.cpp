@@ -34,8 +34,18 @@ db::LibrarySkillRecord full_skill() {
 }
 
 db::AttributionRecord attribution() {
-  return {"skill-1",   "user-1", "cloud-1", "ws-1", CloudWorkspaceType::Creator, "v1", "h1",
-          "v2",        "h2",     std::nullopt,      "2024-05-01 10:20:30", "2024-05-03 01:02:03"};
+  return {"skill-1",
+          "user-1",
+          "cloud-1",
+          "ws-1",
+          CloudWorkspaceType::Creator,
+          "v1",
+          "h1",
+          "v2",
+          "h2",
+          std::nullopt,
+          "2024-05-01 10:20:30",
+          "2024-05-03 01:02:03"};
 }
 
 db::DeploymentRecord agent_copy() {
@@ -157,9 +167,8 @@ TEST(LibraryRecordsTest, PreparedUploadNestsManifestTwice) {
   manifest.total_size = 12;
   manifest.files = {{"SKILL.md", "b1", 10, "text/markdown", false},
                     {"run.sh", "b2", 2, std::nullopt, true}};
-  PreparedSkillUpload upload{manifest,
-                             {"ver-1", manifest.root_path, "3.0.0", "c0ffee", manifest,
-                              "2024-05-01 10:20:30"}};
+  PreparedSkillUpload upload{
+      manifest, {"ver-1", manifest.root_path, "3.0.0", "c0ffee", manifest, "2024-05-01 10:20:30"}};
   const std::string manifest_text =
       R"({"rootPath":"/home/u/.claude/skills/pdf","contentHash":"c0ffee","totalSize":12,)"
       R"("files":[{"path":"SKILL.md","blobHash":"b1","size":10,"mime":"text/markdown",)"
