@@ -13,6 +13,8 @@
 #include "app_states.h"
 #include "app_window.h"
 #include "base/log.h"
+#include "db/db.h"
+#include "db/messages.h"
 #include "watcher/scan_watcher_state.h"
 
 namespace velmor {
@@ -39,6 +41,13 @@ Result<void> setup_app(AppHandle& app) {
   }
   std::error_code ignored;
   std::filesystem::create_directories(*data_dir, ignored);
+
+  auto connection = db::open_database(*data_dir);
+  if (!connection) {
+    return fail(fmt::format(db::messages::kInitializeFailed, connection.error().text()));
+  }
+
+  app.states().manage<db::DatabaseState>(std::move(*connection));
 
   const auto assets_dir = *data_dir / "system-assets";
   std::filesystem::create_directories(assets_dir, ignored);

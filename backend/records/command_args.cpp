@@ -3,16 +3,23 @@
 
 #include <fmt/format.h>
 
+#include "records/messages.h"
+
 namespace velmor::records {
 
 CommandArgs CommandArgs::from_json(std::string command, std::string payload) {
   CommandArgs args;
   args.command_ = std::move(command);
-  args.payload_ = std::move(payload);
-  const std::string_view text = args.payload_;
-  const bool blank = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-  if (blank) return args;
-  if (const auto value = scan_json_value(text); value && *value == "null") return args;
+  args.payload_ = std::make_unique<const std::string>(std::move(payload));
+  const std::string_view text = *args.payload_;
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return args;
+  if (text[first] != '{') {
+    // null means no arguments; any other value cannot carry named arguments.
+    if (const auto value = scan_json_value(text); value && *value == "null") return args;
+    args.bytes_payload_ = true;
+    return args;
+  }
   auto members = split_json_object(text);
   if (!members) {
     args.bytes_payload_ = true;
@@ -37,16 +44,12 @@ std::optional<std::string_view> CommandArgs::raw(std::string_view key) const {
 }
 
 Error CommandArgs::invalid(std::string_view key, std::string_view cause) const {
-  return Error{fmt::format("invalid args `{}` for command `{}`: {}", key, command_, cause)};
+  return Error{fmt::format(msg::kInvalidArgs, key, command_, cause)};
 }
 
 Error CommandArgs::missing(std::string_view key) const {
-  if (bytes_payload_) {
-    return invalid(key, fmt::format("command {} expected a value for key {} but the IPC call used a "
-                                    "bytes payload",
-                                    command_, key));
-  }
-  return invalid(key, fmt::format("command {} missing required key {}", command_, key));
+  if (bytes_payload_) return invalid(key, fmt::format(msg::kBytesPayload, command_, key));
+  return invalid(key, fmt::format(msg::kMissingRequiredKey, command_, key));
 }
 
 }  // namespace velmor::records

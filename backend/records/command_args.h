@@ -1,7 +1,9 @@
 // The argument payload of one command invocation: the members of its JSON object, found once and
-// kept as raw text so that each argument is read only when the command asks for it.
+// kept as raw text so that each argument is read only when the command asks for it (see
+// arg_reader.h for reading them).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +32,7 @@ class CommandArgs {
 
   // "invalid args `{key}` for command `{command}`: {cause}".
   Error invalid(std::string_view key, std::string_view cause) const;
-  // The failure for a required argument that is absent (or any argument of a bytes payload).
+  // The failure for a required argument that is absent, or for any argument of a bytes payload.
   Error missing(std::string_view key) const;
 
   CommandArgs(CommandArgs&&) noexcept = default;
@@ -39,7 +41,8 @@ class CommandArgs {
  private:
   CommandArgs() = default;
   std::string command_;
-  std::string payload_;  // owns the text that members_ point into
+  // Owns the text that members_ point into; held by pointer so a move keeps the spans valid.
+  std::unique_ptr<const std::string> payload_;
   std::vector<JsonMember> members_;
   bool bytes_payload_ = false;
 };

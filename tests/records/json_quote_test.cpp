@@ -16,7 +16,10 @@ TEST(JsonQuoteTest, EscapesLikeTheWriter) {
       {"\"\\\b\t\n\f\r", R"("\"\\\b\t\n\f\r")"},
       {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
       {"中文", "\"中文\""},
-      {"bad\xff" "end", "\"bad\xEF\xBF\xBD" "end\""},
+      {"bad\xff"
+       "end",
+       "\"bad\xEF\xBF\xBD"
+       "end\""},
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,74 @@
+// SHA-256 through OpenSSL's EVP interface.
+#include "base/sha256.h"
+
+#include <openssl/evp.h>
+
+#include <new>
+
+namespace velmor {
+
+// EVP only fails when it cannot allocate, so its failures surface as std::bad_alloc.
+struct Sha256::Context {
+  Context() : ctx(EVP_MD_CTX_new()) {
+    if (ctx == nullptr) throw std::bad_alloc();
+    restart();
+  }
+  ~Context() { EVP_MD_CTX_free(ctx); }
+  void restart() {
+    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+  }
+  EVP_MD_CTX* ctx;
+};
+
+std::string hex_lower(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const std::uint8_t byte : bytes) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0x0f]);
+  }
+  return text;
+}
+
+std::string sha256_hex(std::span<const std::uint8_t> bytes) {
+  Sha256 hasher;
+  hasher.update(bytes);
+  return hasher.finish_hex();
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  Sha256 hasher;
+  hasher.update(bytes);
+  return hasher.finish_hex();
+}
+
+Sha256::Sha256() : context_(std::make_unique<Context>()) {}
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+
+void Sha256::update(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  if (EVP_DigestUpdate(context_->ctx, bytes.data(), bytes.size()) != 1) throw std::bad_alloc();
+}
+
+void Sha256::update(std::string_view bytes) {
+  update(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size()));
+}
+
+Sha256::Digest Sha256::finish() {
+  Digest digest{};
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context_->ctx, digest.data(), &length) != 1) throw std::bad_alloc();
+  context_->restart();
+  return digest;
+}
+
+std::string Sha256::finish_hex() {
+  const Digest digest = finish();
+  return hex_lower(digest);
+}
+
+}  // namespace velmor

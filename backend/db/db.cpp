@@ -1,0 +1,35 @@
+// Opening velmor.db at start-up.
+#include "db/db.h"
+
+#include <sqlite3.h>
+
+#include "base/log.h"
+#include "db/engine_error.h"
+#include "db/messages.h"
+#include "db/migration_runner.h"
+
+namespace velmor::db {
+
+DbResult<Connection> open_database(const std::filesystem::path& app_data_dir) {
+  const std::filesystem::path file = app_data_dir / kDatabaseFileName;
+  auto connection = Connection::open(file);
+  if (!connection) return std::unexpected(DatabaseError::sqlite(connection.error()));
+  // The engine silently falls back to reading when the file cannot be written, and a fully
+  // migrated database would then pass every start-up step; refuse it now rather than fail every
+  // command later.
+  if (connection->read_only()) {
+    return std::unexpected(DatabaseError::sqlite(engine_error_for_code(SQLITE_READONLY)));
+  }
+  for (const std::string_view pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;"}) {
+    if (auto set = connection->execute_batch(pragma); !set) {
+      return std::unexpected(DatabaseError::sqlite(set.error()));
+    }
+  }
+  if (auto migrated = run_migrations(*connection); !migrated) {
+    return std::unexpected(DatabaseError::sqlite(migrated.error()));
+  }
+  logger("velmor_lib::db")->info(messages::kDatabaseInitialized, file.string());
+  return std::move(*connection);
+}
+
+}  // namespace velmor::db
