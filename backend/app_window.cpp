@@ -34,8 +34,8 @@ Result<void> create_tray(AppHandle& app) {
   return app.platform().tray->create(std::move(spec));
 }
 
-void show_main_window_fallback(AppHandle& app) {
-  std::this_thread::sleep_for(std::chrono::seconds(10));
+void show_main_window_fallback(AppHandle& app, std::chrono::milliseconds delay) {
+  std::this_thread::sleep_for(delay);
   auto* window = app.platform().window;
   if (window == nullptr) return;
   const std::optional<bool> visible = window->main_window_visible();

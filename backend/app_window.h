@@ -1,6 +1,7 @@
 // Window "main", the tray icon and the ways the window is brought forward.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,10 @@ void on_menu_event(AppHandle& app, std::string_view item_id);
 // Builds the tray icon with its menu; fails with the host's error.
 Result<void> create_tray(AppHandle& app);
 
-// Body of the fallback thread: after 10 seconds, shows the window if it is still hidden.
-void show_main_window_fallback(AppHandle& app);
+inline constexpr std::chrono::milliseconds kFallbackDelay{10000};
+
+// Body of the fallback thread: after `delay`, shows the window if it is still hidden. A visible
+// window (minimised or not) is left alone, and so is one whose state cannot be asked.
+void show_main_window_fallback(AppHandle& app, std::chrono::milliseconds delay = kFallbackDelay);
 
 }  // namespace velmor

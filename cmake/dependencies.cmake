@@ -19,6 +19,11 @@ target_link_libraries(velmor_deps INTERFACE
   nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog SQLite::SQLite3 OpenSSL::Crypto CURL::libcurl
   PkgConfig::SODIUM PkgConfig::UUID Threads::Threads)
 
+# System services over D-Bus (no display needed): secret store, notifications, desktop opener.
+pkg_check_modules(SERVICES REQUIRED IMPORTED_TARGET gio-unix-2.0 libsecret-1 libnotify)
+add_library(velmor_services_deps INTERFACE)
+target_link_libraries(velmor_services_deps INTERFACE PkgConfig::SERVICES)
+
 # GLib/GIO are needed by test helper programs (fake desktop services on a private bus).
 pkg_check_modules(GIO IMPORTED_TARGET gio-unix-2.0)
 add_library(velmor_gui_deps_optional INTERFACE)

@@ -1,0 +1,100 @@
+// Desktop host figures: IPC round trips through the real bridge, start to first shown window,
+// and resident memory after start. Run through bench/desktop_bench.sh (virtual display).
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+
+import {
+  launch,
+  programEnv,
+  startSession,
+  tempHome,
+  velmorBinary,
+  visibleVelmorWindows,
+  waitFor,
+} from '../tests/e2e/support/app.mjs';
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+async function ipcRoundTrips() {
+  const home = tempHome();
+  const { driver, stop } = await startSession(home);
+  try {
+    await driver.get('app://localhost/index.html');
+    await driver.wait(async () => driver.executeScript('return !!window.__VELMOR_IPC__'), 15000);
+    // performance.now() is coarsened in WebKit, so time batches of ten calls.
+    const small = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      (async () => {
+        const ipc = window.__VELMOR_IPC__;
+        for (let i = 0; i < 100; i++) await ipc.invoke('main_window_ready');
+        const batches = [];
+        for (let b = 0; b < 100; b++) {
+          const t0 = performance.now();
+          for (let i = 0; i < 10; i++) await ipc.invoke('main_window_ready');
+          batches.push((performance.now() - t0) / 10);
+        }
+        done(batches);
+      })();`);
+    const large = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      (async () => {
+        const ipc = window.__VELMOR_IPC__;
+        const payload = 'x'.repeat(5 * 1024 * 1024);
+        const times = [];
+        for (let i = 0; i < 15; i++) {
+          const t0 = performance.now();
+          await ipc.invoke('main_window_ready', { payload });
+          times.push(performance.now() - t0);
+        }
+        done(times);
+      })();`);
+    return { smallMs: median(small), largeMs: median(large) };
+  } finally {
+    await stop();
+    home.cleanup();
+  }
+}
+
+function rssKiB(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(status.match(/VmRSS:\s+(\d+)/)[1]);
+}
+
+function descendants(pid) {
+  let out = [];
+  try {
+    const kids = execFileSync('pgrep', ['-P', String(pid)]).toString().trim().split('\n').filter(Boolean);
+    for (const k of kids) out = out.concat([Number(k)], descendants(Number(k)));
+  } catch {
+    // no children
+  }
+  return out;
+}
+
+async function startAndMemory(runs) {
+  const starts = [];
+  let memory = null;
+  for (let i = 0; i < runs; i++) {
+    const home = tempHome();
+    const t0 = performance.now();
+    const program = launch(velmorBinary, [], programEnv(home));
+    await waitFor('the window', async () => (await visibleVelmorWindows()).length > 0, 30000, 5);
+    starts.push(performance.now() - t0);
+    if (i === runs - 1) {
+      await new Promise((r) => setTimeout(r, 3000));
+      const pids = [program.child.pid, ...descendants(program.child.pid)];
+      memory = { processes: pids.length, totalKiB: pids.reduce((sum, p) => sum + rssKiB(p), 0), uiKiB: rssKiB(program.child.pid) };
+    }
+    program.child.kill('SIGTERM');
+    await program.exited;
+    home.cleanup();
+  }
+  return { startMs: median(starts), memory };
+}
+
+const ipc = await ipcRoundTrips();
+const start = await startAndMemory(7);
+console.log(`IPC round trip, small command (median of 100 batches of 10): ${ipc.smallMs.toFixed(3)} ms`);
+console.log(`IPC round trip, 5 MiB argument (median of 15): ${ipc.largeMs.toFixed(1)} ms`);
+console.log(`start to shown window (median of 7): ${start.startMs.toFixed(0)} ms`);
+console.log(`resident memory 3 s after start: ${(start.memory.totalKiB / 1024).toFixed(0)} MiB in ${start.memory.processes} processes (program itself ${(start.memory.uiKiB / 1024).toFixed(0)} MiB)`);

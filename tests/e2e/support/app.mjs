@@ -1,0 +1,135 @@
+// Helpers for end-to-end journeys against the real desktop program: fresh homes, launching it,
+// a WebDriver session through WebKitWebDriver, and window checks through xdotool.
+import { execFile, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, chmodSync, mkdirSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
+
+import { Builder } from 'selenium-webdriver';
+
+const run = promisify(execFile);
+const repo = resolve(import.meta.dirname, '../../..');
+export const velmorBinary = process.env.VELMOR_BIN ?? join(repo, 'build', 'velmor');
+export const buildDir = process.env.VELMOR_BUILD_DIR ?? join(repo, 'build');
+
+// A fresh home with XDG folders; removed by cleanup().
+export function tempHome() {
+  const root = mkdtempSync(join(tmpdir(), 'velmor-e2e-'));
+  const env = {
+    HOME: join(root, 'home'),
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CACHE_HOME: join(root, 'cache'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+    XDG_RUNTIME_DIR: join(root, 'runtime'),
+  };
+  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
+  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  return { root, env, cleanup: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+export function programEnv(home, extra = {}) {
+  return {
+    ...process.env,
+    ...home.env,
+    GTK_A11Y: 'none',
+    NO_AT_BRIDGE: '1',
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+    ...extra,
+  };
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(what, probe, timeoutMs = 20000, everyMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
+// Starts a program and collects its output; `exited` resolves with the exit code.
+export function launch(binary, args, env) {
+  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  const exited = new Promise((res) => child.on('exit', (code, signal) => res(code ?? 128 + (signal ? 9 : 0))));
+  return { child, exited, output: () => output };
+}
+
+// Ids of visible windows titled exactly "Velmor".
+export async function visibleVelmorWindows() {
+  try {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Velmor$']);
+    return stdout.split('\n').filter((l) => /^\d+$/.test(l));
+  } catch {
+    return [];
+  }
+}
+
+// Waits until a window titled "Velmor" is visible and returns its id.
+export async function waitForVisibleWindow(what = 'the window to be shown') {
+  const ids = await waitFor(what, async () => {
+    const found = await visibleVelmorWindows();
+    return found.length > 0 ? found : null;
+  });
+  return ids[0];
+}
+
+async function freePort() {
+  return new Promise((res, rej) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => res(port));
+    });
+    server.on('error', rej);
+  });
+}
+
+// Starts WebKitWebDriver with the program's environment and opens a session on the program.
+export async function startSession(home, extraEnv = {}) {
+  const port = await freePort();
+  const env = programEnv(home, { VELMOR_AUTOMATION: '1', ...extraEnv });
+  const driverProcess = launch('/usr/bin/WebKitWebDriver', [`--port=${port}`], env);
+  const url = `http://127.0.0.1:${port}`;
+  await waitFor('WebKitWebDriver', async () => {
+    try {
+      return (await fetch(`${url}/status`)).ok;
+    } catch {
+      return false;
+    }
+  });
+  const driver = await new Builder()
+    .usingServer(url)
+    .withCapabilities({
+      browserName: 'Velmor',
+      'webkitgtk:browserOptions': { binary: velmorBinary, args: ['--automation'] },
+    })
+    .build();
+  const stop = async () => {
+    try {
+      await driver.quit();
+    } catch {
+      // the program may already be gone
+    }
+    driverProcess.child.kill('SIGTERM');
+    await driverProcess.exited;
+  };
+  return { driver, stop };
+}
+
+// Calls the program through the page's IPC object; resolves {ok} or {err}.
+export async function invokeInPage(driver, cmd, args = {}) {
+  return driver.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     window.__VELMOR_IPC__.invoke(cmd, args).then((ok) => done({ ok }), (err) => done({ err }));`,
+    cmd,
+    args,
+  );
+}
