@@ -31,6 +31,16 @@ async function screenshot(driver, name) {
   writeFileSync(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
 }
 
+// Resolves once the page has asked the host to show the window (two frames after its first
+// render) and the host has answered: a close before that would be undone by it.
+function pageSettled(driver) {
+  return driver.executeAsyncScript(`
+    const done = arguments[0];
+    const frame = (n) => (n === 0 ? window.__VELMOR_IPC__.invoke('plugin:app|version', {}).then(() => done(true))
+                                  : requestAnimationFrame(() => frame(n - 1)));
+    frame(4);`);
+}
+
 async function loadWithSettings(driver, state) {
   await driver.executeScript(
     `localStorage.setItem('velmor-settings', JSON.stringify({ state: arguments[0], version: 0 }));`,
@@ -38,6 +48,7 @@ async function loadWithSettings(driver, state) {
   );
   await driver.get('app://localhost/index.html');
   await driver.wait(until.elementLocated(By.css('.layout .page-header__title')), 15000);
+  await pageSettled(driver);
 }
 
 function layoutLook(driver) {
