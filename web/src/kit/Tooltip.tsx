@@ -1,9 +1,9 @@
 // A tooltip on one anchor element: shown on hover or keyboard focus after a delay, placed beside
 // the anchor in a layer at the end of the page.
 import { cloneElement, isValidElement, useCallback, useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
-import type { CSSProperties, ReactElement, ReactNode, SyntheticEvent } from 'react';
-import { createPortal } from 'react-dom';
+import type { ReactElement, ReactNode, SyntheticEvent } from 'react';
 
+import { TooltipLayer } from './TooltipLayer';
 import { placeTooltip } from './placeTooltip';
 import type { Placement, TooltipPosition } from './placeTooltip';
 import { useTooltipTimers } from './useTooltipTimers';
@@ -95,29 +95,9 @@ export function Tooltip(props: TooltipProps) {
   };
   // An IconButton's label is its name already; describing it again would repeat it.
   const describes = shown && !(typeof content === 'string' && content === anchorProps['aria-label']);
-  const tooltip = shown
-    ? createPortal(
-        <div
-          ref={tipRef}
-          id={tooltipId}
-          role="tooltip"
-          className={`ui-tooltip ui-tooltip--${position?.placement ?? placement}`}
-          style={
-            {
-              position: 'fixed',
-              top: position?.top ?? 0,
-              left: position?.left ?? 0,
-              visibility: position === null ? 'hidden' : 'visible',
-              '--ui-tooltip-arrow': `${position?.arrow ?? 0}px`,
-            } as CSSProperties
-          }
-        >
-          <div className="ui-tooltip__body">{content}</div>
-          <span className="ui-tooltip__arrow" aria-hidden="true" />
-        </div>,
-        document.body,
-      )
-    : null;
+  const tooltip = shown ? (
+    <TooltipLayer id={tooltipId} tipRef={tipRef} content={content} wanted={placement} position={position} />
+  ) : null;
 
   if (anchorProps.disabled === true) {
     // A disabled element gets no pointer events: a wrapper listens for it.
