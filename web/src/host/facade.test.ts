@@ -14,6 +14,7 @@ import {
   saveSkillScanState,
   scanAgents,
 } from './scanCommands';
+import { persistRefreshToken, readStoredRefreshToken } from './sessionCommands';
 import { readSkillFile } from './skillFileCommands';
 
 type Invoke = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -38,6 +39,8 @@ describe('outside the desktop host', () => {
     await expect(listSkillIconTemplates()).resolves.toEqual([]);
     await expect(saveSkillScanState({ '/a': 1 }, ['/a'])).resolves.toBeUndefined();
     await expect(notifyCriticalFailure('t', 'm')).resolves.toBeUndefined();
+    await expect(persistRefreshToken('rt')).resolves.toBeUndefined();
+    await expect(readStoredRefreshToken()).resolves.toBeNull();
   });
 
   const trimmed: Array<[string, string]> = [
@@ -128,6 +131,22 @@ describe('inside the desktop host', () => {
       throw '部署记录不存在';
     });
     await expect(removeDeployment({ librarySkillId: 'a', deploymentId: 'b' })).rejects.toBe('部署记录不存在');
+  });
+
+  it('stores a token, deletes on null or empty, and passes store failures on', async () => {
+    const invoke = installHost(async (cmd) => (cmd === 'load_refresh_token' ? 'rt-1' : null));
+    await persistRefreshToken('rt-1');
+    await persistRefreshToken(null);
+    await persistRefreshToken('');
+    await expect(readStoredRefreshToken()).resolves.toBe('rt-1');
+    expect(invoke.mock.calls).toEqual([
+      ['store_refresh_token', { token: 'rt-1' }],
+      ['delete_refresh_token', {}],
+      ['delete_refresh_token', {}],
+      ['load_refresh_token', {}],
+    ]);
+    invoke.mockRejectedValueOnce('本地会话凭据写入失败: no secret service');
+    await expect(persistRefreshToken('rt-2')).rejects.toBe('本地会话凭据写入失败: no secret service');
   });
 
   it('swallows notification failures', async () => {
