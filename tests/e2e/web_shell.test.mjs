@@ -213,6 +213,30 @@ describe('web interface shell', () => {
     assert.notEqual(result.ownStyleNonceHidden, 'velmor-style-nonce');
   });
 
+  it('serves its own fonts, icon font and pictures', async () => {
+    const { driver } = session;
+    const result = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const picture = new Image();
+      const pictureSize = new Promise((resolve) => {
+        picture.onload = () => resolve([picture.naturalWidth, picture.naturalHeight]);
+        picture.onerror = () => resolve(null);
+      });
+      picture.src = '/agents/kiro.png';
+      Promise.all([
+        document.fonts.load('400 16px MiSans', '当前能力'),
+        document.fonts.load('600 16px MiSans', 'Velmor'),
+        document.fonts.load('16px iconfont', '\ue8ec'),
+        pictureSize,
+      ]).then(([text, strong, icons, size]) => done({
+        text: text.map((f) => f.weight), strong: strong.map((f) => f.weight), icons: icons.length, size,
+      }));`);
+    assert.ok(result.text.length > 0 && result.text.every((w) => w === '400'), JSON.stringify(result));
+    assert.ok(result.strong.length > 0 && result.strong.every((w) => w === '600'), JSON.stringify(result));
+    assert.equal(result.icons, 1);
+    assert.deepEqual(result.size, [100, 100]);
+  });
+
   it('never navigates away from the app origin', async () => {
     const { driver } = session;
     await driver.executeScript(`
