@@ -74,6 +74,8 @@ export function useScanWatcher(runScan?: QuietScan): void {
     if (changed) scheduleRescan();
   }, [sourcesText]);
 
+  useEffect(() => () => clearTimeout(timer.current), []);
+
   useEffect(() => {
     if (!hasDesktopHost()) return undefined;
     let mounted = true;
@@ -90,7 +92,6 @@ export function useScanWatcher(runScan?: QuietScan): void {
     return () => {
       mounted = false;
       unlisten?.();
-      clearTimeout(timer.current);
     };
   }, []);
 }
