@@ -145,8 +145,10 @@ void HostOperations::autostart_operation(std::string_view op, const Reply& reply
     reply(enabled ? ok(*enabled ? "true" : "false") : failed(enabled.error().text));
   } else if (op == "enable") {
     reply(from(autostart_enable(product)));
-  } else {
+  } else if (op == "disable") {
     reply(from(autostart_disable(product)));
+  } else {
+    reply(failed(fmt::format("plugin:autostart|{} is not offered by this host", op)));
   }
 }
 
