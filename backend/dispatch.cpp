@@ -9,12 +9,15 @@
 
 #include "app_window.h"
 #include "base/log.h"
+#include "commands/sync.h"
 
 namespace velmor {
 namespace {
 
 constexpr CommandRow kCommands[] = {
     {"main_window_ready", Runs::Main, main_window_ready},
+    {"read_skill_file", Runs::Task, commands::read_skill_file},
+    {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {
