@@ -61,6 +61,11 @@ class FileOps {
   virtual OsResult<void> unlink(const std::filesystem::path& path) = 0;
   // Removes an empty folder (rmdir).
   virtual OsResult<void> remove_dir(const std::filesystem::path& path) = 0;
+  // Removes the entry at `path` without ever following a link: a folder with everything below
+  // it (links inside are unlinked, not entered), anything else as the entry itself. Stops at the
+  // first failure, leaving what was not removed yet; ENOENT when nothing is there. Removal may
+  // cross into folders mounted below the path.
+  virtual OsResult<void> remove_tree(const std::filesystem::path& path) = 0;
   // Creates or truncates a regular file (never through a link) and writes `bytes`; the file ends
   // up with exactly `permissions`.
   virtual OsResult<void> write_file(const std::filesystem::path& path,

@@ -6,7 +6,6 @@
 #include "base/io_error.h"
 #include "base/path_text.h"
 #include "sync/folder_messages.h"
-#include "sync/remove_path.h"
 
 namespace velmor::sync {
 namespace {
@@ -40,7 +39,7 @@ Result<void> remove_deployed_path(const fs::path& path, PathKind kind, platform:
     case PathKind::ForeignLink:
       return remove_link(path, ops);
     case PathKind::RealDir:
-      if (auto removed = remove_path(path, ops); !removed) {
+      if (auto removed = ops.remove_tree(path); !removed) {
         return fail(
             fmt::format(msg::kRemoveDirFailed, path_text(path), io_error_text(removed.error())));
       }

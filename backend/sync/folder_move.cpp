@@ -43,7 +43,7 @@ Result<void> move_dir_by_copy(const fs::path& source, const fs::path& destinatio
     remove_path_best_effort(staged, ops);
     return fail(io_error_text(placed.error()));
   }
-  if (auto removed = remove_path(source, ops); !removed) {
+  if (auto removed = ops.remove_tree(source); !removed) {
     return fail(fmt::format(msg::kMoveSourceRemoveFailed, path_text(source),
                             io_error_text(removed.error())));
   }

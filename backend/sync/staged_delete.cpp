@@ -13,7 +13,6 @@
 #include "sync/folder_messages.h"
 #include "sync/make_dirs.h"
 #include "sync/not_found.h"
-#include "sync/remove_path.h"
 
 namespace velmor::sync {
 
@@ -71,9 +70,7 @@ Result<void> remove_snapshot(const fs::path& path, platform::FileOps& ops) {
   if (!st) {
     return fail(fmt::format(msg::kSnapshotUnreadable, path_text(path), io_error_text(st.error())));
   }
-  const auto removed =
-      st->type == platform::EntryType::Directory ? remove_path(path, ops) : ops.unlink(path);
-  if (!removed) {
+  if (const auto removed = ops.remove_tree(path); !removed) {
     return fail(
         fmt::format(msg::kSnapshotRemoveFailed, path_text(path), io_error_text(removed.error())));
   }

@@ -8,7 +8,6 @@
 #include "sync/folder_messages.h"
 #include "sync/library_layout.h"
 #include "sync/not_found.h"
-#include "sync/remove_path.h"
 
 namespace velmor::sync {
 
@@ -32,9 +31,8 @@ Result<size_t> clean_staging_leftovers(const fs::path& root, platform::FileOps& 
       return fail(
           fmt::format(msg::kStagingEntryUnreadable, path_text(entry), io_error_text(st.error())));
     }
-    const auto gone =
-        st->type == platform::EntryType::Directory ? remove_path(entry, ops) : ops.unlink(entry);
-    if (!gone) {
+    // A real folder goes with its content; a link of either kind goes as the link itself.
+    if (const auto gone = ops.remove_tree(entry); !gone) {
       return fail(fmt::format(msg::kStagingEntryRemoveFailed, path_text(entry),
                               io_error_text(gone.error())));
     }

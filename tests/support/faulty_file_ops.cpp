@@ -95,6 +95,11 @@ OsResult<void> FaultyFileOps::remove_dir(const fs::path& path) {
   return real_.remove_dir(path);
 }
 
+OsResult<void> FaultyFileOps::remove_tree(const fs::path& path) {
+  if (auto e = enter("remove_tree", path)) return std::unexpected(*e);
+  return real_.remove_tree(path);
+}
+
 OsResult<void> FaultyFileOps::write_file(const fs::path& path, std::span<const uint8_t> bytes,
                                          mode_t permissions) {
   if (auto e = enter("write_file", path)) return std::unexpected(*e);

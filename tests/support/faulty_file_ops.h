@@ -53,6 +53,7 @@ class FaultyFileOps : public platform::FileOps {
                                             const std::filesystem::path& to) override;
   platform::OsResult<void> unlink(const std::filesystem::path& path) override;
   platform::OsResult<void> remove_dir(const std::filesystem::path& path) override;
+  platform::OsResult<void> remove_tree(const std::filesystem::path& path) override;
   platform::OsResult<void> write_file(const std::filesystem::path& path,
                                       std::span<const uint8_t> bytes, mode_t permissions) override;
   platform::OsResult<void> copy_file(const std::filesystem::path& from,

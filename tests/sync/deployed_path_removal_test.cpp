@@ -97,7 +97,7 @@ TEST_F(DeployedPathRemovalTest, FailuresCarryTheirTexts) {
       {"dangling link stays", [&](const fs::path& t) { make_link(dir / "gone", t); },
        PathKind::ForeignLink, "unlink", "无法移除链接 "},
       {"folder stays", [&](const fs::path& t) { write_file(t / "SKILL.md", "copy"); },
-       PathKind::RealDir, "remove_dir", "无法移除目录 "},
+       PathKind::RealDir, "remove_tree", "无法移除目录 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

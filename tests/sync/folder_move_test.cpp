@@ -112,7 +112,7 @@ TEST(FolderMoveTest, FailedSourceRemovalKeepsTheCompleteCopy) {
   FaultyFileOps ops;
   ops.fail_when([&](const testing::FileCall& call) -> std::optional<int> {
     if (call.op == "rename") return EXDEV;
-    if (call.op == "remove_dir" && call.path == f.source) return EBUSY;
+    if (call.op == "remove_tree" && call.path == f.source) return EBUSY;
     return std::nullopt;
   });
   const auto moved = move_dir_by_copy(f.source, f.destination, ops);

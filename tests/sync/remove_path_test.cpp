@@ -1,12 +1,13 @@
 // Removal without following links: a link is unlinked and whatever it leads to survives, at the
-// top and anywhere inside a removed tree; the failing form stops at the first failure, the
-// best-effort form removes everything it can.
+// top and anywhere inside a removed tree, both through the file operations' tree removal and the
+// best-effort form, which also ignores a missing path and failures.
 #include "sync/remove_path.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "support/faulty_file_ops.h"
 #include "support/tree_snapshot.h"
@@ -51,15 +52,17 @@ TEST(RemovePathTest, NeverFollowsLinks) {
   };
   for (const bool best_effort : {false, true}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (best_effort ? ", best effort" : ", failing form"));
+      SCOPED_TRACE(std::string(c.name) + (best_effort ? ", best effort" : ", tree removal"));
       TempDir dir;
       const Outside outside(dir);
       const auto outside_before = snapshot_tree(outside.folder);
       c.make(dir / "victim", outside);
+      // A trailing separator must not make the removal look through a link.
+      const fs::path victim = (dir / "victim").string() + "/";
       if (best_effort) {
-        remove_path_best_effort(dir / "victim");
+        remove_path_best_effort(victim);
       } else {
-        ASSERT_TRUE(remove_path(dir / "victim").has_value());
+        ASSERT_TRUE(platform::system_file_ops().remove_tree(victim).has_value());
       }
       EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "victim")));
       EXPECT_EQ(snapshot_tree(outside.folder), outside_before);
@@ -68,49 +71,19 @@ TEST(RemovePathTest, NeverFollowsLinks) {
   }
 }
 
-TEST(RemovePathTest, MissingPathFailsOnlyInTheFailingForm) {
+TEST(RemovePathTest, BestEffortIgnoresAbsenceAndFailures) {
   TempDir dir;
-  const auto removed = remove_path(dir / "missing");
-  ASSERT_FALSE(removed.has_value());
-  EXPECT_EQ(removed.error(), ENOENT);
+  const auto missing = platform::system_file_ops().remove_tree(dir / "missing");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), ENOENT);
   remove_path_best_effort(dir / "missing");
-  EXPECT_TRUE(fs::exists(dir.path()));
-}
 
-TEST(RemovePathTest, FailingFormStopsBestEffortGoesOn) {
-  const auto build = [](const TempDir& dir) {
-    write_file(dir / "victim" / "a" / "stuck.md", "stuck");
-    write_file(dir / "victim" / "a" / "other.md", "other");
-    write_file(dir / "victim" / "b" / "c.md", "c");
-    write_file(dir / "victim" / "top.md", "top");
-  };
-  const auto stuck = [](const testing::FileCall& call) -> std::optional<int> {
-    if (call.op == "unlink" && call.path.filename() == "stuck.md") return EACCES;
-    return std::nullopt;
-  };
-  {
-    TempDir dir;
-    build(dir);
-    FaultyFileOps ops;
-    ops.fail_when(stuck);
-    const auto removed = remove_path(dir / "victim", ops);
-    ASSERT_FALSE(removed.has_value());
-    EXPECT_EQ(removed.error(), EACCES);
-    EXPECT_TRUE(fs::exists(dir / "victim" / "a" / "stuck.md"));
-  }
-  {
-    TempDir dir;
-    build(dir);
-    FaultyFileOps ops;
-    ops.fail_when(stuck);
-    remove_path_best_effort(dir / "victim", ops);
-    // Only the stuck file and the folders holding it remain.
-    EXPECT_EQ(snapshot_tree(dir / "victim"), (testing::TreeSnapshot{
-                                                 {"", "dir"},
-                                                 {"a", "dir"},
-                                                 {"a/stuck.md", "file 0644 stuck"},
-                                             }));
-  }
+  write_file(dir / "stuck" / "a.md", "a");
+  FaultyFileOps ops;
+  ops.fail_when([](const testing::FileCall&) -> std::optional<int> { return EBUSY; });
+  remove_path_best_effort(dir / "stuck", ops);
+  EXPECT_EQ(ops.count("remove_tree"), 1u);
+  EXPECT_TRUE(fs::exists(dir / "stuck" / "a.md"));
 }
 
 }  // namespace

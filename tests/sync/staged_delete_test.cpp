@@ -286,7 +286,7 @@ TEST(StagedDeleteTest, SnapshotRemovalFailures) {
   write_file(snapshot / "a.md", "a");
   FaultyFileOps ops;
   ops.fail_when([](const testing::FileCall& c) -> std::optional<int> {
-    if (c.op == "unlink") return EBUSY;
+    if (c.op == "remove_tree") return EBUSY;
     return std::nullopt;
   });
   const auto stuck = remove_snapshot(snapshot, ops);

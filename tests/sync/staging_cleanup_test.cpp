@@ -108,14 +108,12 @@ TEST(StagingCleanupTest, FirstFailureEndsThePass) {
        2},
       {"removing the first entry",
        [](const testing::FileCall& c, size_t&) -> std::optional<int> {
-         if (c.op == "unlink" || c.op == "remove_dir") return EACCES;
+         if (c.op == "remove_tree") return EACCES;
          return std::nullopt;
        },
        false,
-       [&](const CleanupFixture& f, const FaultyFileOps& ops) {
-         fs::path entry = ops.log().back().path;
-         while (entry.parent_path() != f.staging) entry = entry.parent_path();
-         return "无法清理暂存目录 " + entry.string() + ": " + cause;
+       [&](const CleanupFixture&, const FaultyFileOps& ops) {
+         return "无法清理暂存目录 " + ops.log().back().path.string() + ": " + cause;
        },
        3},
   };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/remove_tree.h"
 #include "sync/regular_file.h"
 #include "sync/resolve_path.h"
 
@@ -131,6 +132,14 @@ OsResult<void> PosixFileOps::unlink(const fs::path& path) {
 OsResult<void> PosixFileOps::remove_dir(const fs::path& path) {
   if (has_nul(path)) return std::unexpected(EINVAL);
   return done_or_errno(::rmdir(path.c_str()));
+}
+
+OsResult<void> PosixFileOps::remove_tree(const fs::path& path) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  if (const std::error_code error = velmor::remove_tree(path)) {
+    return std::unexpected(error.value());
+  }
+  return {};
 }
 
 OsResult<void> PosixFileOps::write_file(const fs::path& path, std::span<const uint8_t> bytes,

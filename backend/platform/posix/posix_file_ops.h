@@ -20,6 +20,7 @@ class PosixFileOps : public FileOps {
                                   const std::filesystem::path& to) override;
   OsResult<void> unlink(const std::filesystem::path& path) override;
   OsResult<void> remove_dir(const std::filesystem::path& path) override;
+  OsResult<void> remove_tree(const std::filesystem::path& path) override;
   OsResult<void> write_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                             mode_t permissions) override;
   OsResult<void> copy_file(const std::filesystem::path& from,
