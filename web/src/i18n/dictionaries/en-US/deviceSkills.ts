@@ -249,7 +249,7 @@ export const deviceSkills = {
   'deviceSkills.deployRemoved': 'Removed installation of {name}.',
   'deviceSkills.removedFromLibrary': 'Deleted {name} (all installations).',
   'deviceSkills.resolveLinkReplaced': 'Apply',
-  'deviceSkills.linkReplacedTitle': 'Installation link was replaced',
+  'deviceSkills.linkReplacedTitle': 'Linked installation was replaced',
   'deviceSkills.linkReplacedDescription':
     'The target of {name} was replaced by a real folder or file. Choose how to proceed.',
   'deviceSkills.linkReplacedActionLabel': 'How to proceed',

@@ -222,7 +222,7 @@ export const deviceSkills: NamespaceTexts<'deviceSkills'> = {
   'deviceSkills.deployRemoved': '{name} 설치를 제거했습니다.',
   'deviceSkills.removedFromLibrary': '{name} 스킬을 삭제했습니다(모든 설치 포함).',
   'deviceSkills.resolveLinkReplaced': '적용',
-  'deviceSkills.linkReplacedTitle': '설치 링크가 대체되었습니다',
+  'deviceSkills.linkReplacedTitle': '링크로 설치된 항목이 대체되었습니다',
   'deviceSkills.linkReplacedDescription': '{name}의 대상이 실제 폴더나 파일로 대체되었습니다. 처리 방법을 선택하세요.',
   'deviceSkills.linkReplacedActionLabel': '처리 방법',
   'deviceSkills.linkReplacedUseLibrary': '라이브러리 버전 사용',
