@@ -99,7 +99,10 @@ std::optional<std::vector<std::uint8_t>> read_update_package(const fs::path& cac
 }
 
 void clear_update_cache_dir(const fs::path& version_dir) {
-  const fs::path cache = version_dir.parent_path();
+  // The parent of "a/b/" is "a", not what parent_path() says ("a/b").
+  std::string text = version_dir.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const fs::path cache = fs::path(text).parent_path();
   const auto keep = components(version_dir);
   std::error_code ec;
   for (fs::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
