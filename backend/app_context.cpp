@@ -15,17 +15,30 @@ namespace {
 
 constexpr size_t kContextThreadStack = 8388608;
 
-std::string content_security_policy() {
-  std::string connect = "connect-src 'self'";
-  for (std::string_view base : build::kApiBases) {
-    if (!base.empty()) connect += " " + std::string(base);
-  }
-  if (!build::kDownloadBase.empty()) connect += " " + std::string(build::kDownloadBase);
-  return "default-src 'self'; " + connect +
-         "; font-src 'self' data:; img-src 'self' data: blob: https:; script-src 'self'; "
-         "style-src 'self' 'unsafe-inline'; base-uri 'none'; form-action 'none'; "
-         "frame-ancestors 'none'";
+void append_source(std::string& directive, std::string_view source) {
+  if (source.empty()) return;
+  directive += ' ';
+  directive += source;
 }
+
+}  // namespace
+
+std::string page_content_security_policy(std::span<const std::string> script_sources,
+                                         std::string_view style_nonce) {
+  // The page talks to its own origin (assets; the IPC channel is a script message handler and
+  // needs no network source) and to the maker's two hosts over HTTPS.
+  std::string connect = "connect-src 'self'";
+  for (std::string_view base : build::kApiBases) append_source(connect, base);
+  append_source(connect, build::kDownloadBase);
+  std::string script = "script-src 'self'";
+  for (const std::string& source : script_sources) append_source(script, source);
+  std::string style = "style-src 'self' 'unsafe-inline'";
+  if (!style_nonce.empty()) style += " 'nonce-" + std::string(style_nonce) + "'";
+  return "default-src 'self'; " + connect + "; font-src 'self' data:; " +
+         "img-src 'self' data: blob: https:; " + script + "; " + style;
+}
+
+namespace {
 
 void* build_on_thread(void* out) {
   pthread_setname_np(pthread_self(), "generate-ctx");
@@ -46,7 +59,7 @@ AppContext build_app_context() {
   context.product_name = build::kProductName;
   context.version = build::kVersion;
   context.identifier = build::kIdentifier;
-  context.content_security_policy = content_security_policy();
+  context.content_security_policy = page_content_security_policy({}, {});
   return context;
 }
 

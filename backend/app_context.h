@@ -1,6 +1,7 @@
 // The built-in application configuration: identity, the one window and its content policy.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,17 @@ struct AppContext {
   std::string_view version;
   std::string_view identifier;
   WindowConfig window;
-  // The content security policy sent with every page of the app's own origin.
+  // The content security policy of the app's own origin, without the per-build script hashes and
+  // the per-serve style nonce that the host page adds (page_content_security_policy).
   std::string content_security_policy;
 };
+
+// The content security policy, directives in this order: default-src, connect-src (the app's own
+// origin, the cloud service's API bases and the download host), font-src, img-src, script-src
+// (with `script_sources` appended: the hashes of the built scripts and of the page's inline
+// scripts) and style-src (with 'nonce-<style_nonce>' appended when a nonce is given).
+std::string page_content_security_policy(std::span<const std::string> script_sources,
+                                         std::string_view style_nonce);
 
 // Builds the context; pure computation, cannot fail.
 AppContext build_app_context();

@@ -12,6 +12,7 @@
 #include "commands/app_update.h"
 #include "commands/desktop.h"
 #include "commands/secure_session.h"
+#include "commands/sync.h"
 
 namespace velmor {
 namespace {
@@ -30,6 +31,8 @@ constexpr CommandRow kCommands[] = {
     {"store_refresh_token", Runs::Task, commands::store_refresh_token},
     {"load_refresh_token", Runs::Task, commands::load_refresh_token},
     {"delete_refresh_token", Runs::Task, commands::delete_refresh_token},
+    {"read_skill_file", Runs::Task, commands::read_skill_file},
+    {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {

@@ -1,4 +1,5 @@
-# Script mode: build web/dist (unless BUILD_WEB is off) and compile it into a GResource C source.
+# Script mode: build web/dist (unless BUILD_WEB is off), compress every file with brotli, compute
+# the content-policy script hashes, and compile all of it into a GResource C source.
 if(BUILD_WEB)
   if(NOT NPM)
     message(FATAL_ERROR "npm is required to build the web interface (run scripts/bootstrap.sh)")
@@ -12,23 +13,18 @@ set(DIST ${WEB_DIR}/dist)
 if(NOT EXISTS ${DIST}/index.html)
   message(FATAL_ERROR "${DIST}/index.html is missing: build the web interface first")
 endif()
-file(GLOB_RECURSE files RELATIVE ${DIST} ${DIST}/*)
-list(SORT files)
-set(xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/app\">\n")
-foreach(f ${files})
-  string(APPEND xml "    <file>${f}</file>\n")
-endforeach()
-string(APPEND xml "  </gresource>\n  <gresource prefix=\"/icons\">\n")
-file(GLOB icons RELATIVE ${ICONS_DIR} ${ICONS_DIR}/*.png)
-list(SORT icons)
-foreach(f ${icons})
-  string(APPEND xml "    <file>${f}</file>\n")
-endforeach()
-string(APPEND xml "  </gresource>\n</gresources>\n")
-file(WRITE ${OUT_DIR}/web_resources.xml "${xml}")
+if(NOT NODE)
+  message(FATAL_ERROR "node is required to prepare the web build for embedding")
+endif()
 execute_process(
-  COMMAND ${GLIB_COMPILE_RESOURCES} --target=${OUT_DIR}/web_resources.c --sourcedir=${DIST} --sourcedir=${ICONS_DIR}
-          --generate-source ${OUT_DIR}/web_resources.xml
+  COMMAND ${NODE} ${WEB_DIR}/scripts/embed/embedDist.mjs ${DIST} ${ICONS_DIR} ${OUT_DIR}
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "preparing the web build for embedding failed")
+endif()
+execute_process(
+  COMMAND ${GLIB_COMPILE_RESOURCES} --target=${OUT_DIR}/web_resources.c --sourcedir=${OUT_DIR}/web_br
+          --sourcedir=${ICONS_DIR} --generate-source ${OUT_DIR}/web_resources.xml
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "glib-compile-resources failed")

@@ -1,15 +1,24 @@
+import { fileURLToPath } from 'node:url';
+
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
+
+import { iconFont, miSansFonts } from './scripts/fontPlugins.mjs';
 
 // Output names carry no hash: the program embeds the build and serves it from its own origin,
 // so caching by name is not a concern, and stable names keep the embedded file list stable.
 export default defineConfig({
   base: '/',
-  plugins: [react()],
+  plugins: [
+    react(),
+    miSansFonts(),
+    iconFont(fileURLToPath(new URL('node_modules/.cache/velmor-iconfont', import.meta.url))),
+  ],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    cssCodeSplit: false,
     modulePreload: { polyfill: false },
     rollupOptions: {
       output: {
@@ -21,6 +30,8 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.{ts,mjs}'],
+    restoreMocks: true,
+    setupFiles: ['src/testSetup.ts'],
   },
 });

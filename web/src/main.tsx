@@ -1,13 +1,23 @@
+// Start of the interface: the overlay scrollbar first, then the shell inside the toast service.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 
-import { App } from './app/App';
+import 'virtual:misans.css';
+import 'virtual:iconfont.css';
+import './styles/index.css';
+import { AppShell } from './app/AppShell';
+import { ToastProvider } from './kit/ToastProvider';
+import { installOverlayScrollbar } from './kit/overlayScrollbar';
+
+installOverlayScrollbar();
 
 const root = document.getElementById('root');
 if (root !== null) {
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <ToastProvider>
+        <AppShell />
+      </ToastProvider>
     </StrictMode>,
   );
 }

@@ -1,14 +1,14 @@
 // Host operations: the "plugin:{group}|{op}" calls the web interface makes of the desktop host
-// itself (window controls, events, app information). Only granted names are served.
+// itself (window controls, events, clipboard, dialogs, opener, start at login, app information).
+// Only granted names are served; the rest are refused.
 #pragma once
 
-#include <atomic>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "app_context.h"
 #include "dispatch.h"
+#include "platform/linux/host_events.h"
 #include "platform/linux/main_window.h"
 
 namespace velmor::platform::desktop {
@@ -21,13 +21,28 @@ class HostOperations {
       : context_(context), window_(window) {}
 
   // Answers one host operation on the main thread; `name` begins with kHostOperationPrefix.
-  // A name outside the grant is refused and logged.
+  // A name outside the grant is refused with "{name} not allowed"; a granted operation this host
+  // does not offer answers "{name} is not offered by this host". Dialogs answer when they close.
   void handle(std::string_view name, std::string_view args_json, const Reply& reply);
 
+  const EventListeners& listeners() const { return listeners_; }
+
  private:
+
+  void window_operation(std::string_view op, const Reply& reply);
+  void event_operation(std::string_view op, std::string_view name, std::string_view args_json,
+                       const Reply& reply);
+  void clipboard_operation(std::string_view op, std::string_view name, std::string_view args_json,
+                           const Reply& reply);
+  void dialog_operation(std::string_view op, std::string_view name, std::string_view args_json,
+                        const Reply& reply);
+  void shell_operation(std::string_view name, std::string_view args_json, const Reply& reply);
+  void autostart_operation(std::string_view op, const Reply& reply);
+  void app_operation(std::string_view op, const Reply& reply);
+
   const AppContext& context_;
   MainWindow& window_;
-  std::atomic<unsigned> next_listener_id_{1};
+  EventListeners listeners_;
 };
 
 }  // namespace velmor::platform::desktop

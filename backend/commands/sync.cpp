@@ -1,0 +1,29 @@
+// Handlers of the skill-folder commands.
+#include "commands/sync.h"
+
+#include "records/json.h"
+#include "sync/manifest.h"
+#include "sync/skill_file_reader.h"
+
+namespace velmor::commands {
+
+Result<std::string> inspect_skill_manifest(AppHandle& app, const records::CommandArgs& args) {
+  auto path = records::read_arg<std::string>(args, "path");
+  if (!path) return fail(path.error());
+  // Walking and hashing a folder can take long; it runs on the blocking pool, not on the task.
+  auto manifest = app.runtime().run_blocking([&] { return sync::build_skill_manifest(*path); });
+  if (!manifest) return fail(manifest.error());
+  return records::serialize_skill_manifest(*manifest);
+}
+
+Result<std::string> read_skill_file(AppHandle& app, const records::CommandArgs& args) {
+  auto root_path = records::read_arg<std::string>(args, "rootPath");
+  if (!root_path) return fail(root_path.error());
+  auto relative_path = records::read_arg<std::string>(args, "relativePath");
+  if (!relative_path) return fail(relative_path.error());
+  auto bytes = sync::read_skill_file(*root_path, *relative_path);
+  if (!bytes) return fail(bytes.error());
+  return records::to_json(*bytes);
+}
+
+}  // namespace velmor::commands

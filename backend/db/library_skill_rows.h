@@ -1,0 +1,115 @@
+// Library skill rows: the record of one skill in the local library, the shared column list and
+// row mapping, the lookups, the listing, the insert, the fork and the narrow updates, and the
+// deletion with everything that hangs on a skill.
+//
+// Every function borrows the connection of the caller, who holds the DB lock; none takes a lock,
+// and none opens a transaction except delete_library_skill when the caller has none open. Each
+// call prepares its statements anew and returns the engine's error unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "db/connection.h"
+#include "records/enums.h"
+
+namespace velmor::db {
+
+// One library skill. A record that was read carries the user's override in `title`,
+// `description` and `version` where one is set; the display_* fields carry the overrides alone.
+struct LibrarySkillRecord {
+  std::string id;
+  // The leaf folder name; several rows may share it.
+  std::string slug;
+  // The folder's path below the library root, "/"-separated; unique, the row's identity.
+  std::string rel_path;
+  std::string title;
+  std::optional<std::string> description;
+  std::optional<std::string> version;
+  std::optional<std::string> icon;
+  std::optional<std::string> icon_blob_ref;
+  std::optional<records::IconSource> icon_source;
+  std::string content_hash;
+  std::string manifest_json;
+  std::optional<std::string> display_name;
+  std::optional<std::string> display_description;
+  std::optional<std::string> display_version;
+  // Tag slugs in slot order.
+  std::vector<std::string> tags;
+  // Stored time texts, passed on unchanged.
+  std::string created_at;
+  std::string updated_at;
+
+  bool operator==(const LibrarySkillRecord&) const = default;
+};
+
+// The one column list every library-skill query selects (table alias `l`), for the `{}` of a
+// statement template. It ends with rel_path, out of the record's field order.
+inline constexpr std::string_view LIBRARY_SKILL_COLUMNS =
+    "l.id, l.slug, COALESCE(l.display_name, l.title) AS title, "
+    "COALESCE(l.display_description, l.description) AS description, "
+    "COALESCE(l.display_version, l.version) AS version, l.icon, l.icon_blob_ref, l.icon_source, "
+    "l.content_hash, l.manifest_json, l.display_name, l.display_description, l.display_version, "
+    "l.created_at, l.updated_at, l.rel_path";
+
+// Maps a row of LIBRARY_SKILL_COLUMNS, reading the columns in order; `tags` stays empty. An
+// icon_source text that no IconSource has fails with the conversion error of column 7
+// ("未知图标来源: {}").
+Result<LibrarySkillRecord> map_library_skill_row(const Row& row);
+
+// Single-row lookups with their tags; no match is an absent result, not an error.
+Result<std::optional<LibrarySkillRecord>> library_skill_by_id(Connection& connection,
+                                                              std::string_view id);
+Result<std::optional<LibrarySkillRecord>> library_skill_by_rel_path(Connection& connection,
+                                                                    std::string_view rel_path);
+// Of the rows sharing `slug`, the one whose rel_path sorts first.
+Result<std::optional<LibrarySkillRecord>> library_skill_by_slug(Connection& connection,
+                                                                std::string_view slug);
+// The skill that `owner_user_id` links to `cloud_skill_id` (at most one).
+Result<std::optional<LibrarySkillRecord>> library_skill_by_cloud_identity(
+    Connection& connection, std::string_view owner_user_id, std::string_view cloud_skill_id);
+
+// Every row with its tags, ordered by created_at as text. Two statements whatever the number of
+// skills; the first row that fails to map fails the whole call.
+Result<std::vector<LibrarySkillRecord>> library_skills_all(Connection& connection);
+
+// Inserts the record's sixteen columns as they are, then its tags (none when the list is empty).
+// A failure of either leaves no trace: the row and its tags go in together or not at all.
+Result<void> insert_library_skill(Connection& connection, const LibrarySkillRecord& record);
+
+// Copies the row `source_id` into a new row `new_id` at `rel_path`: slug, file-projection texts,
+// content hash and manifest come from the source; the icon and its source are the given ones;
+// no blob reference, overrides or tags; both times are `time`. A missing source is the no-rows
+// error ("Query returned no rows", ErrorKind::NotFound) and writes nothing.
+Result<void> fork_library_skill_row(Connection& connection, std::string_view new_id,
+                                    std::string_view source_id, std::string_view rel_path,
+                                    const std::optional<std::string>& icon,
+                                    std::optional<records::IconSource> icon_source,
+                                    std::string_view time);
+
+// The narrow updates. Each sets updated_at to datetime('now') and succeeds whether or not a row
+// matched.
+Result<void> set_library_skill_rel_path(Connection& connection, std::string_view id,
+                                        std::string_view rel_path);
+// Rewrites the file projection; the overrides, the icon and rel_path stay, so a user's edits
+// survive a refresh from the folder.
+Result<void> update_library_skill_content(Connection& connection, std::string_view id,
+                                          std::string_view title,
+                                          const std::optional<std::string>& description,
+                                          const std::optional<std::string>& version,
+                                          std::string_view content_hash,
+                                          std::string_view manifest_json);
+// Sets the skill's own icon (source "author"), or clears icon and source when `icon` is absent.
+// A custom icon is never replaced.
+Result<void> set_library_skill_author_icon(Connection& connection, std::string_view id,
+                                           const std::optional<std::string>& icon);
+
+// Removes the skill's row with every account's attributions; the engine's foreign keys take its
+// tags and deployments and unlink its journal rows. Joins the caller's transaction when one is
+// open, else runs in one of its own, so nothing is half deleted. Touches no files.
+Result<void> delete_library_skill(Connection& connection, std::string_view id);
+
+}  // namespace velmor::db

@@ -1,0 +1,11 @@
+// Keeps the document's language and title in the interface language.
+import { useEffect } from 'react';
+
+import type { I18n } from '../i18n/useI18n';
+
+export function useDocumentLanguage({ locale, t }: Pick<I18n, 'locale' | 't'>): void {
+  useEffect(() => {
+    document.documentElement.lang = locale;
+    document.title = t('app.title');
+  }, [locale, t]);
+}

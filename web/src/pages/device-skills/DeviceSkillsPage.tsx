@@ -1,0 +1,12 @@
+// The start page. Its content (skill cards, scope and actions) comes with the device page itself.
+import { PageHeader } from '../../app/PageHeader';
+import { useI18n } from '../../i18n/useI18n';
+
+export function DeviceSkillsPage() {
+  const { t } = useI18n();
+  return (
+    <div className="device-skills-page">
+      <PageHeader title={t('deviceSkills.pageTitle')} />
+    </div>
+  );
+}

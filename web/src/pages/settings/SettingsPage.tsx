@@ -1,0 +1,13 @@
+// The settings page. Its cards (language, theme, start at login, folders, updates) come with the
+// settings page itself.
+import { PageHeader } from '../../app/PageHeader';
+import { useI18n } from '../../i18n/useI18n';
+
+export function SettingsPage() {
+  const { t } = useI18n();
+  return (
+    <div className="settings-page">
+      <PageHeader title={t('settings.title')} />
+    </div>
+  );
+}
