@@ -40,6 +40,9 @@ inline constexpr std::string_view kCacheCreateFailed = "更新缓存目录创建
 inline constexpr std::string_view kCacheWriteFailed = "更新缓存写入失败: {}";
 inline constexpr std::string_view kCacheClearFailed = "更新缓存清理失败: {}";
 
+// A host without the update services (never one of the program's own hosts).
+inline constexpr std::string_view kNoUpdateServices = "this host cannot update the program";
+
 // The updater's own causes, shown after the texts above.
 inline constexpr std::string_view kManifestStatusFailed =
     "update manifest request failed with status: {}";

@@ -1,6 +1,7 @@
 // The update commands: read the arguments, hand over to app_update/, write the result.
 #include "commands/app_update.h"
 
+#include "app_update/messages.h"
 #include "app_update/release_fetch.h"
 #include "app_update/signed_update.h"
 #include "app_update/update_cache.h"
@@ -17,7 +18,7 @@ using records::read_arg;
 Result<app_update::UpdateServices> update_services(AppHandle& app) {
   const auto& p = app.platform();
   if (p.updater == nullptr || p.http == nullptr || p.paths == nullptr) {
-    return fail(std::string("this host cannot update the program"));
+    return fail(std::string(app_update::messages::kNoUpdateServices));
   }
   return app_update::UpdateServices{*p.updater, *p.http, *p.paths};
 }
@@ -75,7 +76,9 @@ Result<std::string> restart_app(AppHandle& app, const records::CommandArgs&) {
 }
 
 Result<std::string> clear_app_update_cache(AppHandle& app, const records::CommandArgs&) {
-  if (app.platform().paths == nullptr) return fail(std::string("this host has no cache folder"));
+  if (app.platform().paths == nullptr) {
+    return fail(std::string(app_update::messages::kNoUpdateServices));
+  }
   if (auto cleared = app_update::remove_app_update_cache(*app.platform().paths); !cleared) {
     return fail(cleared.error());
   }

@@ -23,7 +23,7 @@ Result<std::string> notify_critical_failure(AppHandle& app, const records::Comma
   const std::string m = desktop::redact_failure_text(*message, desktop::kMessageLimit);
   if (t.empty() || m.empty()) return fail(std::string(desktop::messages::kNotificationInvalid));
   auto* notifier = app.platform().notifier;
-  if (notifier == nullptr) return fail(std::string("this host cannot show notifications"));
+  if (notifier == nullptr) return fail(std::string(desktop::messages::kNoNotifier));
   if (auto shown = notifier->show(t, m); !shown) return fail(shown.error());
   return std::string("null");
 }
@@ -32,7 +32,7 @@ Result<std::string> open_local_path(AppHandle& app, const records::CommandArgs& 
   auto path = read_arg<std::string>(args, "path");
   if (!path) return fail(path.error());
   auto* opener = app.platform().opener;
-  if (opener == nullptr) return fail(std::string("this host cannot open folders"));
+  if (opener == nullptr) return fail(std::string(desktop::messages::kNoOpener));
   if (auto opened = desktop::open_in_explorer(*opener, *path); !opened) return fail(opened.error());
   return std::string("null");
 }

@@ -11,4 +11,8 @@ inline constexpr std::string_view kFolderMissing = "目录不存在：{}";
 inline constexpr std::string_view kFolderOpenFailed = "无法打开目录：{}";
 inline constexpr std::string_view kExportWriteFailed = "写入文件失败：{}";
 
+// A host without these services (never one of the program's own hosts).
+inline constexpr std::string_view kNoNotifier = "this host cannot show notifications";
+inline constexpr std::string_view kNoOpener = "this host cannot open folders";
+
 }  // namespace velmor::desktop::messages
