@@ -5,7 +5,14 @@ namespace velmor::platform {
 
 GlibWorker::~GlibWorker() {
   if (loop_ == nullptr) return;
-  g_main_loop_quit(loop_);
+  // Quit from inside the loop, so a loop that has not started running yet still ends.
+  g_main_context_invoke(
+      context_,
+      [](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      loop_);
   if (thread_.joinable()) thread_.join();
   g_main_loop_unref(loop_);
   g_main_context_unref(context_);
