@@ -33,6 +33,7 @@ constexpr CommandRow kCommands[] = {
     {"delete_refresh_token", Runs::Task, commands::delete_refresh_token},
     {"read_skill_file", Runs::Task, commands::read_skill_file},
     {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
+    {"prepare_skill_upload", Runs::Task, commands::prepare_skill_upload},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {
