@@ -26,7 +26,10 @@ TEST(TokenFormatTest, AcceptsOneTo4096BytesWithoutControls) {
       {"1365 three-byte characters (4095 bytes)", repeat("令", 1365), true},
       {"1366 three-byte characters (4098 bytes)", repeat("令", 1366), false},
       {"blank", "a b", true},
-      {"no-break space", "a\xC2\xA0" "b", true},
+      {"no-break space",
+       "a\xC2\xA0"
+       "b",
+       true},
       {"U+00A1", "\xC2\xA1", true},
       {"emoji", "\xF0\x9F\x94\x91", true},
       {"empty", "", false},

@@ -128,8 +128,7 @@ TEST_F(TokenStoreTest, LoadFailuresKeepTheFile) {
        "本地会话凭据读取失败: Could not connect"},
       {"sealed with another key", sealed_file, platform::Protector::Key{}, std::nullopt,
        "本地会话凭据读取失败: the token file is damaged or was protected with another key"},
-      {"sealed but cut short", sealed_file.substr(0, 30), platform::Protector::Key{},
-       std::nullopt,
+      {"sealed but cut short", sealed_file.substr(0, 30), platform::Protector::Key{}, std::nullopt,
        "本地会话凭据读取失败: the token file is damaged or was protected with another key"},
   };
   for (const auto& c : cases) {
@@ -156,7 +155,8 @@ TEST_F(TokenStoreTest, WithoutASecretStoreNothingIsWritten) {
   } cases[] = {
       {"no bus", std::string("Could not connect: No such file or directory"), std::nullopt,
        "本地会话凭据写入失败: Could not connect: No such file or directory"},
-      {"locked collection", std::nullopt, std::string("Cannot create an item in a locked collection"),
+      {"locked collection", std::nullopt,
+       std::string("Cannot create an item in a locked collection"),
        "本地会话凭据写入失败: Cannot create an item in a locked collection"},
   };
   for (const auto& c : cases) {
