@@ -9,6 +9,9 @@
 
 #include "app_window.h"
 #include "base/log.h"
+#include "commands/app_update.h"
+#include "commands/desktop.h"
+#include "commands/secure_session.h"
 #include "commands/sync.h"
 
 namespace velmor {
@@ -16,6 +19,18 @@ namespace {
 
 constexpr CommandRow kCommands[] = {
     {"main_window_ready", Runs::Main, main_window_ready},
+    {"open_local_path", Runs::Main, commands::open_local_path},
+    {"save_exported_file", Runs::Main, commands::save_exported_file},
+    {"clear_app_update_cache", Runs::Main, commands::clear_app_update_cache},
+    {"notify_critical_failure", Runs::Task, commands::notify_critical_failure},
+    {"restart_app", Runs::Task, commands::restart_app},
+    {"fetch_app_release", Runs::Task, commands::fetch_app_release},
+    {"check_signed_app_update", Runs::Task, commands::check_signed_app_update},
+    {"download_signed_app_update", Runs::Task, commands::download_signed_app_update},
+    {"install_signed_app_update", Runs::Task, commands::install_signed_app_update},
+    {"store_refresh_token", Runs::Task, commands::store_refresh_token},
+    {"load_refresh_token", Runs::Task, commands::load_refresh_token},
+    {"delete_refresh_token", Runs::Task, commands::delete_refresh_token},
     {"read_skill_file", Runs::Task, commands::read_skill_file},
     {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
     {"prepare_skill_upload", Runs::Task, commands::prepare_skill_upload},
@@ -40,6 +55,12 @@ Answer run_command(const CommandRow& row, AppHandle& app, const records::Command
     logger("velmor_lib")->error("command {} failed with an exception", row.name);
     return Answer{false, "unknown error"};
   }
+}
+
+// Hands the answer on, unless the command ended the program and must not be answered.
+void deliver(Answer answer, const Reply& reply) {
+  if (answer.ok && answer.body.empty()) return;
+  reply(std::move(answer));
 }
 
 records::CommandArgs make_args(Invocation& invocation) {
@@ -74,13 +95,13 @@ bool dispatch_command(AppHandle& app, const CommandTable& table, Invocation invo
   if (row == nullptr) return false;
   if (row->runs == Runs::Main) {
     const records::CommandArgs args = make_args(invocation);
-    reply(run_command(*row, app, args));
+    deliver(run_command(*row, app, args), reply);
     return true;
   }
   auto shared = std::make_shared<Invocation>(std::move(invocation));
   app.runtime().spawn([row, &app, shared, reply = std::move(reply)] {
     const records::CommandArgs args = make_args(*shared);
-    reply(run_command(*row, app, args));
+    deliver(run_command(*row, app, args), reply);
   });
   return true;
 }

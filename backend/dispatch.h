@@ -35,6 +35,10 @@ enum class Runs { Main, Task };
 // A command reads its arguments first, then does its work, and returns its result as JSON text.
 using CommandHandler = Result<std::string> (*)(AppHandle& app, const records::CommandArgs& args);
 
+// The result of a command that ends the program (a restart, an installed update): the call is
+// never answered. An empty text is never the JSON of a result, so no result can be taken for it.
+inline std::string no_answer() { return {}; }
+
 struct CommandRow {
   std::string_view name;
   Runs runs;
@@ -57,7 +61,7 @@ const CommandTable& command_table();
 
 // Routes one call. Returns false, without answering, when `table` has no command of that name;
 // otherwise answers exactly once through `reply` (a main-thread command before returning, a task
-// command when its task ends) and returns true.
+// command when its task ends; never when the command answered no_answer()) and returns true.
 bool dispatch_command(AppHandle& app, const CommandTable& table, Invocation invocation,
                       Reply reply);
 

@@ -3,13 +3,16 @@
 set(VELMOR_PRODUCT_NAME "Velmor" CACHE STRING "Product name")
 set(VELMOR_IDENTIFIER "com.velmor.desktop" CACHE STRING "Application identifier")
 set(VELMOR_UPDATE_HOSTS "download.velmor.app;releases.velmor.app" CACHE STRING
-    "Host names an update or release address may name (semicolon-separated)")
+    "Host names an update or release address may name (separated by semicolons or commas)")
 set(VELMOR_UPDATER_PUBKEY "" CACHE STRING "Base64 minisign public key file that verifies update packages")
 set(VELMOR_DOWNLOAD_BASE "https://download.velmor.app" CACHE STRING "Base address of the download host")
 set(VELMOR_API_BASES "https://api.velmor.app" CACHE STRING
     "Base addresses of the cloud service, in failover order (semicolon-separated)")
 
 set(VELMOR_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-string(REPLACE ";" "\", \"" VELMOR_UPDATE_HOSTS_LIST "${VELMOR_UPDATE_HOSTS}")
+# Hosts are compared exactly; blanks around a name are not part of it.
+string(REPLACE "," ";" VELMOR_UPDATE_HOSTS_ITEMS "${VELMOR_UPDATE_HOSTS}")
+list(TRANSFORM VELMOR_UPDATE_HOSTS_ITEMS STRIP)
+string(REPLACE ";" "\", \"" VELMOR_UPDATE_HOSTS_LIST "${VELMOR_UPDATE_HOSTS_ITEMS}")
 string(REPLACE ";" "\", \"" VELMOR_API_BASES_LIST "${VELMOR_API_BASES}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in ${VELMOR_GENERATED_DIR}/build_settings.h @ONLY)

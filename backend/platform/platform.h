@@ -3,8 +3,13 @@
 
 #include "platform/app_control.h"
 #include "platform/event_sink.h"
+#include "platform/folder_opener.h"
+#include "platform/http_transport.h"
+#include "platform/notifier.h"
 #include "platform/path_resolver.h"
+#include "platform/protector.h"
 #include "platform/tray.h"
+#include "platform/updater_facility.h"
 #include "platform/window_host.h"
 
 namespace velmor::platform {
@@ -16,6 +21,11 @@ struct Platform {
   Tray* tray = nullptr;
   EventSink* events = nullptr;
   AppControl* control = nullptr;
+  Notifier* notifier = nullptr;
+  FolderOpener* opener = nullptr;
+  Protector* protector = nullptr;
+  HttpTransport* http = nullptr;
+  UpdaterFacility* updater = nullptr;
 };
 
 }  // namespace velmor::platform

@@ -16,7 +16,9 @@ HeadlessHost::HeadlessHost(std::istream& input, std::FILE* output)
     : input_(input), output_(output), paths_(std::string(build_app_context().identifier)) {}
 
 Platform HeadlessHost::platform() {
-  return Platform{&paths_, this, this, this, this};
+  Platform platform{&paths_, this, this, this, this};
+  services_.wire(platform);
+  return platform;
 }
 
 Result<void> HeadlessHost::create(TraySpec spec) {

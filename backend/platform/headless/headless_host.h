@@ -11,6 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/posix/xdg_path_resolver.h"
+#include "platform/services/desktop_services.h"
 
 namespace velmor::platform {
 
@@ -40,6 +41,7 @@ class HeadlessHost final : public Host,
   std::FILE* output_;
   std::mutex output_mutex_;
   XdgPathResolver paths_;
+  DesktopServices services_;
   std::atomic<bool> visible_{false};
   std::atomic<bool> exit_requested_{false};
   std::atomic<int> exit_code_{0};

@@ -20,6 +20,7 @@
 #include "platform/linux/navigation_policy.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/tray_indicator.h"
+#include "platform/posix/executable_updater.h"
 
 namespace velmor::platform::desktop {
 namespace {
@@ -77,7 +78,9 @@ LinuxHost::LinuxHost(int argc, char** argv)
 LinuxHost::~LinuxHost() = default;
 
 Platform LinuxHost::platform() {
-  return Platform{&paths_, &window_forwarder_, tray_.get(), &event_forwarder_, this};
+  Platform platform{&paths_, &window_forwarder_, tray_.get(), &event_forwarder_, this};
+  services_.wire(platform);
+  return platform;
 }
 
 void LinuxHost::request_exit(int code) {
@@ -168,14 +171,9 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
 }
 
 void LinuxHost::restart_executable() const {
-  std::string executable;
-  if (const char* image = std::getenv("APPIMAGE"); image != nullptr && image[0] == '/') {
-    executable = image;
-  } else {
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    executable = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : args_.front();
-  }
+  // The program file as an installed update left it, not the replaced one still running.
+  auto program = installed_program_file();
+  const std::string executable = program ? program->string() : args_.front();
   // Descriptors are close-on-exec: the new process finds the instance lock free.
   std::vector<char*> argv;
   for (const auto& arg : args_) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -11,6 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/posix/xdg_path_resolver.h"
+#include "platform/services/desktop_services.h"
 
 namespace velmor::platform::desktop {
 
@@ -39,6 +40,7 @@ class LinuxHost final : public Host, public AppControl {
   std::vector<std::string> args_;
   bool automation_ = false;
   XdgPathResolver paths_;
+  DesktopServices services_;
   // Filled while the host runs.
   std::unique_ptr<SingleInstance> single_instance_;
   std::unique_ptr<MainWindow> window_;

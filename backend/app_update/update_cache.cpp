@@ -1,0 +1,129 @@
+// Package files in the update cache. Removals never follow links.
+#include "app_update/update_cache.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app_update/messages.h"
+#include "base/io_error.h"
+
+namespace velmor::app_update {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCacheFolder = "app-updates";
+constexpr std::string_view kPackageFile = "package.bin";
+
+bool segment_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '+' || c == '-';
+}
+
+// Component-wise equality: repeated and trailing separators and "." components do not count.
+std::vector<std::string> components(const fs::path& path) {
+  std::vector<std::string> out;
+  for (const auto& part : path) {
+    const std::string text = part.string();
+    if (text.empty() || text == "." || (text == "/" && !out.empty())) continue;
+    out.push_back(text);
+  }
+  return out;
+}
+
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+Result<fs::path> app_update_cache_dir(const platform::PathResolver& paths) {
+  auto cache = paths.app_cache_dir();
+  if (!cache) return fail(fmt::format(messages::kCacheUnavailable, cache.error().text));
+  return *cache / kCacheFolder;
+}
+
+bool is_version_segment(std::string_view version) {
+  return !version.empty() && version != "." && version != ".." &&
+         std::all_of(version.begin(), version.end(), segment_char);
+}
+
+Result<fs::path> store_update_package(const fs::path& cache_dir, std::string_view version,
+                                      std::span<const std::uint8_t> package) {
+  const fs::path folder = cache_dir / version;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(fmt::format(messages::kCacheCreateFailed, io_error_text(ec)));
+  const fs::path file = folder / kPackageFile;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(fmt::format(messages::kCacheWriteFailed, io_error_text(errno)));
+  int error = write_all(fd, package);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return fail(fmt::format(messages::kCacheWriteFailed, io_error_text(error)));
+  return file;
+}
+
+std::optional<std::vector<std::uint8_t>> read_update_package(const fs::path& cache_dir,
+                                                             std::string_view version) {
+  const fs::path file = cache_dir / version / kPackageFile;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) bytes.reserve(static_cast<size_t>(st.st_size));
+  std::uint8_t chunk[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  if (!ok || bytes.empty()) return std::nullopt;
+  return bytes;
+}
+
+void clear_update_cache_dir(const fs::path& version_dir) {
+  // The parent of "a/b/" is "a", not what parent_path() says ("a/b").
+  std::string text = version_dir.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const fs::path cache = fs::path(text).parent_path();
+  const auto keep = components(version_dir);
+  std::error_code ec;
+  for (fs::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
+    if (components(it->path()) == keep) continue;
+    std::error_code type_ec;
+    if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) {
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
+}
+
+Result<void> remove_app_update_cache(const platform::PathResolver& paths) {
+  auto cache = app_update_cache_dir(paths);
+  if (!cache) return fail(cache.error());
+  std::error_code ec;
+  fs::remove_all(*cache, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    return fail(fmt::format(messages::kCacheClearFailed, io_error_text(ec)));
+  }
+  return {};
+}
+
+}  // namespace velmor::app_update

@@ -1,0 +1,38 @@
+// One open with O_CREAT|O_TRUNC and a whole write. O_NONBLOCK keeps a FIFO without reader from
+// stalling the main thread; regular files ignore it.
+#include "desktop/exported_file.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "base/io_error.h"
+#include "desktop/messages.h"
+
+namespace velmor::desktop {
+
+Result<void> write_exported_file(std::string_view path, std::span<const std::uint8_t> bytes) {
+  const std::string text(path);
+  if (text.find('\0') != std::string::npos) {
+    return fail(fmt::format(messages::kExportWriteFailed, io_error_text(EINVAL)));
+  }
+  const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return fail(fmt::format(messages::kExportWriteFailed, io_error_text(errno)));
+  int error = 0;
+  size_t done = 0;
+  while (error == 0 && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n == 0) error = EIO;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return fail(fmt::format(messages::kExportWriteFailed, io_error_text(error)));
+  return {};
+}
+
+}  // namespace velmor::desktop

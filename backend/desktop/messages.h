@@ -1,0 +1,18 @@
+// Texts of the desktop services: notifications, opening folders, saving exported files.
+#pragma once
+
+#include <string_view>
+
+namespace velmor::desktop::messages {
+
+inline constexpr std::string_view kRedactedNotice = "操作失败，详细信息已脱敏";
+inline constexpr std::string_view kNotificationInvalid = "通知内容无效";
+inline constexpr std::string_view kFolderMissing = "目录不存在：{}";
+inline constexpr std::string_view kFolderOpenFailed = "无法打开目录：{}";
+inline constexpr std::string_view kExportWriteFailed = "写入文件失败：{}";
+
+// A host without these services (never one of the program's own hosts).
+inline constexpr std::string_view kNoNotifier = "this host cannot show notifications";
+inline constexpr std::string_view kNoOpener = "this host cannot open folders";
+
+}  // namespace velmor::desktop::messages

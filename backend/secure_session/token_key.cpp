@@ -1,0 +1,38 @@
+// Lookup-or-create under one process-wide mutex.
+#include "secure_session/token_key.h"
+
+#include <openssl/rand.h>
+
+#include <mutex>
+
+#include "secure_session/messages.h"
+
+namespace velmor::secure_session {
+namespace {
+
+std::mutex& key_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+Result<TokenKey> token_key_for_store(platform::Protector& protector) {
+  std::lock_guard lock(key_mutex());
+  auto found = protector.find_key();
+  if (!found) return fail(found.error());
+  if (*found) return **found;
+  TokenKey key;
+  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+    return fail(std::string(messages::kEncryptFailed));
+  }
+  if (auto stored = protector.store_key(key); !stored) return fail(stored.error());
+  return key;
+}
+
+Result<std::optional<TokenKey>> token_key_for_load(platform::Protector& protector) {
+  std::lock_guard lock(key_mutex());
+  return protector.find_key();
+}
+
+}  // namespace velmor::secure_session
