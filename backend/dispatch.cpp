@@ -9,6 +9,7 @@
 
 #include "app_window.h"
 #include "base/log.h"
+#include "commands/scan.h"
 #include "commands/sync.h"
 
 namespace velmor {
@@ -18,6 +19,7 @@ constexpr CommandRow kCommands[] = {
     {"main_window_ready", Runs::Main, main_window_ready},
     {"read_skill_file", Runs::Task, commands::read_skill_file},
     {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
+    {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {
