@@ -19,6 +19,7 @@ constexpr CommandRow kCommands[] = {
     {"main_window_ready", Runs::Main, main_window_ready},
     {"read_skill_file", Runs::Task, commands::read_skill_file},
     {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
+    {"prepare_skill_upload", Runs::Task, commands::prepare_skill_upload},
     {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
 };
 

@@ -1,9 +1,13 @@
 // Handlers of the skill-folder commands.
 #include "commands/sync.h"
 
+#include "db/db.h"
+#include "db/local_version_rows.h"
 #include "records/json.h"
+#include "records/library_records.h"
 #include "sync/manifest.h"
 #include "sync/skill_file_reader.h"
+#include "sync/upload_manifests.h"
 
 namespace velmor::commands {
 
@@ -14,6 +18,26 @@ Result<std::string> inspect_skill_manifest(AppHandle& app, const records::Comman
   auto manifest = app.runtime().run_blocking([&] { return sync::build_skill_manifest(*path); });
   if (!manifest) return fail(manifest.error());
   return records::serialize_skill_manifest(*manifest);
+}
+
+Result<std::string> prepare_skill_upload(AppHandle& app, const records::CommandArgs& args) {
+  auto paths = records::read_arg<std::vector<std::string>>(args, "paths");
+  if (!paths) return fail(paths.error());
+  auto state = app.states().get<db::DatabaseState>("db", args.command());
+  if (!state) return fail(state.error());
+  auto manifests = app.runtime().run_blocking([&] { return sync::build_manifests_in_order(*paths); });
+  std::vector<records::PreparedSkillUpload> prepared;
+  {
+    auto guard = (*state)->lock();
+    if (!guard) return fail(guard.error());
+    for (auto& manifest : manifests) {
+      if (!manifest) return fail(manifest.error());
+      auto version = db::record_local_skill_version(**guard, *manifest);
+      if (!version) return fail(version.error().to_error());
+      prepared.push_back({std::move(*manifest), std::move(*version)});
+    }
+  }  // the lock is released before the result is written
+  return records::to_json(prepared);
 }
 
 Result<std::string> read_skill_file(AppHandle& app, const records::CommandArgs& args) {

@@ -1,0 +1,48 @@
+// Download snapshots: the content a cloud update replaced, kept in a snapshot folder beside the
+// library root. The cloud update records one row per update and then expires all but the newest
+// few of the skill's active snapshots.
+//
+// Both functions borrow the caller's connection (DB lock held) and open no transaction.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "db/connection.h"
+
+namespace velmor::db {
+
+struct DownloadSnapshotRecord {
+  // The new UUID text that also names the snapshot folder.
+  std::string id;
+  // The skill's library folder, as text.
+  std::string skill_path;
+  // The snapshot folder, as text.
+  std::string snapshot_path;
+  // The owner's attribution before the update.
+  std::string previous_cloud_skill_id;
+  std::string previous_version_id;
+  std::string previous_content_hash;
+  // The cloud version now installed.
+  std::string installed_version_id;
+  std::string installed_content_hash;
+};
+
+// Inserts the snapshot as an active row; status, created_at (the engine's current time) and
+// resolved_at (NULL) come from the column defaults. Fails with the engine's error.
+Result<void> insert_download_snapshot(Connection& connection,
+                                      const DownloadSnapshotRecord& snapshot);
+
+// Expires the active snapshots of `skill_path` beyond the `keep` newest (newest by created_at,
+// equal times by insertion order, so the later row counts as newer). Newest surplus row first,
+// each has its snapshot folder removed when the path names a directory (a link to one is
+// unlinked, never entered; anything else at the path is left) and is then marked "expired" with
+// resolved_at set. The first failure stops the call: its text is the OS error's (removal) or the
+// engine's (statements); the rows marked before it stay marked, the failing row and those after
+// it stay active. Other skills' rows and rows of other states are never touched.
+Result<void> expire_download_snapshots(Connection& connection, std::string_view skill_path,
+                                       std::size_t keep);
+
+}  // namespace velmor::db

@@ -1,0 +1,12 @@
+// Staged icon rows.
+#include "db/staged_icon_rows.h"
+
+namespace velmor::db {
+
+Result<std::optional<Blob>> read_staged_icon_bytes(Connection& connection, std::string_view hash) {
+  return connection.query_optional(
+      "SELECT bytes FROM skill_icon_staging WHERE hash = ?1",
+      [](const Row& row) { return row.blob(0); }, hash);
+}
+
+}  // namespace velmor::db

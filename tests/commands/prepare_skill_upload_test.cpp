@@ -1,0 +1,76 @@
+// prepare_skill_upload through the headless host: manifests paired with local versions, one row
+// per content, and the first failing path's text with earlier rows kept.
+#include <gtest/gtest.h>
+
+#include "support/headless_process.h"
+#include "support/temp_home.h"
+#include "sync/fixture_tree.h"
+
+namespace velmor {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::HeadlessProcess;
+using testing::TempHome;
+using testing::write_file;
+
+class PrepareSkillUploadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(alpha / "SKILL.md", "---\nname: alpha\n---\n");
+    write_file(beta / "SKILL.md", "---\nname: beta\n---\n");
+  }
+  json prepare(const std::vector<std::string>& paths) {
+    return host.call("prepare_skill_upload", {{"paths", paths}});
+  }
+  TempHome home;
+  fs::path alpha = home.root() / "skills" / "alpha";
+  fs::path beta = home.root() / "skills" / "beta";
+  HeadlessProcess host{home.environment()};
+};
+
+TEST_F(PrepareSkillUploadTest, PairsEachManifestWithItsLocalVersionInOrder) {
+  const json answer = prepare({beta.string(), alpha.string()});
+  ASSERT_TRUE(answer.contains("ok")) << answer.dump();
+  const json& list = answer["ok"];
+  ASSERT_EQ(list.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const json& item = list[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(item["localVersion"]["skillPath"], item["manifest"]["rootPath"]);
+    EXPECT_EQ(item["localVersion"]["contentHash"], item["manifest"]["contentHash"]);
+    EXPECT_EQ(item["localVersion"]["versionNo"], "1.0.0");
+    EXPECT_EQ(item["localVersion"]["manifest"], item["manifest"]);
+  }
+  EXPECT_EQ(list[0]["manifest"]["rootPath"], beta.string());
+  EXPECT_EQ(list[1]["manifest"]["rootPath"], alpha.string());
+  EXPECT_EQ(prepare({})["ok"], json::array());
+}
+
+TEST_F(PrepareSkillUploadTest, SameContentKeepsItsVersionAndChangedContentGetsTheNext) {
+  const json first = prepare({alpha.string()})["ok"][0]["localVersion"];
+  const json again = prepare({alpha.string()})["ok"][0]["localVersion"];
+  EXPECT_EQ(again, first);
+  write_file(alpha / "notes.md", "changed");
+  const json changed = prepare({alpha.string()})["ok"][0]["localVersion"];
+  EXPECT_EQ(changed["versionNo"], "2.0.0");
+  EXPECT_NE(changed["id"], first["id"]);
+}
+
+TEST_F(PrepareSkillUploadTest, FirstFailingPathEndsTheCommandAndEarlierRowsStay) {
+  const fs::path missing = home.root() / "skills" / "missing";
+  const json failed = prepare({alpha.string(), missing.string(), "relative/also-bad"});
+  ASSERT_TRUE(failed.contains("err")) << failed.dump();
+  EXPECT_NE(failed["err"].get<std::string>().find(missing.string()), std::string::npos);
+  // The row recorded for the first folder before the failure is found again, not re-created.
+  const json later = prepare({alpha.string()})["ok"][0]["localVersion"];
+  EXPECT_EQ(later["versionNo"], "1.0.0");
+  const json wrong = host.call("prepare_skill_upload", {{"paths", "not a list"}});
+  EXPECT_EQ(wrong["err"],
+            "invalid args `paths` for command `prepare_skill_upload`: invalid type: string "
+            "\"not a list\", expected a sequence");
+}
+
+}  // namespace
+}  // namespace velmor
