@@ -21,6 +21,8 @@ constexpr CommandRow kCommands[] = {
     {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
     {"prepare_skill_upload", Runs::Task, commands::prepare_skill_upload},
     {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
+    {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
+    {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {

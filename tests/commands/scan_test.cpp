@@ -66,5 +66,70 @@ TEST_F(ScanCommandsTest, CanonicalizeScanSourcePathAnswers) {
   EXPECT_EQ(host.finish(), 0);
 }
 
+TEST_F(ScanCommandsTest, ScanStateRoundTrip) {
+  const json empty = json::parse(R"({"firstSeen":{},"lastScanPaths":[]})");
+  EXPECT_EQ(host.call("get_skill_scan_state")["ok"], empty);
+
+  const json first = {{"firstSeen",
+                       {{"/home/u/.claude/skills/pdf", 1700000000123},
+                        {"/项目/技能 \"q\"", -5},
+                        {"/a", 9007199254740993}}},
+                      {"lastScanPaths", {"/项目/技能 \"q\"", "/a", "/a"}}};
+  EXPECT_EQ(host.call("save_skill_scan_state", first)["ok"], nullptr);
+  EXPECT_EQ(host.call("get_skill_scan_state")["ok"], first);
+
+  // A save replaces both members whole.
+  const json second = {{"firstSeen", {{"/b", 1}}}, {"lastScanPaths", json::array()}};
+  EXPECT_EQ(host.call("save_skill_scan_state", second)["ok"], nullptr);
+  EXPECT_EQ(host.call("get_skill_scan_state")["ok"], second);
+  EXPECT_EQ(host.finish(), 0);
+
+  // The state outlives the process.
+  HeadlessProcess again(home.environment());
+  EXPECT_EQ(again.call("get_skill_scan_state")["ok"], second);
+  EXPECT_EQ(again.call("save_skill_scan_state",
+                       {{"firstSeen", json::object()}, {"lastScanPaths", json::array()}})["ok"],
+            nullptr);
+  EXPECT_EQ(again.call("get_skill_scan_state")["ok"], empty);
+  EXPECT_EQ(again.finish(), 0);
+}
+
+TEST_F(ScanCommandsTest, BadScanStateArgumentsChangeNothing) {
+  const json kept = {{"firstSeen", {{"/kept", 7}}}, {"lastScanPaths", {"/kept"}}};
+  ASSERT_EQ(host.call("save_skill_scan_state", kept)["ok"], nullptr);
+  struct Case {
+    const char* name;
+    json args;
+    std::string want;
+  } const cases[] = {
+      {"firstSeen missing",
+       {{"lastScanPaths", json::array()}},
+       "invalid args `firstSeen` for command `save_skill_scan_state`: command "
+       "save_skill_scan_state missing required key firstSeen"},
+      {"lastScanPaths missing",
+       {{"firstSeen", json::object()}},
+       "invalid args `lastScanPaths` for command `save_skill_scan_state`: command "
+       "save_skill_scan_state missing required key lastScanPaths"},
+      {"firstSeen read first",
+       {{"firstSeen", json::array()}, {"lastScanPaths", 3}},
+       "invalid args `firstSeen` for command `save_skill_scan_state`: invalid type: sequence, "
+       "expected a map"},
+      {"a time that is a text",
+       {{"firstSeen", {{"/x", "1"}}}, {"lastScanPaths", json::array()}},
+       "invalid args `firstSeen` for command `save_skill_scan_state`: invalid type: string "
+       "\"1\", expected i64"},
+      {"a path that is a number",
+       {{"firstSeen", json::object()}, {"lastScanPaths", {1}}},
+       "invalid args `lastScanPaths` for command `save_skill_scan_state`: invalid type: integer "
+       "`1`, expected a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host.call("save_skill_scan_state", c.args)["err"], c.want);
+  }
+  EXPECT_EQ(host.call("get_skill_scan_state")["ok"], kept);
+  EXPECT_EQ(host.finish(), 0);
+}
+
 }  // namespace
 }  // namespace velmor
