@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -24,6 +26,9 @@ using Status = ProcessOutcome::Status;
 // Without a pidfd the end of a program that closed its outputs early is noticed by looking.
 constexpr std::chrono::milliseconds kReapLookInterval{20};
 constexpr size_t kReadPiece = 65536;
+// posix_spawn holds the calling thread until the program has been loaded, which under load takes
+// milliseconds; starting a batch from a few threads keeps the last program from starting late.
+constexpr size_t kSpawnThreads = 8;
 
 void close_fd(int& fd) {
   if (fd >= 0) close(fd);
@@ -227,14 +232,11 @@ class Batch {
   std::vector<char> buffer_;
 };
 
-}  // namespace
-
-std::vector<ProcessOutcome> PosixProcessRunner::run_all(std::span<const ProcessRequest> requests,
-                                                        const ProcessLimits& limits) {
-  std::vector<ProcessOutcome> outcomes(requests.size());
-  std::vector<Child> children(requests.size());
-  const SpawnAttributes attributes;
-  for (size_t i = 0; i < requests.size(); ++i) {
+// Starts request i, for i = first, first + step, ...
+void spawn_some(std::span<const ProcessRequest> requests, const ProcessLimits& limits,
+                const SpawnAttributes& attributes, std::vector<Child>& children,
+                std::vector<ProcessOutcome>& outcomes, size_t first, size_t step) {
+  for (size_t i = first; i < requests.size(); i += step) {
     if (spawn_child(requests[i], attributes, children[i])) {
       children[i].deadline = Clock::now() + limits.time_limit;
       outcomes[i].status = Status::Finished;
@@ -242,6 +244,37 @@ std::vector<ProcessOutcome> PosixProcessRunner::run_all(std::span<const ProcessR
       children[i].reaped = true;
     }
   }
+}
+
+void spawn_all(std::span<const ProcessRequest> requests, const ProcessLimits& limits,
+               const SpawnAttributes& attributes, std::vector<Child>& children,
+               std::vector<ProcessOutcome>& outcomes) {
+  const size_t step = std::clamp<size_t>(requests.size(), 1, kSpawnThreads);
+  std::vector<std::thread> helpers;
+  size_t first = 1;
+  for (; first < step; ++first) {
+    try {
+      helpers.emplace_back(spawn_some, requests, std::cref(limits), std::cref(attributes),
+                           std::ref(children), std::ref(outcomes), first, step);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this thread starts the rest of the slices itself
+    }
+  }
+  spawn_some(requests, limits, attributes, children, outcomes, 0, step);
+  for (size_t rest = first; rest < step; ++rest) {
+    spawn_some(requests, limits, attributes, children, outcomes, rest, step);
+  }
+  for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace
+
+std::vector<ProcessOutcome> PosixProcessRunner::run_all(std::span<const ProcessRequest> requests,
+                                                        const ProcessLimits& limits) {
+  std::vector<ProcessOutcome> outcomes(requests.size());
+  std::vector<Child> children(requests.size());
+  const SpawnAttributes attributes;
+  spawn_all(requests, limits, attributes, children, outcomes);
   Batch(children, outcomes, limits.output_cap).run();
   // Only reached early when poll itself fails: nothing may be left running or unreaped.
   for (size_t i = 0; i < children.size(); ++i) {
