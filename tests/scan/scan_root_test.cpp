@@ -239,6 +239,18 @@ TEST_F(ScanRootTest, LinksInsideTheRoot) {
   EXPECT_TRUE(scan.issues.empty()) << ::testing::PrintToString(issue_lines(scan.issues));
 }
 
+// The root is not in the visited set at first, so a link back to it walks it once more: only
+// folders not yet entered are entered, but problems of its direct entries show twice.
+TEST_F(ScanRootTest, ALinkToTheRootWalksItOnceMore) {
+  write_skill(project / "sub" / "s");
+  make_link(dir / "nowhere", project / "broken");
+  make_link(project, project / "again");
+  const RootScan scan = scan_project();
+  EXPECT_EQ(skill_paths(scan.skills), Paths{real(project / "sub" / "s")});
+  const std::string broken = "unreadable_skill " + real(project) + "/broken";
+  EXPECT_EQ(issue_lines(scan.issues), (Paths{broken, broken}));
+}
+
 TEST_F(ScanRootTest, LinksIntoTheLibraryFromAnAgentFolder) {
   write_skill(library / "pdf");
   write_skill(library / "group" / "one");

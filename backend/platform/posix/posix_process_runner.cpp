@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -191,8 +193,8 @@ class Batch {
       if (wake == Clock::time_point::max()) return;
       auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
       if (must_look) wait = std::min(wait, kReapLookInterval);
-      const int ready =
-          poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(wait.count(), 0)));
+      const int ready = poll(fds.data(), fds.size(),
+                             static_cast<int>(std::clamp<int64_t>(wait.count(), 0, INT_MAX)));
       if (ready < 0 && errno != EINTR) return;
       for (size_t k = 0; ready > 0 && k < fds.size(); ++k) {
         if (fds[k].revents != 0) service(children_[owners[k]], outcomes_[owners[k]], fds[k].fd);
