@@ -3,11 +3,12 @@ import { describe, expect, it } from 'vitest';
 import { dictionaries } from './dictionaries';
 import { localeOptions } from './locales';
 import { fillPlaceholders, translate } from './translate';
+import type { TextParams } from './translate';
 
 const placeholdersOf = (text: string) => [...text.matchAll(/\{([A-Za-z0-9_]+)\}/g)].map((m) => m[1]).sort();
 
 describe('fillPlaceholders', () => {
-  const cases: Array<[string, string, Record<string, string | number> | undefined, string]> = [
+  const cases: Array<[string, string, Record<string, unknown> | undefined, string]> = [
     ['fills a named value', '{name} added.', { name: 'Lint Fixer' }, 'Lint Fixer added.'],
     ['keeps a placeholder without value, braces included', '{name} added.', undefined, '{name} added.'],
     ['writes zero', '{success} ok, {failed} failed', { success: 2, failed: 0 }, '2 ok, 0 failed'],
@@ -17,9 +18,12 @@ describe('fillPlaceholders', () => {
     ['fills every occurrence', '{a}-{a}', { a: 'x' }, 'x-x'],
     ['leaves braces around non-names alone', '{} { a } {a.b} {_x1}', { a: 1, _x1: 'y' }, '{} { a } {a.b} y'],
     ['uses own entries only', '{toString}', {}, '{toString}'],
+    ['keeps a placeholder whose value is undefined at run time', '{name} added.', { name: undefined }, '{name} added.'],
+    ['keeps a placeholder whose value is null at run time', 'edited {time}', { time: null }, 'edited {time}'],
+    ['writes an empty value as nothing', '[{name}]', { name: '' }, '[]'],
   ];
   it.each(cases)('%s', (_name, text, params, expected) => {
-    expect(fillPlaceholders(text, params)).toBe(expected);
+    expect(fillPlaceholders(text, params as TextParams | undefined)).toBe(expected);
   });
 });
 
@@ -35,6 +39,37 @@ describe('translate', () => {
 
   it('shows the key for a key no dictionary holds', () => {
     expect(translate('en-US', 'nope.missing' as never)).toBe('nope.missing');
+  });
+
+  it.each(['constructor', 'toString', 'hasOwnProperty', '__proto__'])(
+    'shows the key "%s" itself instead of an inherited member',
+    (key) => {
+      expect(translate('en-US', key as never)).toBe(key);
+      expect(translate('zh-CN', key as never, { name: 'x' })).toBe(key);
+    },
+  );
+
+  it.each(['fr-FR', 'constructor', ''])('shows the key for the locale "%s" outside the four', (locale) => {
+    expect(translate(locale as never, 'app.title')).toBe('app.title');
+  });
+
+  it('fills a skill name, and shows the placeholder when no name is given', () => {
+    expect(translate('en-US', 'deviceSkills.addSkillSuccess', { name: 'Lint Fixer' })).toBe('Lint Fixer added.');
+    expect(translate('en-US', 'deviceSkills.addSkillSuccess')).toBe('{name} added.');
+    expect(translate('en-US', 'deviceSkills.addSkillSuccess', { success: 1 })).toBe('{name} added.');
+  });
+
+  it('writes a zero count', () => {
+    expect(translate('en-US', 'deviceSkills.deployAddedPartial', { name: 'Lint Fixer', success: 2, failed: 0 })).toBe(
+      'Lint Fixer partially installed: 2 succeeded, 0 failed.',
+    );
+  });
+
+  it('keeps the line break of the install link text', () => {
+    const text = translate('en-US', 'deviceSkills.installShareText', { name: 'Lint Fixer', url: 'https://x.test/i/1' });
+    expect(text).toBe(
+      'Velmor Skill "Lint Fixer" install link (copy it to your AI assistant to install):\nhttps://x.test/i/1',
+    );
   });
 });
 

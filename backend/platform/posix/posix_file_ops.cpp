@@ -1,0 +1,188 @@
+// FileOps through POSIX and Linux system calls.
+#include "platform/posix/posix_file_ops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "base/remove_tree.h"
+#include "sync/regular_file.h"
+#include "sync/resolve_path.h"
+
+namespace velmor::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using sync::UniqueFd;
+
+// A NUL inside a path would cut it short at the system call, naming another entry.
+bool has_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
+
+EntryStat entry_stat_of(const struct stat& st) {
+  EntryStat out;
+  out.permissions = st.st_mode & 07777;
+  if (S_ISLNK(st.st_mode)) {
+    out.type = EntryType::Link;
+  } else if (S_ISDIR(st.st_mode)) {
+    out.type = EntryType::Directory;
+  } else if (S_ISREG(st.st_mode)) {
+    out.type = EntryType::RegularFile;
+  }
+  return out;
+}
+
+OsResult<void> done_or_errno(int rc) {
+  if (rc != 0) return std::unexpected(errno);
+  return {};
+}
+
+OsResult<void> write_all(int fd, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    bytes = bytes.subspan(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+// Opens `path` for writing, creating or truncating it, never through a link, and gives it
+// exactly `permissions` (the creation mode is subject to the umask; fchmod is not).
+std::expected<UniqueFd, int> open_for_write(const fs::path& path, mode_t permissions) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  UniqueFd fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, permissions));
+  if (fd.get() < 0) return std::unexpected(errno);
+  if (::fchmod(fd.get(), permissions) != 0) return std::unexpected(errno);
+  return fd;
+}
+
+}  // namespace
+
+OsResult<EntryStat> PosixFileOps::lstat(const fs::path& path) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::unexpected(errno);
+  return entry_stat_of(st);
+}
+
+OsResult<EntryStat> PosixFileOps::stat(const fs::path& path) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(errno);
+  return entry_stat_of(st);
+}
+
+OsResult<fs::path> PosixFileOps::canonical(const fs::path& path) {
+  return sync::resolve_path(path);
+}
+
+OsResult<fs::path> PosixFileOps::read_link(const fs::path& path) {
+  return sync::read_link_target(path);
+}
+
+std::expected<std::vector<std::string>, ListFailure> PosixFileOps::list_dir(const fs::path& path) {
+  if (has_nul(path)) return std::unexpected(ListFailure{EINVAL, true});
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return std::unexpected(ListFailure{errno, true});
+  std::vector<std::string> names;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) return std::unexpected(ListFailure{error, false});
+  return names;
+}
+
+OsResult<void> PosixFileOps::make_dir(const fs::path& path) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  return done_or_errno(::mkdir(path.c_str(), 0777));
+}
+
+OsResult<void> PosixFileOps::rename(const fs::path& from, const fs::path& to) {
+  if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
+  return done_or_errno(::rename(from.c_str(), to.c_str()));
+}
+
+OsResult<void> PosixFileOps::rename_noreplace(const fs::path& from, const fs::path& to) {
+  if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  // File systems without the flag answer EINVAL, kernels without the call ENOSYS.
+  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(errno);
+  return rename_noreplace_by_check(from, to);
+}
+
+OsResult<void> PosixFileOps::unlink(const fs::path& path) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  return done_or_errno(::unlink(path.c_str()));
+}
+
+OsResult<void> PosixFileOps::remove_dir(const fs::path& path) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  return done_or_errno(::rmdir(path.c_str()));
+}
+
+OsResult<void> PosixFileOps::remove_tree(const fs::path& path) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  if (const std::error_code error = velmor::remove_tree(path)) {
+    return std::unexpected(error.value());
+  }
+  return {};
+}
+
+OsResult<void> PosixFileOps::write_file(const fs::path& path, std::span<const uint8_t> bytes,
+                                        mode_t permissions) {
+  auto fd = open_for_write(path, permissions);
+  if (!fd) return std::unexpected(fd.error());
+  return write_all(fd->get(), bytes);
+}
+
+OsResult<void> PosixFileOps::copy_file(const fs::path& from, const fs::path& to) {
+  if (has_nul(from)) return std::unexpected(EINVAL);
+  // O_NONBLOCK so that a FIFO put in place of the file cannot stall the copy.
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (in.get() < 0) return std::unexpected(errno);
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return std::unexpected(errno);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(EINVAL);
+  auto out = open_for_write(to, st.st_mode & 0777);
+  if (!out) return std::unexpected(out.error());
+  std::vector<uint8_t> buffer(262'144);
+  while (true) {
+    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    if (n == 0) return {};
+    auto written = write_all(out->get(), std::span<const uint8_t>(buffer.data(), size_t(n)));
+    if (!written) return written;
+  }
+}
+
+OsResult<void> rename_noreplace_by_check(const fs::path& from, const fs::path& to) {
+  if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return std::unexpected(EEXIST);
+  if (errno != ENOENT) return std::unexpected(errno);
+  return done_or_errno(::rename(from.c_str(), to.c_str()));
+}
+
+FileOps& system_file_ops() {
+  static PosixFileOps ops;
+  return ops;
+}
+
+}  // namespace velmor::platform

@@ -1,0 +1,30 @@
+// Simplified Chinese texts of texts shared by the skill pages.
+import type { NamespaceTexts } from '../en-US';
+
+export const skills: NamespaceTexts<'skills'> = {
+  'skills.similarConflictTitle': '发现相似技能',
+  'skills.similarConflictDescription': '本地技能「{localName}」可能与个人空间中的「{cloudName}」相同，请选择如何继续。',
+  'skills.similarConflictReasonExactContent': '技能内容完全相同',
+  'skills.similarConflictReasonSameSlug': '技能标识相同',
+  'skills.similarConflictReasonSameName': '技能名称相同',
+  'skills.viewSimilar': '查看相似技能',
+  'skills.overwriteExisting': '覆盖已有技能',
+  'skills.createNew': '新建技能',
+  'skills.overwriteKeepsHistory': '覆盖会保留已有历史：内容有变化时生成新版本，内容相同时关联到已有版本。新建则会创建一个独立的云端技能。',
+  'skills.workspaceUnavailable': '你的个人空间尚未就绪，请稍后重试。',
+  'skills.prepareUploadFailed': '无法准备上传清单',
+  'skills.loadDetailFailed': '无法加载技能详情',
+  'skills.cloudSkillMissing': '关联的云端技能已不存在',
+  'skills.uploadFailed': '技能上传失败',
+  'skills.globalScanning': '正在扫描全局技能…',
+  'skills.globalScanAdded': '全局扫描完成，发现 {count} 个新技能。',
+  'skills.globalScanRemoved': '全局扫描完成，移除了 {count} 个技能。',
+  'skills.viewDetails': '查看详情',
+  'skills.noMatches': '没有匹配的技能',
+  'skills.installedLabel': '已安装',
+  'skills.installedMoreLabel': '显示其余已安装位置',
+  'skills.addInstallTargetLabel': '安装到更多工具和项目',
+  'skills.removeDeploymentTooltip': '移除在 {name} 的部署',
+  'skills.removeDeploymentSuccess': '已移除在 {name} 的部署。',
+  'skills.removeDeploymentFailed': '移除部署失败，请稍后重试。',
+};
