@@ -31,7 +31,8 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// Adds the program files of the extensions in `folder` that match `spec`.
+// Adds the program files of the extensions in `folder` whose names begin with the id prefix of
+// `spec`.
 void add_matches(const fs::path& folder, const EditorExtensionSpec& spec,
                  std::vector<std::string>& matches) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));

@@ -22,7 +22,7 @@ struct EditorExtensionRoot {
 extern const std::span<const EditorExtensionRoot> EDITOR_EXTENSION_ROOTS;
 
 // At most one candidate per editor, editors in order. In each editor's folders every entry whose
-// name begins with the spec's id_prefix (bytes) is tried with each program path, bare and then
+// name begins with the extension's id_prefix (bytes) is tried with each program path, bare and then
 // with ".exe"; of all files found the greatest path (component order, not version order) wins.
 // Folders or entries that cannot be listed or read are passed over. Nothing without a home.
 std::vector<ProgramCandidate> find_editor_extension_programs(
