@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "commands/app_update.h"
 #include "commands/desktop.h"
+#include "commands/scan.h"
 #include "commands/secure_session.h"
 #include "commands/sync.h"
 
@@ -34,6 +35,9 @@ constexpr CommandRow kCommands[] = {
     {"read_skill_file", Runs::Task, commands::read_skill_file},
     {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
     {"prepare_skill_upload", Runs::Task, commands::prepare_skill_upload},
+    {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
+    {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
+    {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {

@@ -1,0 +1,185 @@
+// The skill walk. Folders are canonical throughout, so an entry that is not a link is canonical
+// as dir + "/" + name; only links are resolved.
+#include "scan/skill_walk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "base/path_compare.h"
+#include "base/utf8.h"
+#include "scan/messages.h"
+#include "scan/project_rules.h"
+#include "scan/scan_paths.h"
+#include "scan/scanned_skill.h"
+#include "sync/resolve_path.h"
+
+namespace velmor::scan {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+bool is_directory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_utf8(std::string_view text) { return lossy_utf8(text) == text; }
+
+// True when `path` is `base` or lies below it (components compared).
+bool below(std::string_view path, std::string_view base) { return path_starts_with(path, base); }
+
+std::string join(const std::string& dir, std::string_view name) {
+  std::string child = dir;
+  if (!child.ends_with('/')) child += '/';
+  child += name;
+  return child;
+}
+
+// Where a skill in `dir` is reported: inside a followed link, at the link's place.
+std::string logical_path(const std::string& dir, const LinkContext* link) {
+  if (link == nullptr) return dir;
+  if (dir.size() <= link->target.size() || !below(dir, link->target)) {
+    return link->link_path;
+  }
+  const size_t skip = link->target.ends_with('/') ? link->target.size() : link->target.size() + 1;
+  return join(link->link_path, std::string_view(dir).substr(skip));
+}
+
+// True when a component of `dir` below the project root is a skipped name.
+bool below_skipped_folder(const std::string& dir, const WalkScope& scope) {
+  for (std::string_view part : components_below(dir, scope.root)) {
+    if (is_project_skip_name(part)) return true;
+  }
+  return false;
+}
+
+class SkillWalker {
+ public:
+  SkillWalker(const WalkScope& scope, WalkOutput& out) : scope_(scope), out_(out) {}
+
+  void walk(const std::string& dir, const LinkContext* link) {
+    if (is_directory(dir)) {
+      if (auto text = read_skill_md(dir)) {
+        if (!*text) {
+          out_.issues.push_back(
+              scan_issue_from_io_error(dir, text->error(), msg::kUnreadableSkill));
+          return;
+        }
+        out_.skills.push_back(
+            build_scanned_skill(dir, logical_path(dir, link), **text, scope_, link));
+        return;
+      }
+    }
+    list(dir, link);
+  }
+
+ private:
+  bool is_project() const { return !scope_.tool_id; }
+
+  void list(const std::string& dir, const LinkContext* link) {
+    std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
+    if (!handle) {
+      out_.issues.push_back(scan_issue_from_io_error(dir, errno, msg::kUnreadableDirectory));
+      return;
+    }
+    const bool blocked = is_project() && below_skipped_folder(dir, scope_);
+    while (true) {
+      errno = 0;
+      const dirent* entry = readdir(handle.get());
+      if (entry == nullptr) {
+        if (errno != 0) {
+          out_.issues.push_back(scan_issue_from_io_error(dir, errno, msg::kUnreadableDirectory));
+        }
+        return;
+      }
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (is_project() && (blocked || (is_project_skip_name(name)))) continue;
+      visit(join(dir, name), entry->d_type, link);
+    }
+  }
+
+  void visit(const std::string& child, unsigned char type, const LinkContext* link) {
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (lstat(child.c_str(), &st) != 0) {
+        out_.issues.push_back(scan_issue_from_io_error(child, errno, msg::kUnreadableSkill));
+        return;
+      }
+      type = S_ISLNK(st.st_mode) ? DT_LNK : (S_ISDIR(st.st_mode) ? DT_DIR : DT_REG);
+    }
+    std::string target = child;
+    if (type == DT_LNK) {
+      auto resolved = sync::resolve_path(child);
+      if (!resolved) {
+        out_.issues.push_back(
+            scan_issue_from_io_error(child, resolved.error(), msg::kUnreadableSkill));
+        return;
+      }
+      target = resolved->native();
+    }
+    const bool inside =
+        below(target, scope_.root) || (link != nullptr && below(target, link->target));
+    if (inside) {
+      enter_inside(target, type, link);
+    } else {
+      follow_outside(child, target, link);
+    }
+  }
+
+  void enter_inside(const std::string& target, unsigned char type, const LinkContext* link) {
+    if (type != DT_DIR && !is_directory(target)) return;
+    if (!out_.visited.insert(target).second) return;
+    const std::optional<std::string_view> name = path_file_name(std::string_view(target));
+    if (name && is_utf8(*name)) {
+      if (is_project() ? is_project_skip_name(*name) : name->starts_with('.')) return;
+    }
+    walk(target, link);
+  }
+
+  void follow_outside(const std::string& child, const std::string& target,
+                      const LinkContext* link) {
+    if (!is_project()) {
+      if (scope_.library_root && below(target, *scope_.library_root) && is_directory(target)) {
+        follow(child, target, std::string(kLibraryStoreName));
+        return;
+      }
+      if (link == nullptr) {
+        for (const ForeignStore& store : scope_.stores) {
+          if (!below(target, store.folder)) continue;
+          if (is_directory(target))
+            follow(child, target, store.name);
+          else
+            out_.visited.insert(target);
+          return;
+        }
+      }
+    }
+    out_.issues.push_back(records::ScanIssue{lossy_utf8(child), std::string(msg::kLinkOutsideRoot),
+                                             std::string(msg::kLinkOutsideRootMessage)});
+  }
+
+  void follow(const std::string& child, const std::string& target, std::string store_name) {
+    if (!out_.visited.insert(target).second || has_hidden_name(target)) return;
+    const LinkContext context{child, target, std::move(store_name)};
+    walk(target, &context);
+  }
+
+  const WalkScope& scope_;
+  WalkOutput& out_;
+};
+
+}  // namespace
+
+void find_skill_dirs(const std::string& dir, const WalkScope& scope, const LinkContext* link,
+                     WalkOutput& out) {
+  SkillWalker(scope, out).walk(dir, link);
+}
+
+}  // namespace velmor::scan

@@ -1,0 +1,250 @@
+// Agent detection and the skill scan. agents_bench.sh runs these and prints the ratios.
+//
+//   BM_AgentsOneProbe     "--version" of one fake agent program that takes 100 ms to answer
+//   BM_AgentsDetect24     the detection of all 24 rows, each row's program taking 100 ms
+//   BM_AgentsDetect24Instant  the same with programs that answer at once: what starting 24
+//                         processes costs on this machine
+//   BM_AgentsScanCold     the scan of 24 agent skill folders and 5 projects (2,000 skills of 10
+//                         files) with an empty manifest cache: every file read and hashed
+//   BM_AgentsScanWarm     the same scan again with the cache filled: metadata only
+//   BM_AgentsFindWalk     `find -printf '%s %T@ %p\n'` over the same folders, a bare stat walk
+//
+// The tree is made in VELMOR_AGENTS_TREE (or a temp folder removed at exit) on first use; a
+// folder that already holds a finished tree is used as it is.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "adapters/detection.h"
+#include "adapters/version_probe.h"
+#include "scan/scan_all_agents.h"
+#include "sync/manifest_cache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmor::adapters::AGENT_TOOL_SPECS;
+using velmor::adapters::DetectionContext;
+
+constexpr int kAgentSkills = 70;    // per agent folder: 24 x 70 = 1,680
+constexpr int kProjectSkills = 64;  // per project: 5 x 64 = 320
+constexpr int kProjects = 5;
+constexpr int kProjectSourceFiles = 200;
+
+void write(const fs::path& file, const std::string& content, fs::perms perms = fs::perms::none) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+  if (perms != fs::perms::none) fs::permissions(file, perms, fs::perm_options::add);
+}
+
+std::string filler(size_t size, int seed) {
+  std::string text;
+  text.reserve(size);
+  for (size_t i = 0; text.size() < size; ++i)
+    text += "line " + std::to_string(seed * 7919 + i) + " of a skill file\n";
+  text.resize(size);
+  return text;
+}
+
+// SKILL.md and nine more files.
+void write_skill(const fs::path& folder, int seed) {
+  write(folder / "SKILL.md", "---\nname: skill-" + std::to_string(seed) +
+                                 "\ndescription: A benchmark skill\nversion: 1.0.0\n---\n" +
+                                 filler(300, seed));
+  write(folder / "scripts" / "run.sh", "#!/bin/sh\n" + filler(600, seed + 1),
+        fs::perms::owner_exec);
+  for (int i = 0; i < 5; ++i) {
+    write(folder / "references" / ("r" + std::to_string(i) + ".md"),
+          filler(512u << (i % 4), seed + i));
+  }
+  for (int i = 0; i < 3; ++i) {
+    write(folder / "assets" / ("a" + std::to_string(i) + ".txt"), filler(1024, seed + 10 + i));
+  }
+}
+
+struct Tree {
+  fs::path root;
+  bool owned = false;
+  fs::path home() const { return root / "home"; }
+  fs::path projects() const { return root / "projects"; }
+  fs::path library() const { return root / "library"; }
+
+  Tree() {
+    if (const char* given = std::getenv("VELMOR_AGENTS_TREE")) {
+      root = given;
+    } else {
+      std::string pattern = (fs::temp_directory_path() / "velmor-agents-bench-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) std::abort();
+      root = pattern;
+      owned = true;
+    }
+    if (!fs::exists(root / ".made")) make();
+  }
+  ~Tree() {
+    std::error_code ignored;
+    if (owned) fs::remove_all(root, ignored);
+  }
+
+  void make() {
+    int seed = 0;
+    for (const auto& spec : AGENT_TOOL_SPECS) {
+      const fs::path skills = home() / spec.home_dirs.front() / "skills";
+      for (int i = 0; i < kAgentSkills; ++i) {
+        write_skill(skills / ("s" + std::to_string(i)), ++seed);
+      }
+    }
+    for (int p = 0; p < kProjects; ++p) {
+      const fs::path project = projects() / ("p" + std::to_string(p));
+      for (int i = 0; i < kProjectSkills; ++i) {
+        const char* place = i % 2 == 0 ? ".claude/skills" : "tools/skills";
+        write_skill(project / place / ("s" + std::to_string(i)), ++seed);
+      }
+      for (int i = 0; i < kProjectSourceFiles; ++i) {
+        write(project / "src" / ("m" + std::to_string(i % 10)) / ("f" + std::to_string(i) + ".ts"),
+              filler(800, i));
+      }
+    }
+    fs::create_directories(library());
+    write(root / ".made", "");
+  }
+};
+
+Tree& tree() {
+  static Tree made;
+  return made;
+}
+
+// One fake program per row in `bin`, each answering "--version" after 100 ms, and one per row
+// in `instant` answering at once; removed at exit.
+struct Programs {
+  fs::path bin;
+  fs::path instant;
+  Programs() {
+    std::string pattern = (fs::temp_directory_path() / "velmor-agents-bin-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    bin = fs::path(pattern) / "slow";
+    instant = fs::path(pattern) / "instant";
+    for (const auto& spec : AGENT_TOOL_SPECS) {
+      const std::string answer = "echo '" + std::string(spec.cli) + " 1.0.0'\n";
+      write(bin / spec.cli, "#!/bin/sh\nsleep 0.1\n" + answer, fs::perms::owner_exec);
+      write(instant / spec.cli, "#!/bin/sh\n" + answer, fs::perms::owner_exec);
+    }
+  }
+  ~Programs() {
+    std::error_code ignored;
+    fs::remove_all(bin.parent_path(), ignored);
+  }
+};
+
+const Programs& programs() {
+  static Programs made;
+  return made;
+}
+
+// The scan's context: the fake home and no PATH, so no program is started.
+DetectionContext scan_context() {
+  DetectionContext context = DetectionContext::for_process(tree().home());
+  context.env = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+  return context;
+}
+
+DetectionContext detect_context(const fs::path& folder) {
+  DetectionContext context = DetectionContext::for_process(folder / "no-home");
+  const std::string path = folder.string();
+  context.env = [path](std::string_view name) -> std::optional<std::string> {
+    if (name == "PATH") return path;
+    return std::nullopt;
+  };
+  return context;
+}
+
+std::vector<velmor::records::ScanSource> sources() {
+  std::vector<velmor::records::ScanSource> list;
+  for (int p = 0; p < kProjects; ++p)
+    list.push_back({(tree().projects() / ("p" + std::to_string(p))).string()});
+  return list;
+}
+
+// The process's manifest cache, emptied: it is cleared wholesale when a new folder arrives at
+// its capacity.
+void empty_manifest_cache() {
+  auto& cache = velmor::sync::process_manifest_cache();
+  auto entry = std::make_shared<velmor::sync::CachedManifest>();
+  for (size_t i = 0; cache.size() < velmor::sync::ManifestCache::kMaxFolders; ++i) {
+    cache.store("/nonexistent/fill-" + std::to_string(i), entry);
+  }
+  static int clears = 0;
+  cache.store("/nonexistent/clear-" + std::to_string(++clears), entry);
+  if (cache.size() != 1) std::abort();
+}
+
+void BM_AgentsOneProbe(benchmark::State& state) {
+  const DetectionContext context = detect_context(programs().bin);
+  const std::string program = (programs().bin / "claude").string();
+  for (auto _ : state) {
+    auto version =
+        velmor::adapters::probe_cli_version(program, *context.runner, context.probe_limits);
+    if (!version) state.SkipWithError("no version");
+    benchmark::DoNotOptimize(version);
+  }
+}
+BENCHMARK(BM_AgentsOneProbe)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void detect_all(benchmark::State& state, const fs::path& folder) {
+  const DetectionContext context = detect_context(folder);
+  size_t found = 0;
+  for (auto _ : state) {
+    auto instances = velmor::adapters::collect_agent_instances(context);
+    found = 0;
+    for (const auto& instance : instances) found += instance.version ? 1 : 0;
+  }
+  if (found != AGENT_TOOL_SPECS.size()) state.SkipWithError("not every program answered");
+  state.counters["answered"] = static_cast<double>(found);
+}
+
+void BM_AgentsDetect24(benchmark::State& state) { detect_all(state, programs().bin); }
+BENCHMARK(BM_AgentsDetect24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_AgentsDetect24Instant(benchmark::State& state) { detect_all(state, programs().instant); }
+BENCHMARK(BM_AgentsDetect24Instant)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void run_scan(benchmark::State& state, bool cold) {
+  const DetectionContext context = scan_context();
+  const auto list = sources();
+  size_t skills = 0;
+  if (!cold) velmor::scan::scan_all_agents(list, tree().library(), context);
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      empty_manifest_cache();
+      state.ResumeTiming();
+    }
+    auto result = velmor::scan::scan_all_agents(list, tree().library(), context);
+    skills = result.skills.size();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["skills"] = static_cast<double>(skills);
+}
+
+void BM_AgentsScanCold(benchmark::State& state) { run_scan(state, true); }
+BENCHMARK(BM_AgentsScanCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AgentsScanWarm(benchmark::State& state) { run_scan(state, false); }
+BENCHMARK(BM_AgentsScanWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AgentsFindWalk(benchmark::State& state) {
+  const std::string command = "find '" + tree().home().string() + "' '" +
+                              tree().projects().string() + "' -printf '%s %T@ %p\\n' >/dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("find failed");
+  }
+}
+BENCHMARK(BM_AgentsFindWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

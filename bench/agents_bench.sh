@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Agent detection and the skill scan, in one run:
+#   detection: the 24 table rows, each with a fake program that takes 100 ms to answer
+#              "--version", against one such probe alone (goal: under 2x one probe), and 24
+#              programs that answer at once (what starting 24 processes costs here);
+#   scan:      24 agent skill folders and 5 projects holding 2,000 skills of 10 files, cold
+#              (empty manifest cache: every file hashed) and warm (cache filled), the warm scan
+#              against a bare stat walk of the same folders, `find -printf '%s %T@ %p\n'`, timed
+#              in the same benchmark run and again by hyperfine (goal: warm <= 2x the walk).
+# Usage: bench/agents_bench.sh [path/to/velmor_bench]   (default: build-release/velmor_bench)
+# Needs hyperfine (apt-get install -y hyperfine) and findutils.
+set -euo pipefail
+
+bench="$(realpath "${1:-build-release/velmor_bench}")"
+[[ -x "$bench" ]] || { echo "no benchmark binary at $bench" >&2; exit 1; }
+for tool in hyperfine find awk; do
+  command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
+done
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+tree="$tmp/tree"
+mkdir -p "$tree"
+
+echo "building the tree in $tree and running the benchmarks ..."
+VELMOR_AGENTS_TREE="$tree" "$bench" --benchmark_filter='^BM_Agents' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json >"$tmp/inproc.json"
+echo "tree: $(find "$tree/home" "$tree/projects" -type f | wc -l) files," \
+  "$(find "$tree/home" "$tree/projects" -name SKILL.md | wc -l) skills"
+
+hyperfine --style basic --warmup 3 --runs 20 --export-csv "$tmp/walk.csv" \
+  -n find-printf "find '$tree/home' '$tree/projects' -printf '%s %T@ %p\n' >/dev/null"
+
+# The mean real time (ms) of a benchmark from the JSON report.
+inproc_ms() {
+  awk -v name="$1" '
+    /"name":/ { current = $0 }
+    /"real_time":/ && index(current, "\"" name "_mean\"") { gsub(/[,]/, "", $2); print $2; exit }
+  ' "$tmp/inproc.json"
+}
+
+probe="$(inproc_ms BM_AgentsOneProbe/iterations:10/real_time)"
+detect="$(inproc_ms BM_AgentsDetect24/iterations:10/real_time)"
+instant="$(inproc_ms BM_AgentsDetect24Instant/iterations:10/real_time)"
+cold="$(inproc_ms BM_AgentsScanCold/real_time)"
+warm="$(inproc_ms BM_AgentsScanWarm/real_time)"
+walk="$(inproc_ms BM_AgentsFindWalk/real_time)"
+walk_hf="$(awk -F, '$1 == "find-printf" {print $2 * 1000}' "$tmp/walk.csv")"
+
+echo
+awk -v p="$probe" -v d="$detect" -v i="$instant" -v c="$cold" -v w="$warm" -v f="$walk" \
+    -v h="$walk_hf" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+  printf "one --version probe (100 ms program):   %8.1f ms\n", p
+  printf "detection, 24 such programs:            %8.1f ms  (%.2fx one probe; goal < 2x)\n", d, d / p
+  printf "detection, 24 instant programs:         %8.1f ms  (process start-up cost here)\n", i
+  printf "scan, cold manifest cache:              %8.1f ms\n", c
+  printf "scan, warm manifest cache:              %8.1f ms\n", w
+  printf "find -printf walk, same run:            %8.1f ms\n", f
+  printf "find -printf walk, hyperfine:           %8.1f ms\n", h
+  printf "warm scan / walk (same run):            %8.2fx  (goal <= 2x)\n", w / f
+  printf "load average during the run:            %s\n", load
+}'
