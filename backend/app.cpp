@@ -8,13 +8,20 @@
 #include <system_error>
 #include <thread>
 
+#include "adapters/detection.h"
 #include "app_context.h"
 #include "app_messages.h"
 #include "app_states.h"
 #include "app_window.h"
+#include "base/io_error.h"
 #include "base/log.h"
+#include "base/path_text.h"
 #include "db/db.h"
 #include "db/messages.h"
+#include "library/space_migrate.h"
+#include "orphaned_backups.h"
+#include "sync/library_layout.h"
+#include "sync/staging_cleanup.h"
 #include "watcher/scan_watcher_state.h"
 
 namespace velmor {
@@ -30,34 +37,71 @@ void run(platform::Host& host) {
   std::_Exit(code);
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Steps 5 to 7: the library root and the repair of what an earlier run left half done. Each
+// failure is logged and start-up goes on.
+fs::path prepare_library(AppHandle& app, db::Connection& connection, const fs::path& data_dir) {
+  auto log = logger("velmor_lib");
+  const auto home = app.platform().paths->home_dir();
+  const fs::path root = sync::default_library_root(data_dir, home);
+  std::error_code created;
+  fs::create_directories(root, created);
+  if (created)
+    log->warn(messages::kCreateLibraryRootFailed, path_text(root), io_error_text(created));
+
+  const InstanceCollector collect = [home] {
+    return adapters::collect_agent_instances(adapters::DetectionContext::for_process(home));
+  };
+  if (auto recovered = clean_orphaned_library_backups(connection, root, collect); !recovered) {
+    log->warn(messages::kCleanOrphanedBackupsFailed, recovered.error().text);
+  }
+  auto cleaned = library::cleanup_deleted_managed_copies(connection, root);
+  if (!cleaned) {
+    log->warn(messages::kReconcileSpaceCopiesFailed, cleaned.error().text);
+  } else if (cleaned->entities_removed != 0) {
+    log->info(messages::kReconciledSpaceCopies, cleaned->entities_removed, cleaned->links_removed);
+  }
+  return root;
+}
+
+}  // namespace
+
 Result<void> setup_app(AppHandle& app) {
   auto log = logger("velmor_lib");
-  // Step 1, the window shadow, needs nothing here: the desktop host's client-side decorations
-  // always draw it.
-
+  // Step 1, the native window shadow, needs nothing: client-side decorations always draw it.
   auto data_dir = app.platform().paths->app_data_dir();
   if (!data_dir) {
     return fail(fmt::format(messages::kResolveAppDataFailed, data_dir.error().text));
   }
   std::error_code ignored;
-  std::filesystem::create_directories(*data_dir, ignored);
+  fs::create_directories(*data_dir, ignored);
 
   auto connection = db::open_database(*data_dir);
   if (!connection) {
     return fail(fmt::format(db::messages::kInitializeFailed, connection.error().text()));
   }
-
+  // Until the state is registered the connection belongs to start-up alone.
+  const fs::path root = prepare_library(app, *connection, *data_dir);
   app.states().manage<db::DatabaseState>(std::move(*connection));
+  app.states().manage<LibraryRootState>(LibraryRootState{root});
 
-  const auto assets_dir = *data_dir / "system-assets";
-  std::filesystem::create_directories(assets_dir, ignored);
+  const fs::path assets_dir = *data_dir / "system-assets";
+  fs::create_directories(assets_dir, ignored);
   app.states().manage<AssetCacheDirState>(AssetCacheDirState{assets_dir});
 
+  if (auto staged = sync::clean_staging_leftovers(root); !staged) {
+    log->warn(messages::kCleanStagingFailed, staged.error().text);
+  }
   if (auto tray = create_tray(app); !tray) return tray;
-
-  log->info(messages::kStarted, data_dir->string());
-
-  std::thread([&app] { show_main_window_fallback(app); }).detach();
+  log->info(messages::kStarted, path_text(*data_dir));
+  try {
+    std::thread([&app] { show_main_window_fallback(app); }).detach();
+  } catch (const std::system_error& e) {
+    return fail(std::string(e.what()));
+  }
   return {};
 }
 

@@ -1,4 +1,4 @@
-// Texts of the application shell.
+// Texts of the application shell: start-up failures and its log records.
 #pragma once
 
 #include <string_view>
@@ -6,7 +6,15 @@
 namespace velmor::messages {
 
 inline constexpr std::string_view kResolveAppDataFailed = "failed to resolve app data dir: {}";
+inline constexpr std::string_view kCreateLibraryRootFailed = "failed to create library root {}: {}";
+inline constexpr std::string_view kCleanOrphanedBackupsFailed =
+    "failed to clean orphaned library backups: {}";
+inline constexpr std::string_view kReconciledSpaceCopies =
+    "reconciled space copies: removed {} missing entities, {} broken links";
+inline constexpr std::string_view kReconcileSpaceCopiesFailed =
+    "failed to reconcile space copies: {}";
+inline constexpr std::string_view kCleanStagingFailed =
+    "failed to clean orphaned library staging: {}";
 inline constexpr std::string_view kStarted = "Velmor started, data dir: {}";
-inline constexpr std::string_view kShadowFailed = "failed to enable the native window shadow: {}";
 
 }  // namespace velmor::messages
