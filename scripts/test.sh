@@ -4,7 +4,9 @@
 # runner's summary; fails when any runner failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
 scripts/bootstrap.sh || exit 1
+echo "set-up and build took $((SECONDS - started)) s"
 [ -d .tools/node ] && export PATH="$PWD/.tools/node/node_modules/node/bin:$PATH"
 
 declare -A results
@@ -13,7 +15,9 @@ run_suite() {  # name, command...
   shift
   echo
   echo "=== $name ==="
+  local began=$SECONDS
   if "$@"; then results[$name]=passed; else results[$name]=FAILED; fi
+  results[$name]+=" ($((SECONDS - began)) s)"
 }
 
 run_suite "C++ tests (ctest)" bash -c 'cd build && ctest --output-on-failure -j"$(nproc)"'
@@ -25,6 +29,6 @@ echo "=== summary ==="
 status=0
 for name in "C++ tests (ctest)" "web unit tests (vitest)" "end-to-end tests (WebKitWebDriver)"; do
   echo "$name: ${results[$name]}"
-  [ "${results[$name]}" = passed ] || status=1
+  [[ "${results[$name]}" == passed* ]] || status=1
 done
 exit $status
