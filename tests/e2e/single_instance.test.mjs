@@ -10,7 +10,10 @@ const run = promisify(execFile);
 const home = tempHome();
 let first;
 after(async () => {
-  first?.child.kill('SIGKILL');
+  if (first) {
+    first.child.kill('SIGTERM');
+    await first.exited;
+  }
   home.cleanup();
 });
 

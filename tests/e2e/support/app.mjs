@@ -26,7 +26,10 @@ export function tempHome() {
   };
   for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
   chmodSync(env.XDG_RUNTIME_DIR, 0o700);
-  return { root, env, cleanup: () => rmSync(root, { recursive: true, force: true }) };
+  // WebKit's helper processes may still be writing their caches for a moment after the program
+  // ends, so removal retries.
+  const cleanup = () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  return { root, env, cleanup };
 }
 
 export function programEnv(home, extra = {}) {
