@@ -5,7 +5,7 @@
 
 #include "base/log.h"
 #include "base/uuid.h"
-#include "db/store_messages.h"
+#include "db/messages.h"
 
 namespace velmor::db {
 namespace {

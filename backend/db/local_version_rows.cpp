@@ -7,7 +7,7 @@
 #include "base/uuid.h"
 #include "db/local_version_label.h"
 #include "db/mapped_rows.h"
-#include "db/store_messages.h"
+#include "db/messages.h"
 
 namespace velmor::db {
 namespace {

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "base/uuid.h"
-#include "db/store_messages.h"
+#include "db/messages.h"
 
 namespace velmor::db {
 namespace {

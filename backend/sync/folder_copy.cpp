@@ -5,7 +5,7 @@
 
 #include "base/io_error.h"
 #include "base/path_text.h"
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 #include "sync/make_dirs.h"
 
 namespace velmor::sync {

@@ -8,7 +8,7 @@
 #include "base/path_compare.h"
 #include "base/path_text.h"
 #include "base/uuid.h"
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 #include "sync/manifest_tree_write.h"
 #include "sync/remove_path.h"
 #include "sync/staged_copy_names.h"

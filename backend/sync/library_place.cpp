@@ -7,7 +7,7 @@
 #include "base/path_compare.h"
 #include "base/path_text.h"
 #include "base/uuid.h"
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 #include "sync/folder_replace.h"
 #include "sync/library_layout.h"
 #include "sync/make_dirs.h"

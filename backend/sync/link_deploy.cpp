@@ -6,7 +6,7 @@
 #include "base/io_error.h"
 #include "base/path_text.h"
 #include "sync/folder_copy.h"
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 #include "sync/link_inspect.h"
 #include "sync/make_dirs.h"
 #include "sync/remove_path.h"

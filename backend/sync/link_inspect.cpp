@@ -6,7 +6,7 @@
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 #include "sync/not_found.h"
 
 namespace velmor::sync {

@@ -7,7 +7,7 @@
 
 #include "base/io_error.h"
 #include "base/path_compare.h"
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 #include "sync/make_dirs.h"
 #include "sync/manifest_paths.h"
 

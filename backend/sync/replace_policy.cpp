@@ -1,7 +1,7 @@
 // deployment_conflict_message.
 #include "sync/replace_policy.h"
 
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 
 namespace velmor::sync {
 

@@ -10,7 +10,7 @@
 #include "base/path_compare.h"
 #include "base/path_text.h"
 #include "base/uuid.h"
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 #include "sync/make_dirs.h"
 #include "sync/not_found.h"
 

@@ -10,7 +10,7 @@
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
-#include "sync/folder_messages.h"
+#include "sync/messages.h"
 
 namespace velmor::sync {
 namespace {

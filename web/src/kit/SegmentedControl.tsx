@@ -1,5 +1,6 @@
 // A compact group of mutually exclusive toggle buttons.
 import type { TabOption } from './FilterTabs';
+import { ToggleGroup } from './ToggleGroup';
 
 export interface SegmentedControlProps<T extends string> {
   label: string;
@@ -8,28 +9,6 @@ export interface SegmentedControlProps<T extends string> {
   onChange: (value: T) => void;
 }
 
-export function SegmentedControl<T extends string>({
-  label,
-  value,
-  options,
-  onChange,
-}: SegmentedControlProps<T>) {
-  return (
-    <div role="group" aria-label={label} className="ui-segmented">
-      {options.map((option) => {
-        const active = option.value === value;
-        return (
-          <button
-            key={option.value}
-            type="button"
-            aria-pressed={active}
-            className={active ? 'ui-segmented__item ui-segmented__item--active' : 'ui-segmented__item'}
-            onClick={() => onChange(option.value)}
-          >
-            {option.label}
-          </button>
-        );
-      })}
-    </div>
-  );
+export function SegmentedControl<T extends string>(props: SegmentedControlProps<T>) {
+  return <ToggleGroup block="ui-segmented" {...props} />;
 }
