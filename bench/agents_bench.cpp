@@ -121,7 +121,8 @@ Tree& tree() {
 }
 
 // One fake program per row in `bin`, each answering "--version" after 100 ms, and one per row
-// in `instant` answering at once; removed at exit.
+// in `instant` answering at once (links to the small static stand-ins built beside this
+// benchmark); removed at exit.
 struct Programs {
   fs::path bin;
   fs::path instant;
@@ -130,10 +131,13 @@ struct Programs {
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     bin = fs::path(pattern) / "slow";
     instant = fs::path(pattern) / "instant";
+    fs::create_directories(bin);
+    fs::create_directories(instant);
+    const fs::path built = VELMOR_FAKE_AGENT_DIR;
+    std::error_code shared_name;  // rows sharing a program name share one link
     for (const auto& spec : AGENT_TOOL_SPECS) {
-      const std::string answer = "echo '" + std::string(spec.cli) + " 1.0.0'\n";
-      write(bin / spec.cli, "#!/bin/sh\nsleep 0.1\n" + answer, fs::perms::owner_exec);
-      write(instant / spec.cli, "#!/bin/sh\n" + answer, fs::perms::owner_exec);
+      fs::create_symlink(built / "velmor_fake_agent_100ms", bin / spec.cli, shared_name);
+      fs::create_symlink(built / "velmor_fake_agent_0ms", instant / spec.cli, shared_name);
     }
   }
   ~Programs() {

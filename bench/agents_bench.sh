@@ -7,11 +7,11 @@
 #              (empty manifest cache: every file hashed) and warm (cache filled), the warm scan
 #              against a bare stat walk of the same folders, `find -printf '%s %T@ %p\n'`, timed
 #              in the same benchmark run and again by hyperfine (goal: warm <= 2x the walk).
-# Usage: bench/agents_bench.sh [path/to/velmor_bench]   (default: build-release/velmor_bench)
+# Usage: bench/agents_bench.sh [path/to/velmor_bench]   (default: build/velmor_bench)
 # Needs hyperfine (apt-get install -y hyperfine) and findutils.
 set -euo pipefail
 
-bench="$(realpath "${1:-build-release/velmor_bench}")"
+bench="$(realpath "${1:-build/velmor_bench}")"
 [[ -x "$bench" ]] || { echo "no benchmark binary at $bench" >&2; exit 1; }
 for tool in hyperfine find awk; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
