@@ -26,12 +26,12 @@ void on_menu_event(AppHandle& app, std::string_view item_id) {
 }
 
 Result<void> create_tray(AppHandle& app) {
-  platform::TraySpec spec;
-  spec.tooltip = std::string(kTrayTooltip);
-  spec.items = {{std::string(kTrayShowId), std::string(kTrayShowText)},
+  platform::TraySpec menu;
+  menu.tooltip = std::string(kTrayTooltip);
+  menu.items = {{std::string(kTrayShowId), std::string(kTrayShowText)},
                 {std::string(kTrayQuitId), std::string(kTrayQuitText)}};
-  spec.on_menu_event = [&app](std::string_view id) { on_menu_event(app, id); };
-  return app.platform().tray->create(std::move(spec));
+  menu.on_menu_event = [&app](std::string_view id) { on_menu_event(app, id); };
+  return app.platform().tray->create(std::move(menu));
 }
 
 void show_main_window_fallback(AppHandle& app, std::chrono::milliseconds delay) {

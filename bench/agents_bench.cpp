@@ -93,8 +93,8 @@ struct Tree {
 
   void make() {
     int seed = 0;
-    for (const auto& spec : AGENT_TOOL_SPECS) {
-      const fs::path skills = home() / spec.home_dirs.front() / "skills";
+    for (const auto& tool : AGENT_TOOL_SPECS) {
+      const fs::path skills = home() / tool.home_dirs.front() / "skills";
       for (int i = 0; i < kAgentSkills; ++i) {
         write_skill(skills / ("s" + std::to_string(i)), ++seed);
       }
@@ -135,9 +135,9 @@ struct Programs {
     fs::create_directories(instant);
     const fs::path built = VELMOR_FAKE_AGENT_DIR;
     std::error_code shared_name;  // rows sharing a program name share one link
-    for (const auto& spec : AGENT_TOOL_SPECS) {
-      fs::create_symlink(built / "velmor_fake_agent_100ms", bin / spec.cli, shared_name);
-      fs::create_symlink(built / "velmor_fake_agent_0ms", instant / spec.cli, shared_name);
+    for (const auto& tool : AGENT_TOOL_SPECS) {
+      fs::create_symlink(built / "velmor_fake_agent_100ms", bin / tool.cli, shared_name);
+      fs::create_symlink(built / "velmor_fake_agent_0ms", instant / tool.cli, shared_name);
     }
   }
   ~Programs() {

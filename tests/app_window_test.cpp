@@ -28,9 +28,9 @@ struct FakeControl : platform::AppControl {
 };
 
 struct FakeTray : platform::Tray {
-  platform::TraySpec spec;
+  platform::TraySpec menu;
   Result<void> create(platform::TraySpec s) override {
-    spec = std::move(s);
+    menu = std::move(s);
     return {};
   }
 };
@@ -46,19 +46,19 @@ class AppWindowTest : public ::testing::Test {
 
 TEST_F(AppWindowTest, TrayMenuHasShowThenQuitAndRoutesByExactId) {
   ASSERT_TRUE(create_tray(app).has_value());
-  EXPECT_EQ(tray.spec.tooltip, "Velmor");
-  ASSERT_EQ(tray.spec.items.size(), 2u);
-  EXPECT_EQ(tray.spec.items[0].id, "show");
-  EXPECT_EQ(tray.spec.items[0].text, "打开 Velmor");
-  EXPECT_EQ(tray.spec.items[1].id, "quit");
-  EXPECT_EQ(tray.spec.items[1].text, "退出 Velmor");
+  EXPECT_EQ(tray.menu.tooltip, "Velmor");
+  ASSERT_EQ(tray.menu.items.size(), 2u);
+  EXPECT_EQ(tray.menu.items[0].id, "show");
+  EXPECT_EQ(tray.menu.items[0].text, "打开 Velmor");
+  EXPECT_EQ(tray.menu.items[1].id, "quit");
+  EXPECT_EQ(tray.menu.items[1].text, "退出 Velmor");
 
-  for (const char* other : {"Show", "quit ", "", "hide"}) tray.spec.on_menu_event(other);
+  for (const char* other : {"Show", "quit ", "", "hide"}) tray.menu.on_menu_event(other);
   EXPECT_EQ(window.shown, 0);
   EXPECT_TRUE(control.exits.empty());
-  tray.spec.on_menu_event("show");
+  tray.menu.on_menu_event("show");
   EXPECT_EQ(window.shown, 1);
-  tray.spec.on_menu_event("quit");
+  tray.menu.on_menu_event("quit");
   EXPECT_EQ(control.exits, std::vector<int>{0});
 }
 

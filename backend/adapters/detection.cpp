@@ -21,30 +21,30 @@ bool is_folder(const fs::path& path) {
 }
 
 // The instances of one row with their versions still to be learned.
-std::vector<records::AgentInstance> plan_agent_tool(const AgentToolSpec& spec,
+std::vector<records::AgentInstance> plan_agent_tool(const AgentToolSpec& tool,
                                                     const DetectionContext& context) {
-  const std::vector<ProgramCandidate> candidates = collect_binary_candidates(spec, context);
+  const std::vector<ProgramCandidate> candidates = collect_binary_candidates(tool, context);
   std::vector<records::AgentInstance> instances;
-  for (const fs::path& folder : config_folders(spec, context)) {
-    if (is_folder(folder)) instances.push_back(plan_agent_instance(spec, folder, candidates));
+  for (const fs::path& folder : config_folders(tool, context)) {
+    if (is_folder(folder)) instances.push_back(plan_agent_instance(tool, folder, candidates));
   }
   if (instances.empty() && !candidates.empty()) {
-    instances.push_back(plan_agent_instance(spec, std::nullopt, candidates));
+    instances.push_back(plan_agent_instance(tool, std::nullopt, candidates));
   }
   return instances;
 }
 
 }  // namespace
 
-std::vector<fs::path> config_folders(const AgentToolSpec& spec, const DetectionContext& context) {
+std::vector<fs::path> config_folders(const AgentToolSpec& tool, const DetectionContext& context) {
   std::vector<std::string> folders;
   if (context.home) {
-    for (std::string_view home_dir : spec.home_dirs) {
+    for (std::string_view home_dir : tool.home_dirs) {
       folders.push_back((*context.home / home_dir).native());
     }
   }
-  if (spec.home_env_var) {
-    if (auto value = context.env(*spec.home_env_var)) folders.push_back(std::move(*value));
+  if (tool.home_env_var) {
+    if (auto value = context.env(*tool.home_env_var)) folders.push_back(std::move(*value));
   }
   std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
     return path_less_components(a, b);
@@ -57,7 +57,7 @@ std::vector<fs::path> config_folders(const AgentToolSpec& spec, const DetectionC
   return {folders.begin(), folders.end()};
 }
 
-records::AgentInstance plan_agent_instance(const AgentToolSpec& spec,
+records::AgentInstance plan_agent_instance(const AgentToolSpec& tool,
                                            const std::optional<fs::path>& folder,
                                            std::span<const ProgramCandidate> candidates) {
   records::AgentInstance instance;
@@ -68,9 +68,9 @@ records::AgentInstance plan_agent_instance(const AgentToolSpec& spec,
     key = path_text(*folder);
     instance.config_dir = key;
   }
-  instance.instance_id = std::string(spec.id) + ":" + key;
-  instance.tool_type = spec.id;
-  instance.adapter = spec.adapter;
+  instance.instance_id = std::string(tool.id) + ":" + key;
+  instance.tool_type = tool.id;
+  instance.adapter = tool.adapter;
   if (!candidates.empty()) instance.binary_path = candidates.front().path;
   for (const ProgramCandidate& candidate : candidates) {
     instance.detection_sources.push_back(candidate.source);
@@ -78,11 +78,11 @@ records::AgentInstance plan_agent_instance(const AgentToolSpec& spec,
   return instance;
 }
 
-records::AgentInstance build_agent_instance(const AgentToolSpec& spec,
+records::AgentInstance build_agent_instance(const AgentToolSpec& tool,
                                             const std::optional<fs::path>& folder,
                                             std::span<const ProgramCandidate> candidates,
                                             const DetectionContext& context) {
-  records::AgentInstance instance = plan_agent_instance(spec, folder, candidates);
+  records::AgentInstance instance = plan_agent_instance(tool, folder, candidates);
   probe_instance_versions(std::span(&instance, 1), context);
   return instance;
 }
@@ -101,17 +101,17 @@ void probe_instance_versions(std::span<records::AgentInstance> instances,
   for (size_t i = 0; i < asking.size(); ++i) asking[i]->version = std::move(versions[i]);
 }
 
-std::vector<records::AgentInstance> detect_agent_tool(const AgentToolSpec& spec,
+std::vector<records::AgentInstance> detect_agent_tool(const AgentToolSpec& tool,
                                                       const DetectionContext& context) {
-  std::vector<records::AgentInstance> instances = plan_agent_tool(spec, context);
+  std::vector<records::AgentInstance> instances = plan_agent_tool(tool, context);
   probe_instance_versions(instances, context);
   return instances;
 }
 
 std::vector<records::AgentInstance> collect_agent_instances(const DetectionContext& context) {
   std::vector<records::AgentInstance> instances;
-  for (const AgentToolSpec& spec : AGENT_TOOL_SPECS) {
-    for (records::AgentInstance& instance : plan_agent_tool(spec, context)) {
+  for (const AgentToolSpec& tool : AGENT_TOOL_SPECS) {
+    for (records::AgentInstance& instance : plan_agent_tool(tool, context)) {
       instances.push_back(std::move(instance));
     }
   }

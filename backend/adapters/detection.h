@@ -22,18 +22,18 @@ namespace velmor::adapters {
 // The row's configuration folders: the profile folder joined with each home folder, plus the
 // value of the row's variable when it is set (even empty), sorted in component order with
 // repeated equal paths reduced to the first. Not checked on disk.
-std::vector<std::filesystem::path> config_folders(const AgentToolSpec& spec,
+std::vector<std::filesystem::path> config_folders(const AgentToolSpec& tool,
                                                   const DetectionContext& context);
 
 // One instance without asking its program: instanceId "{id}:{folder}" (or "{id}:default"
 // without a folder), the folder's `skills` in skillDirs when that is a directory, the first
 // candidate as binaryPath and every candidate's source. `version` stays none.
-records::AgentInstance plan_agent_instance(const AgentToolSpec& spec,
+records::AgentInstance plan_agent_instance(const AgentToolSpec& tool,
                                            const std::optional<std::filesystem::path>& folder,
                                            std::span<const ProgramCandidate> candidates);
 
 // plan_agent_instance plus the version of its program.
-records::AgentInstance build_agent_instance(const AgentToolSpec& spec,
+records::AgentInstance build_agent_instance(const AgentToolSpec& tool,
                                             const std::optional<std::filesystem::path>& folder,
                                             std::span<const ProgramCandidate> candidates,
                                             const DetectionContext& context);
@@ -43,7 +43,7 @@ void probe_instance_versions(std::span<records::AgentInstance> instances,
                              const DetectionContext& context);
 
 // The instances of one row, in folder order (possibly none).
-std::vector<records::AgentInstance> detect_agent_tool(const AgentToolSpec& spec,
+std::vector<records::AgentInstance> detect_agent_tool(const AgentToolSpec& tool,
                                                       const DetectionContext& context);
 
 // The instances of all rows: rows in table order, each row's instances in its folder order.

@@ -32,16 +32,16 @@ struct DirCloser {
 };
 
 // Adds the program files of the extensions in `folder` whose names begin with the id prefix of
-// `spec`.
-void add_matches(const fs::path& folder, const EditorExtensionSpec& spec,
+// `tool`.
+void add_matches(const fs::path& folder, const EditorExtensionSpec& tool,
                  std::vector<std::string>& matches) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
   if (!dir) return;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
-    if (!name.starts_with(spec.id_prefix)) continue;
+    if (!name.starts_with(tool.id_prefix)) continue;
     const fs::path extension = folder / name;
-    for (std::string_view program : spec.program_paths) {
+    for (std::string_view program : tool.program_paths) {
       const fs::path base = extension / program;
       fs::path with_exe = base;
       with_exe += ".exe";
@@ -58,13 +58,13 @@ void add_matches(const fs::path& folder, const EditorExtensionSpec& spec,
 
 const std::span<const EditorExtensionRoot> EDITOR_EXTENSION_ROOTS{kRoots};
 
-std::vector<ProgramCandidate> find_editor_extension_programs(const EditorExtensionSpec& spec,
+std::vector<ProgramCandidate> find_editor_extension_programs(const EditorExtensionSpec& tool,
                                                              const std::optional<fs::path>& home) {
   std::vector<ProgramCandidate> found;
   if (!home) return found;
   for (const EditorExtensionRoot& editor : EDITOR_EXTENSION_ROOTS) {
     std::vector<std::string> matches;
-    for (std::string_view folder : editor.folders) add_matches(*home / folder, spec, matches);
+    for (std::string_view folder : editor.folders) add_matches(*home / folder, tool, matches);
     if (matches.empty()) continue;
     const auto greatest = std::max_element(matches.begin(), matches.end(), path_less_components);
     found.push_back(

@@ -26,6 +26,6 @@ extern const std::span<const EditorExtensionRoot> EDITOR_EXTENSION_ROOTS;
 // with ".exe"; of all files found the greatest path (component order, not version order) wins.
 // Folders or entries that cannot be listed or read are passed over. Nothing without a home.
 std::vector<ProgramCandidate> find_editor_extension_programs(
-    const EditorExtensionSpec& spec, const std::optional<std::filesystem::path>& home);
+    const EditorExtensionSpec& tool, const std::optional<std::filesystem::path>& home);
 
 }  // namespace velmor::adapters

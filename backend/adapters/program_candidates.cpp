@@ -46,14 +46,14 @@ std::optional<ProgramCandidate> first_existing_install_path(std::span<const fs::
   return std::nullopt;
 }
 
-std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& spec,
+std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& tool,
                                                         const DetectionContext& context) {
   std::vector<ProgramCandidate> candidates;
-  if (auto on_path = find_cli_on_path(spec.cli, context.env)) {
+  if (auto on_path = find_cli_on_path(tool.cli, context.env)) {
     candidates.push_back(std::move(*on_path));
   }
   std::vector<fs::path> install_paths;
-  for (std::string_view text : spec.install_paths) {
+  for (std::string_view text : tool.install_paths) {
     if (auto path = expand_env_placeholder(text, context.env)) {
       install_paths.push_back(std::move(*path));
     }
@@ -61,7 +61,7 @@ std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& spe
   if (auto installed = first_existing_install_path(install_paths)) {
     candidates.push_back(std::move(*installed));
   }
-  for (const EditorExtensionSpec& extension : spec.extensions) {
+  for (const EditorExtensionSpec& extension : tool.extensions) {
     for (ProgramCandidate& found : find_editor_extension_programs(extension, context.home)) {
       candidates.push_back(std::move(found));
     }

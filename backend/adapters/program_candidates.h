@@ -36,7 +36,7 @@ std::optional<ProgramCandidate> first_existing_install_path(
 
 // The row's candidates in order: PATH, then the first install path (placeholders expanded;
 // paths whose variable is unset are left out), then each extension's editor candidates.
-std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& spec,
+std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& tool,
                                                         const DetectionContext& context);
 
 }  // namespace velmor::adapters

@@ -26,7 +26,7 @@ class Tray {
  public:
   virtual ~Tray() = default;
   // Builds and shows the icon; fails with the host's error text.
-  virtual Result<void> create(TraySpec spec) = 0;
+  virtual Result<void> create(TraySpec tray) = 0;
 };
 
 }  // namespace velmor::platform

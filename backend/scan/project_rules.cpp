@@ -53,9 +53,9 @@ std::string infer_project_tool_type(std::string_view dir, std::string_view root)
     return std::find(parts.begin(), parts.end(), name) != parts.end();
   };
   if (has(".cursor")) return "cursor";
-  for (const adapters::AgentToolSpec& spec : adapters::AGENT_TOOL_SPECS) {
-    for (std::string_view home_dir : spec.home_dirs) {
-      if (has(home_dir)) return std::string(spec.id);
+  for (const adapters::AgentToolSpec& tool : adapters::AGENT_TOOL_SPECS) {
+    for (std::string_view home_dir : tool.home_dirs) {
+      if (has(home_dir)) return std::string(tool.id);
     }
   }
   return "project";

@@ -25,8 +25,8 @@ using testing::write_file;
 using testing::write_program;
 
 const AgentToolSpec& row(std::string_view id) {
-  for (const AgentToolSpec& spec : AGENT_TOOL_SPECS) {
-    if (spec.id == id) return spec;
+  for (const AgentToolSpec& tool : AGENT_TOOL_SPECS) {
+    if (tool.id == id) return tool;
   }
   throw std::logic_error("no such row");
 }
@@ -370,9 +370,9 @@ TEST_F(DetectionTest, InstallPathsExpandTheirPlaceholder) {
 TEST_F(DetectionTest, CollectAgentInstancesKeepsTableOrderWithAllProgramsAtOnce) {
   // Every row's program answers with its own name after a short pause, later rows sooner.
   for (size_t i = 0; i < AGENT_TOOL_SPECS.size(); ++i) {
-    const AgentToolSpec& spec = AGENT_TOOL_SPECS[i];
-    write_program(bin / spec.cli,
-                  "sleep 0.0" + std::to_string((24 - i) % 10) + "; echo " + std::string(spec.cli));
+    const AgentToolSpec& tool = AGENT_TOOL_SPECS[i];
+    write_program(bin / tool.cli,
+                  "sleep 0.0" + std::to_string((24 - i) % 10) + "; echo " + std::string(tool.cli));
   }
   fs::create_directories(home / ".claude");
   fs::create_directories(dir / "moved");

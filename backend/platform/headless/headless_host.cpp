@@ -21,8 +21,8 @@ Platform HeadlessHost::platform() {
   return platform;
 }
 
-Result<void> HeadlessHost::create(TraySpec spec) {
-  tray_ = std::move(spec);
+Result<void> HeadlessHost::create(TraySpec tray) {
+  tray_ = std::move(tray);
   return {};
 }
 

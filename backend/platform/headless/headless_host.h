@@ -28,7 +28,7 @@ class HeadlessHost final : public Host,
 
   void show_main_window() override { visible_ = true; }
   std::optional<bool> main_window_visible() override { return visible_.load(); }
-  Result<void> create(TraySpec spec) override;
+  Result<void> create(TraySpec tray) override;
   void emit(std::string_view event, std::string payload_json) override;
   void request_exit(int code) override;
   void request_restart() override { request_exit(0); }

@@ -39,13 +39,13 @@ TrayIndicator::~TrayIndicator() {
 void TrayIndicator::on_item_activate(GtkMenuItem* item, gpointer self) {
   auto* tray = static_cast<TrayIndicator*>(self);
   const auto* id = static_cast<const std::string*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
-  if (id != nullptr && tray->spec_.on_menu_event) tray->spec_.on_menu_event(*id);
+  if (id != nullptr && tray->menu_.on_menu_event) tray->menu_.on_menu_event(*id);
 }
 
-Result<void> TrayIndicator::create(TraySpec spec) {
-  spec_ = std::move(spec);
+Result<void> TrayIndicator::create(TraySpec tray) {
+  menu_ = std::move(tray);
   GtkWidget* menu = gtk_menu_new();
-  for (const auto& item : spec_.items) {
+  for (const auto& item : menu_.items) {
     GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
     g_object_set_data(G_OBJECT(widget), kItemIdKey, const_cast<std::string*>(&item.id));
     g_signal_connect(widget, "activate", G_CALLBACK(on_item_activate), this);
@@ -59,7 +59,7 @@ Result<void> TrayIndicator::create(TraySpec spec) {
                                            APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                            icon_dir.c_str());
   if (indicator_ == nullptr) return fail(std::string("failed to create the tray icon"));
-  app_indicator_set_title(indicator_, spec_.tooltip.c_str());
+  app_indicator_set_title(indicator_, menu_.tooltip.c_str());
   app_indicator_set_menu(indicator_, GTK_MENU(menu));
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
   return {};

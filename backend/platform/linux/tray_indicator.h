@@ -18,7 +18,7 @@ class TrayIndicator final : public Tray {
   TrayIndicator(std::string identifier, GBytes* icon_png, std::string runtime_dir);
   ~TrayIndicator() override;
 
-  Result<void> create(TraySpec spec) override;
+  Result<void> create(TraySpec tray) override;
 
  private:
   static void on_item_activate(GtkMenuItem* item, gpointer self);
@@ -26,7 +26,7 @@ class TrayIndicator final : public Tray {
   std::string identifier_;
   GBytes* icon_png_;
   std::string runtime_dir_;
-  TraySpec spec_;
+  TraySpec menu_;
   AppIndicator* indicator_ = nullptr;
 };
 
