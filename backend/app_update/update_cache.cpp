@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "app_update/messages.h"
+#include "base/fd_write.h"
 #include "base/io_error.h"
 
 namespace velmor::app_update {
@@ -36,18 +37,6 @@ std::vector<std::string> components(const fs::path& path) {
   return out;
 }
 
-int write_all(int fd, std::span<const std::uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 }  // namespace
 
 Result<fs::path> app_update_cache_dir(const platform::PathResolver& paths) {
@@ -70,7 +59,7 @@ Result<fs::path> store_update_package(const fs::path& cache_dir, std::string_vie
   const fs::path file = folder / kPackageFile;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail(fmt::format(messages::kCacheWriteFailed, io_error_text(errno)));
-  int error = write_all(fd, package);
+  int error = write_fully(fd, package);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return fail(fmt::format(messages::kCacheWriteFailed, io_error_text(error)));
   return file;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "base/fd_write.h"
 #include "base/io_error.h"
 #include "desktop/messages.h"
 
@@ -21,15 +22,7 @@ Result<void> write_exported_file(std::string_view path, std::span<const std::uin
   }
   const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return fail(fmt::format(messages::kExportWriteFailed, io_error_text(errno)));
-  int error = 0;
-  size_t done = 0;
-  while (error == 0 && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n == 0) error = EIO;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
+  int error = write_fully(fd, bytes);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return fail(fmt::format(messages::kExportWriteFailed, io_error_text(error)));
   return {};

@@ -15,8 +15,7 @@ inline constexpr std::string_view kReadTaskFailed = "本地会话凭据读取任
 inline constexpr std::string_view kWriteTaskFailed = "本地会话凭据写入任务失败: {}";
 inline constexpr std::string_view kDeleteTaskFailed = "本地会话凭据删除任务失败: {}";
 
-// Causes of our own, shown after the texts above. None of them carries token bytes.
-inline constexpr std::string_view kWriteWhole = "failed to write whole buffer";
+
 inline constexpr std::string_view kNoSecretStore = "this host has no secret store";
 inline constexpr std::string_view kNoTokenKey =
     "the Secret Service holds no key for the token file (missing, or the keyring is locked)";

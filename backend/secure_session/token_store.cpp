@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/io_error.h"
+#include "base/replace_file.h"
 #include "base/utf8.h"
-#include "secure_session/atomic_write.h"
 #include "secure_session/messages.h"
 #include "secure_session/token_cipher.h"
 #include "secure_session/token_format.h"
@@ -73,8 +73,9 @@ Result<void> write_refresh_token_file(const platform::PathResolver& paths,
   if (!key) return fail(write_failed(key.error().text));
   auto sealed = seal_token(*key, token);
   if (!sealed) return fail(write_failed(sealed.error().text));
-  if (auto written = write_file_atomically(*path, *sealed); !written) {
-    return fail(write_failed(written.error().text));
+  // The token file is private to the user: 0600.
+  if (auto written = replace_file(*path, *sealed, 0600); !written) {
+    return fail(write_failed(io_error_text(written.error())));
   }
   return {};
 }

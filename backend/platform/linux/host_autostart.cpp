@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "base/io_error.h"
-#include "base/uuid.h"
+#include "base/replace_file.h"
 
 namespace velmor::platform::desktop {
 namespace {
@@ -39,20 +39,9 @@ Result<std::string> read_file(const fs::path& path) {
 }
 
 Result<void> write_replacing(const fs::path& target, const std::string& text) {
-  std::string temporary_name = ".";
-  temporary_name += target.filename().string();
-  temporary_name += '-';
-  temporary_name += uuid_text();
-  const fs::path temporary = target.parent_path() / temporary_name;
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(fmt::format("cannot write {}: {}", target.string(), io_error_text(errno)));
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const int saved = errno;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int cause = written ? errno : saved;
-    ::unlink(temporary.c_str());
-    return fail(fmt::format("cannot write {}: {}", target.string(), io_error_text(cause)));
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (auto written = replace_file(target, bytes, 0644); !written) {
+    return fail(fmt::format("cannot write {}: {}", target.string(), io_error_text(written.error())));
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/fd_write.h"
 #include "base/io_error.h"
 #include "base/uuid.h"
 #include "build_settings.h"
@@ -25,26 +26,13 @@ UpdateTrust built_in_trust() {
   return trust;
 }
 
-// Writes all of `bytes`, going on after partial and interrupted writes.
-int write_all(int fd, std::span<const std::uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // Writes the new program to the new file `path`; returns 0 or the errno of the failing step,
 // after removing what it created.
 int write_program(const std::filesystem::path& path, std::span<const std::uint8_t> package) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
   if (fd < 0) return errno;
   int error = ::fchmod(fd, 0755) == 0 ? 0 : errno;  // the umask may have taken bits away
-  if (error == 0) error = write_all(fd, package);
+  if (error == 0) error = write_fully(fd, package);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) ::unlink(path.c_str());

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fd_write.h"
 #include "base/remove_tree.h"
 #include "sync/regular_file.h"
 #include "sync/resolve_path.h"
@@ -42,14 +43,7 @@ OsResult<void> done_or_errno(int rc) {
 }
 
 OsResult<void> write_all(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno);
-    }
-    bytes = bytes.subspan(static_cast<size_t>(n));
-  }
+  if (const int error = write_fully(fd, bytes); error != 0) return std::unexpected(error);
   return {};
 }
 
