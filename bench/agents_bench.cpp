@@ -21,26 +21,27 @@
 #include <memory>
 #include <string>
 
-#include "adapters/detection.h"
-#include "adapters/version_probe.h"
+#include "agents/detection.h"
+#include "agents/version_probe.h"
 #include "scan/scan_all_agents.h"
-#include "sync/manifest_cache.h"
+#include "skill/manifest_cache.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using velmor::adapters::AGENT_TOOL_SPECS;
-using velmor::adapters::DetectionContext;
+namespace stdfs = std::filesystem;
+using velmor::agents::AGENT_TOOL_SPECS;
+using velmor::agents::DetectionContext;
 
 constexpr int kAgentSkills = 70;    // per agent folder: 24 x 70 = 1,680
 constexpr int kProjectSkills = 64;  // per project: 5 x 64 = 320
 constexpr int kProjects = 5;
 constexpr int kProjectSourceFiles = 200;
 
-void write(const fs::path& file, const std::string& content, fs::perms perms = fs::perms::none) {
-  fs::create_directories(file.parent_path());
+void write(const stdfs::path& file, const std::string& content,
+           stdfs::perms perms = stdfs::perms::none) {
+  stdfs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << content;
-  if (perms != fs::perms::none) fs::permissions(file, perms, fs::perm_options::add);
+  if (perms != stdfs::perms::none) stdfs::permissions(file, perms, stdfs::perm_options::add);
 }
 
 std::string filler(size_t size, int seed) {
@@ -53,12 +54,12 @@ std::string filler(size_t size, int seed) {
 }
 
 // SKILL.md and nine more files.
-void write_skill(const fs::path& folder, int seed) {
+void write_skill(const stdfs::path& folder, int seed) {
   write(folder / "SKILL.md", "---\nname: skill-" + std::to_string(seed) +
                                  "\ndescription: A benchmark skill\nversion: 1.0.0\n---\n" +
                                  filler(300, seed));
   write(folder / "scripts" / "run.sh", "#!/bin/sh\n" + filler(600, seed + 1),
-        fs::perms::owner_exec);
+        stdfs::perms::owner_exec);
   for (int i = 0; i < 5; ++i) {
     write(folder / "references" / ("r" + std::to_string(i) + ".md"),
           filler(512u << (i % 4), seed + i));
@@ -69,38 +70,38 @@ void write_skill(const fs::path& folder, int seed) {
 }
 
 struct Tree {
-  fs::path root;
+  stdfs::path root;
   bool owned = false;
-  fs::path home() const { return root / "home"; }
-  fs::path projects() const { return root / "projects"; }
-  fs::path library() const { return root / "library"; }
+  stdfs::path home() const { return root / "home"; }
+  stdfs::path projects() const { return root / "projects"; }
+  stdfs::path library() const { return root / "library"; }
 
   Tree() {
     if (const char* given = std::getenv("VELMOR_AGENTS_TREE")) {
       root = given;
     } else {
-      std::string pattern = (fs::temp_directory_path() / "velmor-agents-bench-XXXXXX").string();
+      std::string pattern = (stdfs::temp_directory_path() / "velmor-agents-bench-XXXXXX").string();
       if (mkdtemp(pattern.data()) == nullptr) std::abort();
       root = pattern;
       owned = true;
     }
-    if (!fs::exists(root / ".made")) make();
+    if (!stdfs::exists(root / ".made")) make();
   }
   ~Tree() {
     std::error_code ignored;
-    if (owned) fs::remove_all(root, ignored);
+    if (owned) stdfs::remove_all(root, ignored);
   }
 
   void make() {
     int seed = 0;
     for (const auto& tool : AGENT_TOOL_SPECS) {
-      const fs::path skills = home() / tool.home_dirs.front() / "skills";
+      const stdfs::path skills = home() / tool.home_dirs.front() / "skills";
       for (int i = 0; i < kAgentSkills; ++i) {
         write_skill(skills / ("s" + std::to_string(i)), ++seed);
       }
     }
     for (int p = 0; p < kProjects; ++p) {
-      const fs::path project = projects() / ("p" + std::to_string(p));
+      const stdfs::path project = projects() / ("p" + std::to_string(p));
       for (int i = 0; i < kProjectSkills; ++i) {
         const char* place = i % 2 == 0 ? ".claude/skills" : "tools/skills";
         write_skill(project / place / ("s" + std::to_string(i)), ++seed);
@@ -110,7 +111,7 @@ struct Tree {
               filler(800, i));
       }
     }
-    fs::create_directories(library());
+    stdfs::create_directories(library());
     write(root / ".made", "");
   }
 };
@@ -124,25 +125,25 @@ Tree& tree() {
 // in `instant` answering at once (links to the small static stand-ins built beside this
 // benchmark); removed at exit.
 struct Programs {
-  fs::path bin;
-  fs::path instant;
+  stdfs::path bin;
+  stdfs::path instant;
   Programs() {
-    std::string pattern = (fs::temp_directory_path() / "velmor-agents-bin-XXXXXX").string();
+    std::string pattern = (stdfs::temp_directory_path() / "velmor-agents-bin-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    bin = fs::path(pattern) / "slow";
-    instant = fs::path(pattern) / "instant";
-    fs::create_directories(bin);
-    fs::create_directories(instant);
-    const fs::path built = VELMOR_FAKE_AGENT_DIR;
+    bin = stdfs::path(pattern) / "slow";
+    instant = stdfs::path(pattern) / "instant";
+    stdfs::create_directories(bin);
+    stdfs::create_directories(instant);
+    const stdfs::path built = VELMOR_FAKE_AGENT_DIR;
     std::error_code shared_name;  // rows sharing a program name share one link
     for (const auto& tool : AGENT_TOOL_SPECS) {
-      fs::create_symlink(built / "velmor_fake_agent_100ms", bin / tool.cli, shared_name);
-      fs::create_symlink(built / "velmor_fake_agent_0ms", instant / tool.cli, shared_name);
+      stdfs::create_symlink(built / "velmor_fake_agent_100ms", bin / tool.cli, shared_name);
+      stdfs::create_symlink(built / "velmor_fake_agent_0ms", instant / tool.cli, shared_name);
     }
   }
   ~Programs() {
     std::error_code ignored;
-    fs::remove_all(bin.parent_path(), ignored);
+    stdfs::remove_all(bin.parent_path(), ignored);
   }
 };
 
@@ -158,7 +159,7 @@ DetectionContext scan_context() {
   return context;
 }
 
-DetectionContext detect_context(const fs::path& folder) {
+DetectionContext detect_context(const stdfs::path& folder) {
   DetectionContext context = DetectionContext::for_process(folder / "no-home");
   const std::string path = folder.string();
   context.env = [path](std::string_view name) -> std::optional<std::string> {
@@ -178,9 +179,9 @@ std::vector<velmor::records::ScanSource> sources() {
 // The process's manifest cache, emptied: it is cleared wholesale when a new folder arrives at
 // its capacity.
 void empty_manifest_cache() {
-  auto& cache = velmor::sync::process_manifest_cache();
-  auto entry = std::make_shared<velmor::sync::CachedManifest>();
-  for (size_t i = 0; cache.size() < velmor::sync::ManifestCache::kMaxFolders; ++i) {
+  auto& cache = velmor::skill::process_manifest_cache();
+  auto entry = std::make_shared<velmor::skill::CachedManifest>();
+  for (size_t i = 0; cache.size() < velmor::skill::ManifestCache::kMaxFolders; ++i) {
     cache.store("/nonexistent/fill-" + std::to_string(i), entry);
   }
   static int clears = 0;
@@ -193,18 +194,18 @@ void BM_AgentsOneProbe(benchmark::State& state) {
   const std::string program = (programs().bin / "claude").string();
   for (auto _ : state) {
     auto version =
-        velmor::adapters::probe_cli_version(program, *context.runner, context.probe_limits);
+        velmor::agents::probe_cli_version(program, *context.runner, context.probe_limits);
     if (!version) state.SkipWithError("no version");
     benchmark::DoNotOptimize(version);
   }
 }
 BENCHMARK(BM_AgentsOneProbe)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-void detect_all(benchmark::State& state, const fs::path& folder) {
+void detect_all(benchmark::State& state, const stdfs::path& folder) {
   const DetectionContext context = detect_context(folder);
   size_t found = 0;
   for (auto _ : state) {
-    auto instances = velmor::adapters::collect_agent_instances(context);
+    auto instances = velmor::agents::collect_agent_instances(context);
     found = 0;
     for (const auto& instance : instances) found += instance.version ? 1 : 0;
   }

@@ -15,47 +15,47 @@
 #include <fstream>
 #include <string>
 
-#include "sync/manifest.h"
+#include "skill/manifest.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using velmor::sync::build_skill_manifest;
-using velmor::sync::ManifestCache;
+namespace stdfs = std::filesystem;
+using velmor::skill::build_skill_manifest;
+using velmor::skill::ManifestCache;
 
 // A tree made in the temp folder, removed at exit.
 struct MadeTree {
-  fs::path root;
+  stdfs::path root;
   MadeTree(int files, size_t bytes_per_file) {
-    std::string pattern = (fs::temp_directory_path() / "velmor-bench-XXXXXX").string();
+    std::string pattern = (stdfs::temp_directory_path() / "velmor-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     root = pattern;
     std::string content(bytes_per_file, '\0');
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 131 + 7);
     for (int i = 0; i < files; ++i) {
-      const fs::path folder = root / ("d" + std::to_string(i % 100));
-      fs::create_directories(folder);
+      const stdfs::path folder = root / ("d" + std::to_string(i % 100));
+      stdfs::create_directories(folder);
       std::ofstream(folder / ("f" + std::to_string(i) + ".txt"), std::ios::binary) << content;
     }
   }
   ~MadeTree() {
     std::error_code ignored;
-    fs::remove_all(root, ignored);
+    stdfs::remove_all(root, ignored);
   }
 };
 
-fs::path tree_from(const char* variable, int files, size_t bytes_per_file) {
+stdfs::path tree_from(const char* variable, int files, size_t bytes_per_file) {
   if (const char* given = std::getenv(variable)) return given;
   static MadeTree cold_default(512, 64 * 1024);
   static MadeTree warm_default(10'000, 100);
   return files == 512 ? cold_default.root : warm_default.root;
 }
 
-fs::path cold_tree() { return tree_from("VELMOR_MANIFEST_TREE", 512, 64 * 1024); }
-fs::path warm_tree() { return tree_from("VELMOR_MANIFEST_WARM_TREE", 10'000, 100); }
+stdfs::path cold_tree() { return tree_from("VELMOR_MANIFEST_TREE", 512, 64 * 1024); }
+stdfs::path warm_tree() { return tree_from("VELMOR_MANIFEST_WARM_TREE", 10'000, 100); }
 
 void BM_ManifestCold(benchmark::State& state) {
-  const fs::path tree = cold_tree();
+  const stdfs::path tree = cold_tree();
   uint64_t bytes = 0;
   size_t files = 0;
   for (auto _ : state) {
@@ -75,7 +75,7 @@ void BM_ManifestCold(benchmark::State& state) {
 BENCHMARK(BM_ManifestCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ManifestColdOnce(benchmark::State& state) {
-  const fs::path tree = cold_tree();
+  const stdfs::path tree = cold_tree();
   for (auto _ : state) {
     ManifestCache cache;
     auto manifest = build_skill_manifest(tree, cache);
@@ -85,7 +85,7 @@ void BM_ManifestColdOnce(benchmark::State& state) {
 BENCHMARK(BM_ManifestColdOnce)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ManifestWarm(benchmark::State& state) {
-  const fs::path tree = warm_tree();
+  const stdfs::path tree = warm_tree();
   ManifestCache cache;
   auto first = build_skill_manifest(tree, cache);
   if (!first) {

@@ -16,7 +16,7 @@
 namespace velmor::app_update {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 constexpr std::string_view kCacheFolder = "app-updates";
 constexpr std::string_view kPackageFile = "package.bin";
@@ -27,7 +27,7 @@ bool segment_char(char c) {
 }
 
 // Component-wise equality: repeated and trailing separators and "." components do not count.
-std::vector<std::string> components(const fs::path& path) {
+std::vector<std::string> components(const stdfs::path& path) {
   std::vector<std::string> out;
   for (const auto& part : path) {
     const std::string text = part.string();
@@ -39,7 +39,7 @@ std::vector<std::string> components(const fs::path& path) {
 
 }  // namespace
 
-Result<fs::path> app_update_cache_dir(const platform::PathResolver& paths) {
+Result<stdfs::path> app_update_cache_dir(const platform::PathResolver& paths) {
   auto cache = paths.app_cache_dir();
   if (!cache) return fail(fmt::format(messages::kCacheUnavailable, cache.error().text));
   return *cache / kCacheFolder;
@@ -50,13 +50,13 @@ bool is_version_segment(std::string_view version) {
          std::all_of(version.begin(), version.end(), segment_char);
 }
 
-Result<fs::path> store_update_package(const fs::path& cache_dir, std::string_view version,
-                                      std::span<const std::uint8_t> package) {
-  const fs::path folder = cache_dir / version;
+Result<stdfs::path> store_update_package(const stdfs::path& cache_dir, std::string_view version,
+                                         std::span<const std::uint8_t> package) {
+  const stdfs::path folder = cache_dir / version;
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  stdfs::create_directories(folder, ec);
   if (ec) return fail(fmt::format(messages::kCacheCreateFailed, io_error_text(ec)));
-  const fs::path file = folder / kPackageFile;
+  const stdfs::path file = folder / kPackageFile;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail(fmt::format(messages::kCacheWriteFailed, io_error_text(errno)));
   int error = write_fully(fd, package);
@@ -65,9 +65,9 @@ Result<fs::path> store_update_package(const fs::path& cache_dir, std::string_vie
   return file;
 }
 
-std::optional<std::vector<std::uint8_t>> read_update_package(const fs::path& cache_dir,
+std::optional<std::vector<std::uint8_t>> read_update_package(const stdfs::path& cache_dir,
                                                              std::string_view version) {
-  const fs::path file = cache_dir / version / kPackageFile;
+  const stdfs::path file = cache_dir / version / kPackageFile;
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
@@ -87,19 +87,19 @@ std::optional<std::vector<std::uint8_t>> read_update_package(const fs::path& cac
   return bytes;
 }
 
-void clear_update_cache_dir(const fs::path& version_dir) {
+void clear_update_cache_dir(const stdfs::path& version_dir) {
   // The parent of "a/b/" is "a", not what parent_path() says ("a/b").
   std::string text = version_dir.string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
-  const fs::path cache = fs::path(text).parent_path();
+  const stdfs::path cache = stdfs::path(text).parent_path();
   const auto keep = components(version_dir);
   std::error_code ec;
-  for (fs::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
+  for (stdfs::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
     if (components(it->path()) == keep) continue;
     std::error_code type_ec;
     if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) {
       std::error_code ignored;
-      fs::remove_all(it->path(), ignored);
+      stdfs::remove_all(it->path(), ignored);
     }
   }
 }
@@ -108,7 +108,7 @@ Result<void> remove_app_update_cache(const platform::PathResolver& paths) {
   auto cache = app_update_cache_dir(paths);
   if (!cache) return fail(cache.error());
   std::error_code ec;
-  fs::remove_all(*cache, ec);
+  stdfs::remove_all(*cache, ec);
   if (ec && ec != std::errc::no_such_file_or_directory) {
     return fail(fmt::format(messages::kCacheClearFailed, io_error_text(ec)));
   }

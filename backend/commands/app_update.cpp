@@ -5,7 +5,7 @@
 #include "app_update/release_fetch.h"
 #include "app_update/signed_update.h"
 #include "app_update/update_cache.h"
-#include "dispatch.h"
+#include "commands/dispatch.h"
 #include "records/app_update_records.h"
 #include "records/json.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app_handle.h"
 #include "base/result.h"
+#include "commands/app_handle.h"
 #include "records/command_args.h"
 
 namespace velmor::commands {

@@ -2,7 +2,7 @@
 #include "db/library_skill_tag_rows.h"
 
 #include "db/transaction.h"
-#include "library/tag_vocabulary.h"
+#include "records/tag_vocabulary.h"
 
 namespace velmor::db {
 namespace {
@@ -28,7 +28,7 @@ std::vector<std::string_view> slot_order(std::span<const std::string> tags) {
   std::vector<std::string_view> ordered;
   for (const std::uint8_t level : {1, 2}) {
     for (const std::string& slug : tags) {
-      const library::SkillTagDefinition* known = library::find_skill_tag(slug);
+      const records::SkillTagDefinition* known = records::find_skill_tag(slug);
       if (known != nullptr && known->level == level) ordered.push_back(slug);
     }
   }

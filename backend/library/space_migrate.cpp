@@ -5,21 +5,21 @@
 #include "db/deployment_rows.h"
 #include "db/library_skill_rows.h"
 #include "db/transaction.h"
-#include "sync/library_layout.h"
+#include "library/library_layout.h"
 
 namespace velmor::library {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-bool is_directory(platform::FileOps& ops, const fs::path& path) {
+bool is_directory(platform::FileOps& ops, const stdfs::path& path) {
   const auto found = ops.stat(path);
   return found && found->type == platform::EntryType::Directory;
 }
 
 // Removes the deployment's link if one is at its target. Returns false only when a link is
 // there and stays.
-bool remove_deployed_link(platform::FileOps& ops, const fs::path& target, uint64_t& removed) {
+bool remove_deployed_link(platform::FileOps& ops, const stdfs::path& target, uint64_t& removed) {
   const auto found = ops.lstat(target);
   if (!found || found->type != platform::EntryType::Link) return true;
   if (!ops.unlink(target)) return false;
@@ -41,15 +41,15 @@ Result<void> delete_rows(db::Connection& connection, const db::LibrarySkillRecor
 }  // namespace
 
 Result<ManagedCopyCleanup> cleanup_deleted_managed_copies(db::Connection& connection,
-                                                          const fs::path& library_root,
+                                                          const stdfs::path& library_root,
                                                           platform::FileOps& ops) {
   ManagedCopyCleanup counts;
   auto skills = db::library_skills_all(connection);
   if (!skills) return fail(skills.error());
-  const std::string spaces_prefix = std::string(sync::kSpacesDirName) + "/";
+  const std::string spaces_prefix = std::string(library::kSpacesDirName) + "/";
   for (const auto& skill : *skills) {
     if (!skill.rel_path.starts_with(spaces_prefix)) continue;
-    auto folder = sync::library_entity_path(library_root, skill.rel_path);
+    auto folder = library::library_entity_path(library_root, skill.rel_path);
     if (!folder) return fail(folder.error());
     if (is_directory(ops, *folder)) continue;
     auto deployments = db::deployments_of_skill(connection, skill.id);

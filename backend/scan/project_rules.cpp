@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "adapters/registry.h"
+#include "agents/registry.h"
 #include "base/path_compare.h"
 #include "base/utf8.h"
 
@@ -53,7 +53,7 @@ std::string infer_project_tool_type(std::string_view dir, std::string_view root)
     return std::find(parts.begin(), parts.end(), name) != parts.end();
   };
   if (has(".cursor")) return "cursor";
-  for (const adapters::AgentToolSpec& tool : adapters::AGENT_TOOL_SPECS) {
+  for (const agents::AgentToolSpec& tool : agents::AGENT_TOOL_SPECS) {
     for (std::string_view home_dir : tool.home_dirs) {
       if (has(home_dir)) return std::string(tool.id);
     }

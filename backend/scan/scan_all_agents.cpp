@@ -3,18 +3,18 @@
 
 #include <algorithm>
 
-#include "adapters/detection.h"
+#include "agents/detection.h"
 #include "scan/scan_root.h"
 
 namespace velmor::scan {
 
 records::ScanResult scan_all_agents(const std::vector<records::ScanSource>& sources,
                                     const std::filesystem::path& library_root,
-                                    const adapters::DetectionContext& context) {
+                                    const agents::DetectionContext& context) {
   records::ScanResult result;
   // All rows are detected in one go so their programs answer "--version" side by side; the
   // instances come out in table order, as a row-by-row detection would give them.
-  for (records::AgentInstance& instance : adapters::collect_agent_instances(context)) {
+  for (records::AgentInstance& instance : agents::collect_agent_instances(context)) {
     std::vector<records::ScannedSkill> found;
     for (const std::string& dir : instance.skill_dirs) {
       RootScan scanned = scan_root(dir, instance.tool_type, library_root, context.home);

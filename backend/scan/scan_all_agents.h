@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "adapters/detection_context.h"
+#include "agents/detection_context.h"
 #include "records/scan_records.h"
 
 namespace velmor::scan {
@@ -17,6 +17,6 @@ namespace velmor::scan {
 // path. Two instances listing one folder both contribute its skills.
 records::ScanResult scan_all_agents(const std::vector<records::ScanSource>& sources,
                                     const std::filesystem::path& library_root,
-                                    const adapters::DetectionContext& context);
+                                    const agents::DetectionContext& context);
 
 }  // namespace velmor::scan

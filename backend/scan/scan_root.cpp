@@ -4,18 +4,18 @@
 #include <algorithm>
 
 #include "base/path_text.h"
+#include "base/resolve_path.h"
 #include "scan/messages.h"
 #include "scan/scan_paths.h"
 #include "scan/skill_walk.h"
-#include "sync/resolve_path.h"
 
 namespace velmor::scan {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-std::vector<ForeignStore> foreign_stores(const std::optional<fs::path>& home) {
+std::vector<ForeignStore> foreign_stores(const std::optional<stdfs::path>& home) {
   if (!home) return {};
-  const auto store = sync::resolve_path(*home / ".skills-manager" / "skills");
+  const auto store = resolve_path(*home / ".skills-manager" / "skills");
   if (!store) return {};
   return {ForeignStore{".skills-manager", store->native()}};
 }
@@ -28,12 +28,12 @@ void sort_by_name_then_path(std::vector<records::ScannedSkill>& skills) {
                    });
 }
 
-RootScan scan_root(const fs::path& root, const std::optional<std::string>& tool_id,
-                   const std::optional<fs::path>& library_root,
-                   const std::optional<fs::path>& home) {
+RootScan scan_root(const stdfs::path& root, const std::optional<std::string>& tool_id,
+                   const std::optional<stdfs::path>& library_root,
+                   const std::optional<stdfs::path>& home) {
   WalkScope scope;
   scope.stores = foreign_stores(home);
-  const auto canonical_root = sync::resolve_path(root);
+  const auto canonical_root = resolve_path(root);
   if (!canonical_root) {
     RootScan failed;
     failed.issues.push_back(
@@ -43,7 +43,7 @@ RootScan scan_root(const fs::path& root, const std::optional<std::string>& tool_
   scope.root = canonical_root->native();
   scope.tool_id = tool_id;
   if (library_root) {
-    if (auto canonical_library = sync::resolve_path(*library_root)) {
+    if (auto canonical_library = resolve_path(*library_root)) {
       scope.library_root = canonical_library->native();
     }
   }

@@ -6,14 +6,14 @@
 
 #include "base/io_error.h"
 #include "base/path_text.h"
+#include "base/resolve_path.h"
 #include "scan/messages.h"
-#include "sync/resolve_path.h"
 
 namespace velmor::scan {
 
 Result<std::string> check_scan_source_path(std::string_view path) {
   if (!path.starts_with('/')) return fail(std::string(msg::kSourceNotAbsolute));
-  const auto canonical = sync::resolve_path(std::filesystem::path(path));
+  const auto canonical = resolve_path(std::filesystem::path(path));
   if (!canonical) {
     return fail(fmt::format(msg::kSourceUnreachable, io_error_text(canonical.error())));
   }

@@ -12,8 +12,8 @@
 #include "scan/project_rules.h"
 #include "scan/scan_paths.h"
 #include "scan/skill_dir_times.h"
-#include "sync/front_matter.h"
-#include "sync/manifest.h"
+#include "skill/front_matter.h"
+#include "skill/manifest.h"
 
 namespace velmor::scan {
 namespace {
@@ -62,7 +62,7 @@ std::optional<std::expected<std::string, int>> read_skill_md(const std::string& 
 records::ScannedSkill build_scanned_skill(const std::string& dir, const std::string& logical_path,
                                           std::string_view text, const WalkScope& scope,
                                           const LinkContext* link) {
-  const sync::SkillFrontMatter front = sync::parse_skill_front_matter(text);
+  const skill::SkillFrontMatter front = skill::parse_skill_front_matter(text);
   records::ScannedSkill skill;
   const std::optional<std::string_view> folder_name = path_file_name(std::string_view(dir));
   skill.name = front.name ? *front.name : lossy_utf8(folder_name.value_or(""));
@@ -70,7 +70,7 @@ records::ScannedSkill build_scanned_skill(const std::string& dir, const std::str
   skill.slug = front.slug;
   skill.icon = front.icon;
   skill.content_hash = sha256_hex(text);
-  if (auto manifest = sync::build_skill_manifest(dir)) {
+  if (auto manifest = skill::build_skill_manifest(dir)) {
     skill.directory_hash = std::move(manifest->content_hash);
   }
   skill.version = front.version;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sync/os_metadata.h"
+#include "skill/os_metadata.h"
 
 namespace velmor::scan {
 namespace {
@@ -45,7 +45,7 @@ void visit_folder(const std::string& folder, bool follow, std::vector<std::strin
   while (const dirent* entry = readdir(dir.get())) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (sync::is_os_metadata_file(std::string_view(name))) continue;
+    if (skill::is_os_metadata_file(std::string_view(name))) continue;
     struct stat st {};
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {

@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "base/path_compare.h"
+#include "base/resolve_path.h"
 #include "base/utf8.h"
 #include "scan/messages.h"
 #include "scan/project_rules.h"
 #include "scan/scan_paths.h"
 #include "scan/scanned_skill.h"
-#include "sync/resolve_path.h"
 
 namespace velmor::scan {
 namespace {
@@ -116,7 +116,7 @@ class SkillWalker {
     }
     std::string target = child;
     if (type == DT_LNK) {
-      auto resolved = sync::resolve_path(child);
+      auto resolved = resolve_path(child);
       if (!resolved) {
         out_.issues.push_back(
             scan_issue_from_io_error(child, resolved.error(), msg::kUnreadableSkill));

@@ -18,7 +18,7 @@
 namespace velmor::app_update {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::HttpsTestServer;
 using testing::MinisignSigner;
 using testing::TestResponse;
@@ -26,13 +26,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-Bytes read_bytes(const fs::path& file) {
+Bytes read_bytes(const stdfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void write_bytes(const fs::path& file, const Bytes& content) {
-  fs::create_directories(file.parent_path());
+void write_bytes(const stdfs::path& file, const Bytes& content) {
+  stdfs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(content.data()), static_cast<long>(content.size()));
 }
@@ -41,7 +41,7 @@ class SignedUpdateTest : public ::testing::Test {
  protected:
   SignedUpdateTest() {
     write_bytes(program, bytes("the running program"));
-    fs::permissions(program, fs::perms::owner_all);
+    stdfs::permissions(program, stdfs::perms::owner_all);
   }
 
   // Publishes `version` with `package`, signed by `signer` unless a signature is given.
@@ -61,7 +61,7 @@ class SignedUpdateTest : public ::testing::Test {
   }
 
   std::string endpoint() const { return server.url("/updates/latest.json"); }
-  fs::path cache() const { return home.cache_home() / "app-updates"; }
+  stdfs::path cache() const { return home.cache_home() / "app-updates"; }
   int package_requests() const {
     int n = 0;
     for (const auto& r : server.requests()) n += r.path.starts_with("/pkg/") ? 1 : 0;
@@ -71,7 +71,7 @@ class SignedUpdateTest : public ::testing::Test {
   testing::TempHome home;
   HttpsTestServer server;
   MinisignSigner signer;
-  fs::path program = home.root() / "bin" / "Velmor.AppImage";
+  stdfs::path program = home.root() / "bin" / "Velmor.AppImage";
   platform::CurlTransport http{server.ca_file()};
   platform::ExecutableUpdater updater{
       platform::UpdateTrust{{"127.0.0.1"}, "\n  " + signer.public_key_base64() + "\n"}, program};
@@ -110,13 +110,13 @@ TEST_F(SignedUpdateTest, DownloadStoresTheVerifiedPackageAndPrunesOtherVersions)
 
   auto downloaded = download_signed_update(services, endpoint(), "1.0.0");
   ASSERT_TRUE(downloaded.has_value()) << downloaded.error().text;
-  const fs::path stored = cache() / "1.0.0" / "package.bin";
+  const stdfs::path stored = cache() / "1.0.0" / "package.bin";
   EXPECT_EQ(downloaded->version, "1.0.0");
   EXPECT_EQ(downloaded->file_path, path_text(stored));
   EXPECT_EQ(downloaded->size, package.size());
   EXPECT_EQ(read_bytes(stored), package);
-  EXPECT_FALSE(fs::exists(cache() / "0.6.7"));
-  EXPECT_TRUE(fs::exists(cache() / "stray.txt"));
+  EXPECT_FALSE(stdfs::exists(cache() / "0.6.7"));
+  EXPECT_TRUE(stdfs::exists(cache() / "stray.txt"));
 
   // The same version again writes the same file.
   auto again = download_signed_update(services, endpoint(), "1.0.0");
@@ -161,8 +161,8 @@ TEST_F(SignedUpdateTest, DownloadRefusalsWriteNothing) {
     ASSERT_FALSE(downloaded.has_value());
     EXPECT_EQ(downloaded.error().text, c.want);
     EXPECT_EQ(package_requests() > before, c.package_requested);
-    EXPECT_FALSE(fs::exists(cache()));
-    EXPECT_FALSE(fs::exists(home.cache_home() / "escape"));
+    EXPECT_FALSE(stdfs::exists(cache()));
+    EXPECT_FALSE(stdfs::exists(home.cache_home() / "escape"));
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(SignedUpdateTest, InstallReplacesTheProgramWithTheVerifiedPackage) {
   ASSERT_EQ(stat(program.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
   EXPECT_EQ(read_bytes(cache() / "1.0.0" / "package.bin"), package);  // the package stays
-  for (const auto& entry : fs::directory_iterator(program.parent_path())) {
+  for (const auto& entry : stdfs::directory_iterator(program.parent_path())) {
     EXPECT_EQ(entry.path(), program);  // no staged sibling left behind
   }
 }

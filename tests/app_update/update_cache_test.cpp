@@ -13,14 +13,14 @@
 namespace velmor::app_update {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-void write_file(const fs::path& file, const std::string& content) {
-  fs::create_directories(file.parent_path());
+void write_file(const stdfs::path& file, const std::string& content) {
+  stdfs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << content;
 }
 
-std::string read_file(const fs::path& file) {
+std::string read_file(const stdfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -47,12 +47,12 @@ TEST(UpdateCacheTest, VersionMustBeOnePlainSegment) {
 
 TEST(UpdateCacheTest, CacheFolderLiesInTheCacheFolder) {
   testing::FixedPaths paths("/data", "/cache/com.velmor.desktop");
-  EXPECT_EQ(app_update_cache_dir(paths), fs::path("/cache/com.velmor.desktop/app-updates"));
+  EXPECT_EQ(app_update_cache_dir(paths), stdfs::path("/cache/com.velmor.desktop/app-updates"));
 }
 
 TEST(UpdateCacheTest, StoresAndReadsBackThePackage) {
   testing::TempHome home;
-  const fs::path cache = home.cache_home() / "app-updates";
+  const stdfs::path cache = home.cache_home() / "app-updates";
   const std::vector<std::uint8_t> package = {'E', 'L', 'F', 0, 1, 2};
   auto file = store_update_package(cache, "1.2.3", package);
   ASSERT_TRUE(file.has_value()) << file.error().text;
@@ -66,14 +66,14 @@ TEST(UpdateCacheTest, StoresAndReadsBackThePackage) {
 
 TEST(UpdateCacheTest, StoreFailuresNameTheirStep) {
   testing::TempHome home;
-  const fs::path cache = home.cache_home() / "app-updates";
+  const stdfs::path cache = home.cache_home() / "app-updates";
   write_file(cache, "a file where the folder should be");
   auto created = store_update_package(cache, "1.2.3", std::vector<std::uint8_t>{1});
   ASSERT_FALSE(created.has_value());
   EXPECT_TRUE(created.error().text.starts_with("更新缓存目录创建失败: ")) << created.error().text;
 
-  const fs::path other = home.cache_home() / "other";
-  fs::create_directories(other / "1.2.3" / "package.bin");  // a folder where the file goes
+  const stdfs::path other = home.cache_home() / "other";
+  stdfs::create_directories(other / "1.2.3" / "package.bin");  // a folder where the file goes
   auto written = store_update_package(other, "1.2.3", std::vector<std::uint8_t>{1});
   ASSERT_FALSE(written.has_value());
   EXPECT_TRUE(written.error().text.starts_with("更新缓存写入失败: ")) << written.error().text;
@@ -81,10 +81,10 @@ TEST(UpdateCacheTest, StoreFailuresNameTheirStep) {
 
 TEST(UpdateCacheTest, ReadsOnlyNonEmptyRegularFiles) {
   testing::TempHome home;
-  const fs::path cache = home.cache_home() / "app-updates";
+  const stdfs::path cache = home.cache_home() / "app-updates";
   write_file(cache / "empty" / "package.bin", "");
-  fs::create_directories(cache / "folder" / "package.bin");
-  fs::create_directories(cache / "fifo");
+  stdfs::create_directories(cache / "folder" / "package.bin");
+  stdfs::create_directories(cache / "fifo");
   ASSERT_EQ(mkfifo((cache / "fifo" / "package.bin").c_str(), 0600), 0);
   for (const char* version : {"missing", "empty", "folder", "fifo"}) {
     SCOPED_TRACE(version);
@@ -94,21 +94,21 @@ TEST(UpdateCacheTest, ReadsOnlyNonEmptyRegularFiles) {
 
 TEST(UpdateCacheTest, PruningKeepsTheVersionFilesAndLinks) {
   testing::TempHome home;
-  const fs::path cache = home.cache_home() / "app-updates";
+  const stdfs::path cache = home.cache_home() / "app-updates";
   write_file(cache / "1.0.0" / "package.bin", "old");
   write_file(cache / "1.1.0" / "package.bin", "new");
   write_file(cache / "0.9.0" / "nested" / "deep.bin", "older");
   write_file(cache / "notes.txt", "a file stays");
   write_file(home.root() / "outside" / "keep.bin", "outside");
-  fs::create_directory_symlink(home.root() / "outside", cache / "link");
+  stdfs::create_directory_symlink(home.root() / "outside", cache / "link");
 
   clear_update_cache_dir(cache / "1.1.0/");
 
-  EXPECT_FALSE(fs::exists(cache / "1.0.0"));
-  EXPECT_FALSE(fs::exists(cache / "0.9.0"));
+  EXPECT_FALSE(stdfs::exists(cache / "1.0.0"));
+  EXPECT_FALSE(stdfs::exists(cache / "0.9.0"));
   EXPECT_EQ(read_file(cache / "1.1.0" / "package.bin"), "new");
   EXPECT_EQ(read_file(cache / "notes.txt"), "a file stays");
-  EXPECT_TRUE(fs::is_symlink(cache / "link"));
+  EXPECT_TRUE(stdfs::is_symlink(cache / "link"));
   EXPECT_EQ(read_file(home.root() / "outside" / "keep.bin"), "outside");
 }
 
@@ -119,8 +119,8 @@ TEST(UpdateCacheTest, RemovingTheCacheAcceptsAMissingFolder) {
   write_file(home.cache_home() / "app-updates" / "1.0.0" / "package.bin", "x");
   write_file(home.cache_home() / "keep.txt", "x");
   ASSERT_TRUE(remove_app_update_cache(paths).has_value());
-  EXPECT_FALSE(fs::exists(home.cache_home() / "app-updates"));
-  EXPECT_TRUE(fs::exists(home.cache_home() / "keep.txt"));
+  EXPECT_FALSE(stdfs::exists(home.cache_home() / "app-updates"));
+  EXPECT_TRUE(stdfs::exists(home.cache_home() / "keep.txt"));
 }
 
 }  // namespace

@@ -13,45 +13,45 @@
 namespace velmor {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-void write_file(const fs::path& path, const std::string& content) {
+void write_file(const stdfs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-bool present(const fs::path& path) {
+bool present(const stdfs::path& path) {
   std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
+  return stdfs::exists(stdfs::symlink_status(path, error));
 }
 
 class RemoveTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     outside_ = home_.root() / "outside";
-    fs::create_directories(outside_ / "inner");
+    stdfs::create_directories(outside_ / "inner");
     write_file(outside_ / "keep.txt", "keep");
     write_file(outside_ / "inner" / "deep.txt", "deep");
   }
 
   testing::TempHome home_;
-  fs::path outside_;
+  stdfs::path outside_;
 };
 
 TEST_F(RemoveTreeTest, RemovesTreeButNeverWhatItsLinksPointTo) {
-  const fs::path tree = home_.root() / "tree";
-  fs::create_directories(tree / "a" / "b");
+  const stdfs::path tree = home_.root() / "tree";
+  stdfs::create_directories(tree / "a" / "b");
   write_file(tree / "top.txt", "top");
   write_file(tree / "a" / "b" / "leaf.txt", "leaf");
-  fs::create_directory_symlink(outside_, tree / "dir-link");
-  fs::create_directory_symlink(outside_ / "inner", tree / "a" / "inner-link");
-  fs::create_symlink(outside_ / "keep.txt", tree / "a" / "file-link");
-  fs::create_symlink(home_.root() / "nowhere", tree / "dangling");
+  stdfs::create_directory_symlink(outside_, tree / "dir-link");
+  stdfs::create_directory_symlink(outside_ / "inner", tree / "a" / "inner-link");
+  stdfs::create_symlink(outside_ / "keep.txt", tree / "a" / "file-link");
+  stdfs::create_symlink(home_.root() / "nowhere", tree / "dangling");
 
   EXPECT_FALSE(remove_tree(tree));
 
   EXPECT_FALSE(present(tree));
-  EXPECT_TRUE(fs::is_regular_file(outside_ / "keep.txt"));
-  EXPECT_TRUE(fs::is_regular_file(outside_ / "inner" / "deep.txt"));
+  EXPECT_TRUE(stdfs::is_regular_file(outside_ / "keep.txt"));
+  EXPECT_TRUE(stdfs::is_regular_file(outside_ / "inner" / "deep.txt"));
 }
 
 TEST_F(RemoveTreeTest, LinkAtTheTopIsUnlinkedOnly) {
@@ -62,19 +62,19 @@ TEST_F(RemoveTreeTest, LinkAtTheTopIsUnlinkedOnly) {
       {"plain", "top-link"}, {"trailing slash", "top-link/"}, {"two slashes", "top-link//"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path link = home_.root() / "top-link";
-    fs::create_directory_symlink(outside_, link);
+    const stdfs::path link = home_.root() / "top-link";
+    stdfs::create_directory_symlink(outside_, link);
 
     EXPECT_FALSE(remove_tree(home_.root().string() + "/" + c.spelled));
 
     EXPECT_FALSE(present(link));
-    EXPECT_TRUE(fs::is_regular_file(outside_ / "keep.txt"));
-    EXPECT_TRUE(fs::is_regular_file(outside_ / "inner" / "deep.txt"));
+    EXPECT_TRUE(stdfs::is_regular_file(outside_ / "keep.txt"));
+    EXPECT_TRUE(stdfs::is_regular_file(outside_ / "inner" / "deep.txt"));
   }
 }
 
 TEST_F(RemoveTreeTest, RemovesSingleFile) {
-  const fs::path file = home_.root() / "single.txt";
+  const stdfs::path file = home_.root() / "single.txt";
   write_file(file, "x");
   EXPECT_FALSE(remove_tree(file));
   EXPECT_FALSE(present(file));
@@ -86,8 +86,8 @@ TEST_F(RemoveTreeTest, MissingPathIsNotFound) {
 }
 
 TEST_F(RemoveTreeTest, StopsAtFirstEntryThatCannotGo) {
-  const fs::path tree = home_.root() / "tree";
-  fs::create_directories(tree / "locked");
+  const stdfs::path tree = home_.root() / "tree";
+  stdfs::create_directories(tree / "locked");
   write_file(tree / "locked" / "stuck.txt", "stuck");
   testing::FrozenDir frozen(tree / "locked");
   if (!frozen.frozen()) GTEST_SKIP() << "cannot make a folder unremovable here";
@@ -95,7 +95,7 @@ TEST_F(RemoveTreeTest, StopsAtFirstEntryThatCannotGo) {
   const std::error_code error = remove_tree(tree);
 
   EXPECT_TRUE(error);
-  EXPECT_TRUE(fs::is_regular_file(tree / "locked" / "stuck.txt"));
+  EXPECT_TRUE(stdfs::is_regular_file(tree / "locked" / "stuck.txt"));
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 namespace velmor {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-std::string read(const fs::path& file) {
+std::string read(const stdfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -25,7 +25,7 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 
 TEST(ReplaceFileTest, ReplacesContentWithTheGivenModeAndLeavesNoSibling) {
   testing::TempHome home;
-  const fs::path target = home.root() / "entry";
+  const stdfs::path target = home.root() / "entry";
   std::ofstream(target) << "old content that is longer";
   const std::string text = "new";
   ASSERT_TRUE(replace_file(target, bytes_of(text), 0600).has_value());
@@ -33,20 +33,20 @@ TEST(ReplaceFileTest, ReplacesContentWithTheGivenModeAndLeavesNoSibling) {
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(home.root()), fs::directory_iterator()),
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(home.root()), stdfs::directory_iterator()),
             std::ptrdiff_t(6));  // the five TempHome folders and the target
 }
 
 TEST(ReplaceFileTest, AFailureLeavesTheTargetAsItWas) {
   testing::TempHome home;
-  const fs::path target = home.root() / "entry";
-  fs::create_directories(target / "inside");  // a folder cannot be replaced by a file
+  const stdfs::path target = home.root() / "entry";
+  stdfs::create_directories(target / "inside");  // a folder cannot be replaced by a file
   const std::string text = "new";
   const auto replaced = replace_file(target, bytes_of(text), 0644);
   ASSERT_FALSE(replaced.has_value());
   EXPECT_EQ(replaced.error(), EISDIR);
-  EXPECT_TRUE(fs::is_directory(target / "inside"));
-  for (const auto& entry : fs::directory_iterator(home.root())) {
+  EXPECT_TRUE(stdfs::is_directory(target / "inside"));
+  for (const auto& entry : stdfs::directory_iterator(home.root())) {
     EXPECT_EQ(entry.path().filename().string().find(".entry.tmp-"), std::string::npos);
   }
   EXPECT_FALSE(replace_file(home.root() / "missing" / "entry", bytes_of(text), 0644));

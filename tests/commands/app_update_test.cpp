@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_settings.h"
-#include "dispatch.h"
+#include "commands/dispatch.h"
 #include "platform/posix/curl_transport.h"
 #include "platform/posix/executable_updater.h"
 #include "support/fixed_paths.h"
@@ -22,7 +22,7 @@
 namespace velmor {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using nlohmann::json;
 using testing::HeadlessProcess;
 using testing::TempHome;
@@ -34,7 +34,7 @@ struct RecordingControl final : platform::AppControl {
   std::atomic<int> restarts{0};
 };
 
-std::string read_text(const fs::path& file) {
+std::string read_text(const stdfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -42,7 +42,7 @@ std::string read_text(const fs::path& file) {
 class AppUpdateCommandsTest : public ::testing::Test {
  protected:
   AppUpdateCommandsTest() {
-    fs::create_directories(program.parent_path());
+    stdfs::create_directories(program.parent_path());
     std::ofstream(program) << "old program";
     services.paths = &paths;
     services.control = &control;
@@ -77,7 +77,7 @@ class AppUpdateCommandsTest : public ::testing::Test {
   TempHome home;
   testing::HttpsTestServer server;
   testing::MinisignSigner signer;
-  fs::path program = home.root() / "bin" / "velmor";
+  stdfs::path program = home.root() / "bin" / "velmor";
   testing::FixedPaths paths{home.data_home(), home.cache_home()};
   RecordingControl control;
   platform::CurlTransport http{server.ca_file()};
@@ -92,7 +92,7 @@ TEST_F(AppUpdateCommandsTest, DownloadAnswersTheRecordAndInstallNeverAnswers) {
   auto downloaded = dispatch("download_signed_app_update", args);
   ASSERT_EQ(downloaded.size(), 1u);
   ASSERT_TRUE(downloaded[0].ok) << downloaded[0].body;
-  const fs::path stored = home.cache_home() / "app-updates" / "2.0.0" / "package.bin";
+  const stdfs::path stored = home.cache_home() / "app-updates" / "2.0.0" / "package.bin";
   EXPECT_EQ(json::parse(downloaded[0].body),
             json({{"version", "2.0.0"}, {"filePath", stored.string()}, {"size", 11}}));
 
@@ -167,8 +167,9 @@ TEST_F(AppUpdateCommandsTest, ArgumentsAreReadInOrderBeforeAnyWork) {
 // Through the real host, which trusts only the build settings.
 TEST(AppUpdateHeadlessTest, CommandsAnswerWithTheBuildsTrust) {
   TempHome home;
-  const fs::path old_version = home.cache_home() / "com.velmor.desktop" / "app-updates" / "1.0.0";
-  fs::create_directories(old_version);
+  const stdfs::path old_version =
+      home.cache_home() / "com.velmor.desktop" / "app-updates" / "1.0.0";
+  stdfs::create_directories(old_version);
   std::ofstream(old_version / "package.bin") << "x";
   HeadlessProcess host(home.environment());
 
@@ -190,8 +191,8 @@ TEST(AppUpdateHeadlessTest, CommandsAnswerWithTheBuildsTrust) {
   const json cleared = host.call("clear_app_update_cache");
   ASSERT_TRUE(cleared.contains("ok")) << cleared;
   EXPECT_EQ(cleared["ok"], nullptr);
-  EXPECT_FALSE(fs::exists(old_version.parent_path()));
-  EXPECT_TRUE(fs::is_directory(home.cache_home() / "com.velmor.desktop"));
+  EXPECT_FALSE(stdfs::exists(old_version.parent_path()));
+  EXPECT_TRUE(stdfs::is_directory(home.cache_home() / "com.velmor.desktop"));
   EXPECT_EQ(host.call("clear_app_update_cache")["ok"], nullptr);  // nothing left to remove
 
   // restart_app ends the host without answering.

@@ -17,14 +17,14 @@
 namespace velmor {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using nlohmann::json;
 using testing::ChildProcess;
 using testing::HeadlessProcess;
 using testing::PrivateBus;
 using testing::TempHome;
 
-fs::path tool(const char* name) { return fs::path(VELMOR_HEADLESS_BIN).parent_path() / name; }
+stdfs::path tool(const char* name) { return stdfs::path(VELMOR_HEADLESS_BIN).parent_path() / name; }
 
 std::string unhex(const std::string& text) {
   if (text == "-") return "";
@@ -48,7 +48,7 @@ std::optional<Shown> next_notification(ChildProcess& server) {
   return Shown{unhex(app), unhex(summary), unhex(body)};
 }
 
-std::string read_file(const fs::path& file) {
+std::string read_file(const stdfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -136,19 +136,19 @@ class OpenLocalPathTest : public ::testing::Test {
  protected:
   // A handler for inode/directory that writes the folder it was given into `marker`.
   void install_handler() {
-    const fs::path script = home.root() / "opener.sh";
+    const stdfs::path script = home.root() / "opener.sh";
     std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << marker().string()
                           << ".tmp' && mv '" << marker().string() << ".tmp' '" << marker().string()
                           << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-    fs::create_directories(home.data_home() / "applications");
+    stdfs::permissions(script, stdfs::perms::owner_all);
+    stdfs::create_directories(home.data_home() / "applications");
     std::ofstream(home.data_home() / "applications" / "velmor-test-opener.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" << script.string()
         << " %f\nMimeType=inode/directory;\n";
     std::ofstream(home.config_home() / "mimeapps.list")
         << "[Default Applications]\ninode/directory=velmor-test-opener.desktop\n";
   }
-  fs::path marker() const { return home.root() / "opened.txt"; }
+  stdfs::path marker() const { return home.root() / "opened.txt"; }
   std::map<std::string, std::string> environment() const {
     auto env = home.environment();
     env["XDG_DATA_DIRS"] = home.data_home().string();  // no system handlers
@@ -156,10 +156,10 @@ class OpenLocalPathTest : public ::testing::Test {
     return env;
   }
   bool wait_for_marker() const {
-    for (int i = 0; i < 200 && !fs::exists(marker()); ++i) {
+    for (int i = 0; i < 200 && !stdfs::exists(marker()); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return fs::exists(marker());
+    return stdfs::exists(marker());
   }
 
   TempHome home;
@@ -167,8 +167,8 @@ class OpenLocalPathTest : public ::testing::Test {
 
 TEST_F(OpenLocalPathTest, StartsTheDesktopsHandlerOnAFolder) {
   install_handler();
-  const fs::path folder = home.root() / "my skill";
-  fs::create_directories(folder);
+  const stdfs::path folder = home.root() / "my skill";
+  stdfs::create_directories(folder);
   HeadlessProcess host(environment());
   EXPECT_EQ(host.call("open_local_path", {{"path", folder.string()}})["ok"], nullptr);
   ASSERT_TRUE(wait_for_marker());
@@ -178,7 +178,7 @@ TEST_F(OpenLocalPathTest, StartsTheDesktopsHandlerOnAFolder) {
 
 TEST_F(OpenLocalPathTest, RefusesAnythingButAFolder) {
   install_handler();
-  const fs::path file = home.root() / "run.sh";
+  const stdfs::path file = home.root() / "run.sh";
   std::ofstream(file) << "#!/bin/sh\n";
   HeadlessProcess host(environment());
   for (const std::string& path :
@@ -190,7 +190,7 @@ TEST_F(OpenLocalPathTest, RefusesAnythingButAFolder) {
             "invalid args `path` for command `open_local_path`: command open_local_path missing "
             "required key path");
   EXPECT_EQ(host.finish(), 0);
-  EXPECT_FALSE(fs::exists(marker()));
+  EXPECT_FALSE(stdfs::exists(marker()));
 }
 
 TEST_F(OpenLocalPathTest, NoHandlerIsAStartFailure) {
@@ -204,7 +204,7 @@ TEST_F(OpenLocalPathTest, NoHandlerIsAStartFailure) {
 TEST(SaveExportedFileTest, WritesTheBytesOrNothing) {
   TempHome home;
   HeadlessProcess host(home.environment());
-  const fs::path file = home.root() / "invite.png";
+  const stdfs::path file = home.root() / "invite.png";
   EXPECT_EQ(host.call("save_exported_file",
                       {{"path", file.string()}, {"bytes", {137, 80, 0, 255}}})["ok"],
             nullptr);
@@ -212,9 +212,9 @@ TEST(SaveExportedFileTest, WritesTheBytesOrNothing) {
   EXPECT_EQ(
       host.call("save_exported_file", {{"path", file.string()}, {"bytes", json::array()}})["ok"],
       nullptr);
-  EXPECT_EQ(fs::file_size(file), 0u);
+  EXPECT_EQ(stdfs::file_size(file), 0u);
 
-  const fs::path other = home.root() / "other.png";
+  const stdfs::path other = home.root() / "other.png";
   EXPECT_EQ(host.call("save_exported_file", {{"path", other.string()}, {"bytes", "iVBOR"}})["err"],
             "invalid args `bytes` for command `save_exported_file`: invalid type: string "
             "\"iVBOR\", expected a sequence");
@@ -225,8 +225,8 @@ TEST(SaveExportedFileTest, WritesTheBytesOrNothing) {
       "save_exported_file", {{"path", (home.root() / "no" / "x.png").string()}, {"bytes", {1}}});
   EXPECT_TRUE(missing["err"].get<std::string>().starts_with("写入文件失败：")) << missing;
   EXPECT_EQ(host.finish(), 0);
-  EXPECT_FALSE(fs::exists(other));
-  EXPECT_FALSE(fs::exists(home.root() / "no"));
+  EXPECT_FALSE(stdfs::exists(other));
+  EXPECT_FALSE(stdfs::exists(home.root() / "no"));
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 // per content, and the first failing path's text with earlier rows kept.
 #include <gtest/gtest.h>
 
+#include "support/fixture_tree.h"
 #include "support/headless_process.h"
 #include "support/temp_home.h"
-#include "sync/fixture_tree.h"
 
 namespace velmor {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using nlohmann::json;
 using testing::HeadlessProcess;
 using testing::TempHome;
@@ -25,8 +25,8 @@ class PrepareSkillUploadTest : public ::testing::Test {
     return host.call("prepare_skill_upload", {{"paths", paths}});
   }
   TempHome home;
-  fs::path alpha = home.root() / "skills" / "alpha";
-  fs::path beta = home.root() / "skills" / "beta";
+  stdfs::path alpha = home.root() / "skills" / "alpha";
+  stdfs::path beta = home.root() / "skills" / "beta";
   HeadlessProcess host{home.environment()};
 };
 
@@ -59,7 +59,7 @@ TEST_F(PrepareSkillUploadTest, SameContentKeepsItsVersionAndChangedContentGetsTh
 }
 
 TEST_F(PrepareSkillUploadTest, FirstFailingPathEndsTheCommandAndEarlierRowsStay) {
-  const fs::path missing = home.root() / "skills" / "missing";
+  const stdfs::path missing = home.root() / "skills" / "missing";
   const json failed = prepare({alpha.string(), missing.string(), "relative/also-bad"});
   ASSERT_TRUE(failed.contains("err")) << failed.dump();
   EXPECT_NE(failed["err"].get<std::string>().find(missing.string()), std::string::npos);

@@ -1,14 +1,14 @@
 // The scan commands through the headless host: scan source folders as the page adds them.
 #include <gtest/gtest.h>
 
+#include "support/fixture_tree.h"
 #include "support/headless_process.h"
 #include "support/temp_home.h"
-#include "sync/fixture_tree.h"
 
 namespace velmor {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using nlohmann::json;
 using testing::HeadlessProcess;
 using testing::make_link;
@@ -22,11 +22,11 @@ class ScanCommandsTest : public ::testing::Test {
 };
 
 TEST_F(ScanCommandsTest, CanonicalizeScanSourcePathAnswers) {
-  const fs::path project = home.root() / "work" / "project";
-  fs::create_directories(project);
+  const stdfs::path project = home.root() / "work" / "project";
+  stdfs::create_directories(project);
   make_link(project, home.root() / "project-link");
   write_file(home.root() / "a-file", "x");
-  const std::string real = fs::canonical(project).string();
+  const std::string real = stdfs::canonical(project).string();
   struct Case {
     const char* name;
     json path;

@@ -14,27 +14,27 @@
 namespace velmor::db {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::is_engine_time;
 using testing::rows;
 using testing::scalar;
 
 constexpr std::string_view kSkill = "/lib/alpha";
 
-bool present(const fs::path& path) {
+bool present(const stdfs::path& path) {
   std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
+  return stdfs::exists(stdfs::symlink_status(path, error));
 }
 
 class DownloadSnapshotRowsTest : public testing::RowsTest {
  protected:
-  fs::path snapshots() { return home_.root() / ".velmor-snapshots"; }
+  stdfs::path snapshots() { return home_.root() / ".velmor-snapshots"; }
 
   // A snapshot row of `skill` with a folder holding one file; `created_at` as given.
-  fs::path add_snapshot(const std::string& id, std::string_view created_at,
-                        std::string_view skill = kSkill, std::string_view status = "active") {
-    const fs::path folder = snapshots() / id;
-    fs::create_directories(folder / "scripts");
+  stdfs::path add_snapshot(const std::string& id, std::string_view created_at,
+                           std::string_view skill = kSkill, std::string_view status = "active") {
+    const stdfs::path folder = snapshots() / id;
+    stdfs::create_directories(folder / "scripts");
     std::ofstream(folder / "scripts" / "run.sh") << "echo " << id;
     insert(id, skill, folder.string());
     auto dated = db().execute(
@@ -74,14 +74,15 @@ TEST_F(DownloadSnapshotRowsTest, RecordedSnapshotIsActiveWithEngineTime) {
 
 TEST_F(DownloadSnapshotRowsTest, KeepsTheNewestAndExpiresTheRestWithTheirFolders) {
   // Inserted out of time order, so that insertion order cannot stand in for age.
-  std::vector<std::pair<std::string, fs::path>> active;
+  std::vector<std::pair<std::string, stdfs::path>> active;
   for (int second :
        {5, 0, 21, 1, 13, 2, 20, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19}) {
     const std::string id = fmt::format("snap-{:02}", second);
     active.emplace_back(id, add_snapshot(id, fmt::format("2024-05-01 10:00:{:02}", second)));
   }
-  const fs::path rolled_back = add_snapshot("rolled", "2024-04-01 00:00:00", kSkill, "rolled_back");
-  const fs::path neighbour = add_snapshot("neighbour", "2024-04-01 00:00:00", "/lib/beta");
+  const stdfs::path rolled_back =
+      add_snapshot("rolled", "2024-04-01 00:00:00", kSkill, "rolled_back");
+  const stdfs::path neighbour = add_snapshot("neighbour", "2024-04-01 00:00:00", "/lib/beta");
 
   ASSERT_TRUE(expire_download_snapshots(db(), kSkill, 20));
 
@@ -132,15 +133,15 @@ TEST_F(DownloadSnapshotRowsTest, NothingChangesWhileWithinTheLimit) {
 }
 
 TEST_F(DownloadSnapshotRowsTest, SnapshotPathThatIsNoFolderIsOnlyMarked) {
-  const fs::path outside = home_.root() / "outside";
-  fs::create_directories(outside / "inner");
+  const stdfs::path outside = home_.root() / "outside";
+  stdfs::create_directories(outside / "inner");
   std::ofstream(outside / "inner" / "keep.txt") << "keep";
   std::ofstream(home_.root() / "plain.txt") << "plain";
-  fs::create_directories(snapshots());
+  stdfs::create_directories(snapshots());
 
   struct Case {
     std::string name;
-    fs::path path;
+    stdfs::path path;
     bool removed;  // the entry at the path is gone afterwards
   } cases[] = {
       {"link to a folder is unlinked", snapshots() / "dir-link", true},
@@ -149,9 +150,9 @@ TEST_F(DownloadSnapshotRowsTest, SnapshotPathThatIsNoFolderIsOnlyMarked) {
       {"regular file stays", home_.root() / "plain.txt", false},
       {"missing path", snapshots() / "missing", false},
   };
-  fs::create_directory_symlink(outside, snapshots() / "dir-link");
-  fs::create_symlink(outside / "inner" / "keep.txt", snapshots() / "file-link");
-  fs::create_symlink(home_.root() / "nowhere", snapshots() / "dangling");
+  stdfs::create_directory_symlink(outside, snapshots() / "dir-link");
+  stdfs::create_symlink(outside / "inner" / "keep.txt", snapshots() / "file-link");
+  stdfs::create_symlink(home_.root() / "nowhere", snapshots() / "dangling");
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +164,7 @@ TEST_F(DownloadSnapshotRowsTest, SnapshotPathThatIsNoFolderIsOnlyMarked) {
 
     EXPECT_EQ(status_of("snap-" + c.name), "expired");
     EXPECT_EQ(present(c.path), existed && !c.removed);
-    EXPECT_TRUE(fs::is_regular_file(outside / "inner" / "keep.txt"));
+    EXPECT_TRUE(stdfs::is_regular_file(outside / "inner" / "keep.txt"));
     ASSERT_TRUE(db().execute("UPDATE local_download_snapshots SET status = 'rolled_back'"));
   }
 }
@@ -173,7 +174,7 @@ TEST_F(DownloadSnapshotRowsTest, RemovalFailureStopsAndLaterCallResumes) {
     add_snapshot(fmt::format("snap-{}", i), fmt::format("2024-05-01 10:00:0{}", i));
   }
   // Surplus newest first: snap-4, snap-3 (cannot be removed), snap-2, snap-1.
-  fs::create_directories(snapshots() / "snap-3" / "locked");
+  stdfs::create_directories(snapshots() / "snap-3" / "locked");
   std::ofstream(snapshots() / "snap-3" / "locked" / "stuck") << "stuck";
   std::optional<velmor::testing::FrozenDir> frozen(std::in_place,
                                                    snapshots() / "snap-3" / "locked");

@@ -10,17 +10,17 @@
 namespace velmor::desktop {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-std::string read_file(const fs::path& file) {
+std::string read_file(const stdfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(ExportedFileTest, CreatesAndReplacesWholeFiles) {
   testing::TempHome home;
-  const fs::path file = home.root() / "invite.png";
+  const stdfs::path file = home.root() / "invite.png";
   const Bytes png = {0x89, 'P', 'N', 'G', 0, 0xFF};
   ASSERT_TRUE(write_exported_file(file.string(), png).has_value());
   EXPECT_EQ(read_file(file), std::string(png.begin(), png.end()));
@@ -30,8 +30,8 @@ TEST(ExportedFileTest, CreatesAndReplacesWholeFiles) {
   EXPECT_EQ(read_file(file), "ab");
 
   ASSERT_TRUE(write_exported_file(file.string(), Bytes{}).has_value());
-  EXPECT_TRUE(fs::exists(file));
-  EXPECT_EQ(fs::file_size(file), 0u);
+  EXPECT_TRUE(stdfs::exists(file));
+  EXPECT_EQ(stdfs::file_size(file), 0u);
 }
 
 TEST(ExportedFileTest, FailuresCreateNothing) {
@@ -48,7 +48,7 @@ TEST(ExportedFileTest, FailuresCreateNothing) {
     EXPECT_TRUE(written.error().text.starts_with("写入文件失败：")) << written.error().text;
     EXPECT_GT(written.error().text.size(), std::string("写入文件失败：").size());
   }
-  EXPECT_FALSE(fs::exists(home.root() / "missing"));
+  EXPECT_FALSE(stdfs::exists(home.root() / "missing"));
 }
 
 }  // namespace

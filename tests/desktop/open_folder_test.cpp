@@ -12,25 +12,26 @@
 namespace velmor::desktop {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct RecordingOpener final : platform::FolderOpener {
-  Result<void> open_folder(const fs::path& folder) override {
+  Result<void> open_folder(const stdfs::path& folder) override {
     opened.push_back(folder);
     if (failure) return fail(*failure);
     return {};
   }
-  std::vector<fs::path> opened;
+  std::vector<stdfs::path> opened;
   std::optional<std::string> failure;
 };
 
 TEST(OpenFolderTest, OpensFoldersAndLinksToFolders) {
   testing::TempHome home;
-  const fs::path folder = home.root() / "skill folder";
-  fs::create_directories(folder);
-  fs::create_directory_symlink(folder, home.root() / "link");
+  const stdfs::path folder = home.root() / "skill folder";
+  stdfs::create_directories(folder);
+  stdfs::create_directory_symlink(folder, home.root() / "link");
   RecordingOpener opener;
-  for (const fs::path& path : {folder, home.root() / "link", fs::path(folder.string() + "/")}) {
+  for (const stdfs::path& path :
+       {folder, home.root() / "link", stdfs::path(folder.string() + "/")}) {
     SCOPED_TRACE(path.string());
     EXPECT_TRUE(open_in_explorer(opener, path.string()).has_value());
   }
@@ -40,10 +41,10 @@ TEST(OpenFolderTest, OpensFoldersAndLinksToFolders) {
 
 TEST(OpenFolderTest, RefusesEverythingElseWithoutStartingAnything) {
   testing::TempHome home;
-  const fs::path file = home.root() / "SKILL.md";
+  const stdfs::path file = home.root() / "SKILL.md";
   std::ofstream(file) << "x";
-  fs::create_symlink(home.root() / "gone", home.root() / "dangling");
-  fs::create_symlink(file, home.root() / "file-link");
+  stdfs::create_symlink(home.root() / "gone", home.root() / "dangling");
+  stdfs::create_symlink(file, home.root() / "file-link");
   ASSERT_EQ(mkfifo((home.root() / "fifo").c_str(), 0600), 0);
   const std::string cases[] = {
       (home.root() / "missing").string(),

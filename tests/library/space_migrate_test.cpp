@@ -11,7 +11,7 @@
 namespace velmor::library {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using db::testing::agent_deployment;
 using db::testing::project_deployment;
 
@@ -19,20 +19,20 @@ class CleanupDeletedManagedCopiesTest : public db::testing::RowsTest {
  protected:
   void SetUp() override {
     RowsTest::SetUp();
-    fs::create_directories(root);
-    fs::create_directories(agent_skills);
+    stdfs::create_directories(root);
+    stdfs::create_directories(agent_skills);
   }
-  fs::path root = home_.root() / "library";
-  fs::path agent_skills = home_.root() / "agent" / "skills";
+  stdfs::path root = home_.root() / "library";
+  stdfs::path agent_skills = home_.root() / "agent" / "skills";
 };
 
 TEST_F(CleanupDeletedManagedCopiesTest, RemovesLinksRowsAndRecordOfAVanishedSpaceCopy) {
   add_skill_row("gone", ".spaces/w1/gone");
   add_attribution_row("gone", "owner", "cloud-1", "w1");
-  const fs::path link_target = agent_skills / "gone";
-  const fs::path copy_target = agent_skills / "gone-copy";
-  fs::create_directory_symlink(root / ".spaces/w1/gone", link_target);  // dangling now
-  fs::create_directories(copy_target);
+  const stdfs::path link_target = agent_skills / "gone";
+  const stdfs::path copy_target = agent_skills / "gone-copy";
+  stdfs::create_directory_symlink(root / ".spaces/w1/gone", link_target);  // dangling now
+  stdfs::create_directories(copy_target);
   auto link = agent_deployment("d1", "gone", link_target.string(), "a:1");
   link.mode = records::DeploymentMode::Symlink;
   ASSERT_TRUE(db::insert_deployment(db(), link));
@@ -47,8 +47,8 @@ TEST_F(CleanupDeletedManagedCopiesTest, RemovesLinksRowsAndRecordOfAVanishedSpac
   ASSERT_TRUE(counts.has_value()) << counts.error().text;
   EXPECT_EQ(counts->entities_removed, 1u);
   EXPECT_EQ(counts->links_removed, 1u);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(link_target)));
-  EXPECT_TRUE(fs::is_directory(copy_target));  // copies keep their folders
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(link_target)));
+  EXPECT_TRUE(stdfs::is_directory(copy_target));  // copies keep their folders
   EXPECT_EQ(column("library_skills", "COUNT(*)", "id", "gone"), "0");
   EXPECT_EQ(column("skill_deployments", "COUNT(*)", "library_skill_id", "gone"), "0");
   EXPECT_EQ(column("library_skill_attributions", "COUNT(*)", "library_skill_id", "gone"), "0");
@@ -71,10 +71,10 @@ TEST_F(CleanupDeletedManagedCopiesTest, LeavesEverythingElseAlone) {
     SCOPED_TRACE(c.name);
     const std::string id = c.rel_path;
     add_skill_row(id, c.rel_path);
-    const fs::path folder = root / c.rel_path;
-    if (c.folder_exists) fs::create_directories(folder);
+    const stdfs::path folder = root / c.rel_path;
+    if (c.folder_exists) stdfs::create_directories(folder);
     if (c.folder_is_file) {
-      fs::create_directories(folder.parent_path());
+      stdfs::create_directories(folder.parent_path());
       std::ofstream(folder) << "x";
     }
     auto counts = cleanup_deleted_managed_copies(db(), root);

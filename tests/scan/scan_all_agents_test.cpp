@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "adapters/fake_programs.h"
+#include "agents/fake_programs.h"
 #include "scan/scan_fixture.h"
-#include "sync/fixture_tree.h"
+#include "support/fixture_tree.h"
 
 namespace velmor::scan {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::issue_lines;
 using testing::make_link;
 using testing::skill_paths;
@@ -24,15 +24,15 @@ using Texts = std::vector<std::string>;
 class ScanAllAgentsTest : public ::testing::Test {
  protected:
   records::ScanResult scan(const std::vector<records::ScanSource>& sources) {
-    adapters::DetectionContext context = testing::fake_context(home, env);
+    agents::DetectionContext context = testing::fake_context(home, env);
     context.probe_limits.time_limit = std::chrono::milliseconds(1500);
     return scan_all_agents(sources, library, context);
   }
-  std::string real(const fs::path& path) const { return fs::canonical(path).string(); }
+  std::string real(const stdfs::path& path) const { return stdfs::canonical(path).string(); }
 
   TempDir dir;
-  fs::path home = dir / "home";
-  fs::path library = dir / "library";
+  stdfs::path home = dir / "home";
+  stdfs::path library = dir / "library";
   std::map<std::string, std::string> env{{"PATH", (dir / "bin").string()}};
 };
 
@@ -41,7 +41,7 @@ TEST_F(ScanAllAgentsTest, AgentsSkillsAndIssuesInTheirOrders) {
   write_skill(home / ".claude" / "skills" / "a", "---\nname: same\n---\n");
   write_skill(home / ".claude" / "skills" / "z", "---\nname: alpha\n---\n");
   make_link(dir / "nowhere", home / ".claude" / "skills" / "broken");  // agent issues are dropped
-  fs::create_directories(home / ".gemini");                            // no skills folder
+  stdfs::create_directories(home / ".gemini");                         // no skills folder
   write_program(dir / "bin" / "kimi", "echo 1.0");                     // a default instance
   write_skill(dir / "proj" / ".cursor" / "p", "---\nname: same\n---\n");
   make_link(dir / "nowhere", dir / "proj" / "broken");

@@ -8,13 +8,13 @@
 
 #include <stdexcept>
 
-#include "sync/fixture_tree.h"
+#include "support/fixture_tree.h"
 
 namespace velmor::testing {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-void write_skill(const fs::path& folder, std::string_view text) {
+void write_skill(const stdfs::path& folder, std::string_view text) {
   write_file(folder / "SKILL.md", text);
 }
 
@@ -30,16 +30,17 @@ std::vector<std::string> issue_lines(const std::vector<records::ScanIssue>& issu
   return lines;
 }
 
-std::optional<uint64_t> birth_millis(const fs::path& path) {
+std::optional<uint64_t> birth_millis(const stdfs::path& path) {
   struct statx stx {};
   if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &stx) != 0) return std::nullopt;
   if ((stx.stx_mask & STATX_BTIME) == 0) return std::nullopt;
   return static_cast<uint64_t>(stx.stx_btime.tv_sec) * 1000 + stx.stx_btime.tv_nsec / 1000000;
 }
 
-std::string run_as_nobody(const fs::path& tree, const std::function<std::string()>& work) {
-  fs::permissions(tree, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
-                            fs::perms::group_read | fs::perms::others_read);
+std::string run_as_nobody(const stdfs::path& tree, const std::function<std::string()>& work) {
+  stdfs::permissions(tree, stdfs::perms::owner_all | stdfs::perms::group_exec |
+                               stdfs::perms::others_exec | stdfs::perms::group_read |
+                               stdfs::perms::others_read);
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();

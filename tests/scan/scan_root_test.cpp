@@ -12,12 +12,12 @@
 #include "records/json.h"
 #include "scan/messages.h"
 #include "scan/scan_fixture.h"
-#include "sync/fixture_tree.h"
+#include "support/fixture_tree.h"
 
 namespace velmor::scan {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using nlohmann::json;
 using testing::birth_millis;
 using testing::expected_content_hash;
@@ -35,13 +35,13 @@ class ScanRootTest : public ::testing::Test {
  protected:
   RootScan scan_agent() { return scan_root(agent, "claude-code", library, home); }
   RootScan scan_project() { return scan_root(project, std::nullopt, std::nullopt, home); }
-  std::string real(const fs::path& path) const { return fs::canonical(path).string(); }
+  std::string real(const stdfs::path& path) const { return stdfs::canonical(path).string(); }
 
   TempDir dir;
-  fs::path home = dir / "home";
-  fs::path library = dir / "library";
-  fs::path agent = dir / "agent" / "skills";
-  fs::path project = dir / "project";
+  stdfs::path home = dir / "home";
+  stdfs::path library = dir / "library";
+  stdfs::path agent = dir / "agent" / "skills";
+  stdfs::path project = dir / "project";
 };
 
 TEST_F(ScanRootTest, TheRecordOfOneSkill) {
@@ -281,7 +281,7 @@ TEST_F(ScanRootTest, LinksIntoTheLibraryFromAnAgentFolder) {
 }
 
 TEST_F(ScanRootTest, LinksIntoTheForeignStoreFromAnAgentFolder) {
-  const fs::path store = home / ".skills-manager" / "skills";
+  const stdfs::path store = home / ".skills-manager" / "skills";
   write_skill(store / "m", "---\nname: managed\n---\n");
   write_skill(store / ".hidden");
   write_skill(dir / "elsewhere" / "e");
@@ -300,7 +300,7 @@ TEST_F(ScanRootTest, LinksIntoTheForeignStoreFromAnAgentFolder) {
 }
 
 TEST_F(ScanRootTest, SpecialFilesNeverStallTheWalk) {
-  fs::create_directories(project / "fifo-skill" / "below" / "s");
+  stdfs::create_directories(project / "fifo-skill" / "below" / "s");
   ASSERT_EQ(mkfifo((project / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo((project / "fifo-skill" / "SKILL.md").c_str(), 0644), 0);
   write_skill(project / "fifo-skill" / "below" / "s");
@@ -316,7 +316,7 @@ TEST_F(ScanRootTest, SpecialFilesNeverStallTheWalk) {
 
 TEST_F(ScanRootTest, PermissionProblemsAreTheirOwnCode) {
   write_skill(project / "locked-skill");
-  fs::create_directories(project / "locked-folder" / "s");
+  stdfs::create_directories(project / "locked-folder" / "s");
   write_skill(project / "open");
   chmod((project / "locked-skill" / "SKILL.md").c_str(), 0);
   chmod((project / "locked-folder").c_str(), 0);

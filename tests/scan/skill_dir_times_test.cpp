@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 
 #include "scan/scan_fixture.h"
-#include "sync/fixture_tree.h"
+#include "support/fixture_tree.h"
 
 namespace velmor::scan {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::make_link;
 using testing::set_mtime;
 using testing::TempDir;
@@ -23,12 +23,12 @@ constexpr time_t kNewest = 1'700'000'000;
 TEST(SkillDirTimesTest, WhatCountsTowardsTheModifiedTime) {
   struct Case {
     const char* name;
-    void (*make)(const fs::path& skill, const fs::path& outside);
+    void (*make)(const stdfs::path& skill, const stdfs::path& outside);
     std::optional<uint64_t> want;
   } const cases[] = {
-      {"the folder alone", [](const fs::path&, const fs::path&) {}, kOld * 1000ull},
+      {"the folder alone", [](const stdfs::path&, const stdfs::path&) {}, kOld * 1000ull},
       {"a file below",
-       [](const fs::path& s, const fs::path&) {
+       [](const stdfs::path& s, const stdfs::path&) {
          write_file(s / "a" / "b" / "f", "x");
          set_mtime(s / "a" / "b" / "f", kFile, 999'999'999);
          set_mtime(s / "a" / "b", kOld, 0);
@@ -36,13 +36,13 @@ TEST(SkillDirTimesTest, WhatCountsTowardsTheModifiedTime) {
        },
        kFile * 1000ull + 999},
       {"sub-folders' own times do not count",
-       [](const fs::path& s, const fs::path&) {
-         fs::create_directories(s / "sub");
+       [](const stdfs::path& s, const stdfs::path&) {
+         stdfs::create_directories(s / "sub");
          set_mtime(s / "sub", kNewest, 0);
        },
        kOld * 1000ull},
       {"OS metadata files do not count",
-       [](const fs::path& s, const fs::path&) {
+       [](const stdfs::path& s, const stdfs::path&) {
          for (const char* name : {".DS_Store", "Thumbs.db", "desktop.ini", "._x"}) {
            write_file(s / name, "x");
            set_mtime(s / name, kNewest, 0);
@@ -50,14 +50,14 @@ TEST(SkillDirTimesTest, WhatCountsTowardsTheModifiedTime) {
        },
        kOld * 1000ull},
       {"a link counts with its target's time",
-       [](const fs::path& s, const fs::path& o) {
+       [](const stdfs::path& s, const stdfs::path& o) {
          write_file(o / "f", "x");
          set_mtime(o / "f", kNewest, 0);
          make_link(o / "f", s / "link");
        },
        kNewest * 1000ull},
       {"a folder link counts with the folder's own time but is not entered",
-       [](const fs::path& s, const fs::path& o) {
+       [](const stdfs::path& s, const stdfs::path& o) {
          write_file(o / "d" / "inner", "x");
          set_mtime(o / "d" / "inner", kNewest, 0);
          set_mtime(o / "d", kFile, 0);
@@ -65,7 +65,7 @@ TEST(SkillDirTimesTest, WhatCountsTowardsTheModifiedTime) {
        },
        kFile * 1000ull},
       {"broken links and special files do not count",
-       [](const fs::path& s, const fs::path& o) {
+       [](const stdfs::path& s, const stdfs::path& o) {
          make_link(o / "gone", s / "broken");
          ASSERT_EQ(mkfifo((s / "fifo").c_str(), 0644), 0);
          set_mtime(s / "fifo", kNewest, 0);
@@ -75,9 +75,9 @@ TEST(SkillDirTimesTest, WhatCountsTowardsTheModifiedTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const fs::path skill = dir / "skill";
-    fs::create_directories(skill);
-    fs::create_directories(dir / "outside");
+    const stdfs::path skill = dir / "skill";
+    stdfs::create_directories(skill);
+    stdfs::create_directories(dir / "outside");
     c.make(skill, dir / "outside");
     set_mtime(skill, kOld, 0);
     const SkillDirTimes times = skill_dir_times(skill);

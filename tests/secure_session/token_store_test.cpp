@@ -12,7 +12,7 @@
 namespace velmor::secure_session {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct FakeProtector final : platform::Protector {
   Result<std::optional<Key>> find_key() override {
@@ -32,9 +32,9 @@ struct FakeProtector final : platform::Protector {
 };
 
 struct FailingPaths final : platform::PathResolver {
-  Result<fs::path> app_data_dir() const override { return fail(std::string("no home")); }
-  Result<fs::path> app_cache_dir() const override { return fail(std::string("no home")); }
-  std::optional<fs::path> home_dir() const override { return std::nullopt; }
+  Result<stdfs::path> app_data_dir() const override { return fail(std::string("no home")); }
+  Result<stdfs::path> app_cache_dir() const override { return fail(std::string("no home")); }
+  std::optional<stdfs::path> home_dir() const override { return std::nullopt; }
 };
 
 // The loaded token, "<none>", or "error: " and the failure text.
@@ -44,26 +44,26 @@ std::string load(const platform::PathResolver& paths, platform::Protector* prote
   return token->value_or("<none>");
 }
 
-std::string read_file(const fs::path& file) {
+std::string read_file(const stdfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class TokenStoreTest : public ::testing::Test {
  protected:
-  fs::path data() const { return home.data_home() / "com.velmor.desktop"; }
-  fs::path file() const { return data() / "refresh-token"; }
+  stdfs::path data() const { return home.data_home() / "com.velmor.desktop"; }
+  stdfs::path file() const { return data() / "refresh-token"; }
   // Everything in the folder other than the token file (temporary siblings).
   std::vector<std::string> strays() const {
     std::vector<std::string> out;
-    if (!fs::exists(data())) return out;
-    for (const auto& e : fs::directory_iterator(data())) {
+    if (!stdfs::exists(data())) return out;
+    for (const auto& e : stdfs::directory_iterator(data())) {
       if (e.path() != file()) out.push_back(e.path().filename().string());
     }
     return out;
   }
   void write_plain(const std::string& content) {
-    fs::create_directories(data());
+    stdfs::create_directories(data());
     std::ofstream(file(), std::ios::binary) << content;
   }
 
@@ -94,7 +94,7 @@ TEST_F(TokenStoreTest, LoadingWithoutAFileAnswersNoneAndMakesTheFolder) {
   auto token = read_refresh_token_file(paths, &protector);
   ASSERT_TRUE(token.has_value()) << token.error().text;
   EXPECT_FALSE(token->has_value());
-  EXPECT_TRUE(fs::is_directory(data()));
+  EXPECT_TRUE(stdfs::is_directory(data()));
 }
 
 TEST_F(TokenStoreTest, ReadsThePlainFileOfAnEarlierVersionUntilTheNextStore) {
@@ -177,7 +177,7 @@ TEST_F(TokenStoreTest, WithoutASecretStoreNothingIsWritten) {
 }
 
 TEST_F(TokenStoreTest, AFailedReplaceLeavesNoTemporaryFile) {
-  fs::create_directories(file() / "occupied");  // a folder where the file goes
+  stdfs::create_directories(file() / "occupied");  // a folder where the file goes
   const auto stored = write_refresh_token_file(paths, &protector, "token");
   ASSERT_FALSE(stored.has_value());
   EXPECT_TRUE(stored.error().text.starts_with("本地会话凭据写入失败: ")) << stored.error().text;
@@ -187,11 +187,11 @@ TEST_F(TokenStoreTest, AFailedReplaceLeavesNoTemporaryFile) {
 TEST_F(TokenStoreTest, DeleteAcceptsAMissingFile) {
   ASSERT_TRUE(write_refresh_token_file(paths, &protector, "token").has_value());
   EXPECT_TRUE(delete_refresh_token_file(paths).has_value());
-  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_FALSE(stdfs::exists(file()));
   EXPECT_TRUE(delete_refresh_token_file(paths).has_value());
   EXPECT_EQ(load(paths, &protector), "<none>");
 
-  fs::create_directories(file() / "occupied");
+  stdfs::create_directories(file() / "occupied");
   const auto deleted = delete_refresh_token_file(paths);
   ASSERT_FALSE(deleted.has_value());
   EXPECT_TRUE(deleted.error().text.starts_with("本地会话凭据删除失败: ")) << deleted.error().text;

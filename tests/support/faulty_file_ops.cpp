@@ -9,7 +9,7 @@
 
 namespace velmor::testing {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using platform::OsResult;
 
 void FaultyFileOps::fail_at(size_t n, int error) {
@@ -30,8 +30,8 @@ size_t FaultyFileOps::count(std::string_view op) const {
       std::count_if(log_.begin(), log_.end(), [&](const FileCall& c) { return c.op == op; }));
 }
 
-std::optional<int> FaultyFileOps::enter(std::string op, const fs::path& path,
-                                        const fs::path& second) {
+std::optional<int> FaultyFileOps::enter(std::string op, const stdfs::path& path,
+                                        const stdfs::path& second) {
   log_.push_back(FileCall{std::move(op), path, second});
   const FileCall& call = log_.back();
   if (hook_) hook_(call);
@@ -42,71 +42,71 @@ std::optional<int> FaultyFileOps::enter(std::string op, const fs::path& path,
   return error;
 }
 
-OsResult<platform::EntryStat> FaultyFileOps::lstat(const fs::path& path) {
+OsResult<platform::EntryStat> FaultyFileOps::lstat(const stdfs::path& path) {
   if (auto e = enter("lstat", path)) return std::unexpected(*e);
   return real_.lstat(path);
 }
 
-OsResult<platform::EntryStat> FaultyFileOps::stat(const fs::path& path) {
+OsResult<platform::EntryStat> FaultyFileOps::stat(const stdfs::path& path) {
   if (auto e = enter("stat", path)) return std::unexpected(*e);
   return real_.stat(path);
 }
 
-OsResult<fs::path> FaultyFileOps::canonical(const fs::path& path) {
+OsResult<stdfs::path> FaultyFileOps::canonical(const stdfs::path& path) {
   if (auto e = enter("canonical", path)) return std::unexpected(*e);
   return real_.canonical(path);
 }
 
-OsResult<fs::path> FaultyFileOps::read_link(const fs::path& path) {
+OsResult<stdfs::path> FaultyFileOps::read_link(const stdfs::path& path) {
   if (auto e = enter("read_link", path)) return std::unexpected(*e);
   return real_.read_link(path);
 }
 
 std::expected<std::vector<std::string>, platform::ListFailure> FaultyFileOps::list_dir(
-    const fs::path& path) {
+    const stdfs::path& path) {
   if (auto e = enter("list_dir", path)) {
     return std::unexpected(platform::ListFailure{*e, !listing_reads_});
   }
   return real_.list_dir(path);
 }
 
-OsResult<void> FaultyFileOps::make_dir(const fs::path& path) {
+OsResult<void> FaultyFileOps::make_dir(const stdfs::path& path) {
   if (auto e = enter("make_dir", path)) return std::unexpected(*e);
   return real_.make_dir(path);
 }
 
-OsResult<void> FaultyFileOps::rename(const fs::path& from, const fs::path& to) {
+OsResult<void> FaultyFileOps::rename(const stdfs::path& from, const stdfs::path& to) {
   if (auto e = enter("rename", from, to)) return std::unexpected(*e);
   return real_.rename(from, to);
 }
 
-OsResult<void> FaultyFileOps::rename_noreplace(const fs::path& from, const fs::path& to) {
+OsResult<void> FaultyFileOps::rename_noreplace(const stdfs::path& from, const stdfs::path& to) {
   if (auto e = enter("rename_noreplace", from, to)) return std::unexpected(*e);
   return real_.rename_noreplace(from, to);
 }
 
-OsResult<void> FaultyFileOps::unlink(const fs::path& path) {
+OsResult<void> FaultyFileOps::unlink(const stdfs::path& path) {
   if (auto e = enter("unlink", path)) return std::unexpected(*e);
   return real_.unlink(path);
 }
 
-OsResult<void> FaultyFileOps::remove_dir(const fs::path& path) {
+OsResult<void> FaultyFileOps::remove_dir(const stdfs::path& path) {
   if (auto e = enter("remove_dir", path)) return std::unexpected(*e);
   return real_.remove_dir(path);
 }
 
-OsResult<void> FaultyFileOps::remove_tree(const fs::path& path) {
+OsResult<void> FaultyFileOps::remove_tree(const stdfs::path& path) {
   if (auto e = enter("remove_tree", path)) return std::unexpected(*e);
   return real_.remove_tree(path);
 }
 
-OsResult<void> FaultyFileOps::write_file(const fs::path& path, std::span<const uint8_t> bytes,
+OsResult<void> FaultyFileOps::write_file(const stdfs::path& path, std::span<const uint8_t> bytes,
                                          mode_t permissions) {
   if (auto e = enter("write_file", path)) return std::unexpected(*e);
   return real_.write_file(path, bytes, permissions);
 }
 
-OsResult<void> FaultyFileOps::copy_file(const fs::path& from, const fs::path& to) {
+OsResult<void> FaultyFileOps::copy_file(const stdfs::path& from, const stdfs::path& to) {
   if (auto e = enter("copy_file", from, to)) return std::unexpected(*e);
   return real_.copy_file(from, to);
 }

@@ -13,9 +13,9 @@
 namespace velmor::testing {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-std::vector<std::string> list(const fs::path& folder) {
+std::vector<std::string> list(const stdfs::path& folder) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return names;
@@ -27,7 +27,7 @@ std::vector<std::string> list(const fs::path& folder) {
   return names;
 }
 
-void visit(const fs::path& path, const std::string& relative, TreeSnapshot& out) {
+void visit(const stdfs::path& path, const std::string& relative, TreeSnapshot& out) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return;
   if (S_ISLNK(st.st_mode)) {
@@ -52,13 +52,13 @@ void visit(const fs::path& path, const std::string& relative, TreeSnapshot& out)
 
 }  // namespace
 
-TreeSnapshot snapshot_tree(const fs::path& root) {
+TreeSnapshot snapshot_tree(const stdfs::path& root) {
   TreeSnapshot out;
   visit(root, "", out);
   return out;
 }
 
-std::vector<std::string> names_with_prefix(const fs::path& folder, const std::string& prefix) {
+std::vector<std::string> names_with_prefix(const stdfs::path& folder, const std::string& prefix) {
   std::vector<std::string> out;
   for (const std::string& name : list(folder)) {
     if (name.starts_with(prefix)) out.push_back(name);

@@ -11,18 +11,18 @@
 #include <string>
 
 #include "base/fd_write.h"
+#include "base/regular_file.h"
 #include "base/remove_tree.h"
-#include "sync/regular_file.h"
-#include "sync/resolve_path.h"
+#include "base/resolve_path.h"
 
 namespace velmor::platform {
 namespace {
 
-namespace fs = std::filesystem;
-using sync::UniqueFd;
+namespace stdfs = std::filesystem;
+using velmor::UniqueFd;
 
 // A NUL inside a path would cut it short at the system call, naming another entry.
-bool has_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
+bool has_nul(const stdfs::path& path) { return path.native().find('\0') != std::string::npos; }
 
 EntryStat entry_stat_of(const struct stat& st) {
   EntryStat out;
@@ -49,7 +49,7 @@ OsResult<void> write_all(int fd, std::span<const uint8_t> bytes) {
 
 // Opens `path` for writing, creating or truncating it, never through a link, and gives it
 // exactly `permissions` (the creation mode is subject to the umask; fchmod is not).
-std::expected<UniqueFd, int> open_for_write(const fs::path& path, mode_t permissions) {
+std::expected<UniqueFd, int> open_for_write(const stdfs::path& path, mode_t permissions) {
   if (has_nul(path)) return std::unexpected(EINVAL);
   UniqueFd fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, permissions));
@@ -60,29 +60,30 @@ std::expected<UniqueFd, int> open_for_write(const fs::path& path, mode_t permiss
 
 }  // namespace
 
-OsResult<EntryStat> PosixFileOps::lstat(const fs::path& path) {
+OsResult<EntryStat> PosixFileOps::lstat(const stdfs::path& path) {
   if (has_nul(path)) return std::unexpected(EINVAL);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::unexpected(errno);
   return entry_stat_of(st);
 }
 
-OsResult<EntryStat> PosixFileOps::stat(const fs::path& path) {
+OsResult<EntryStat> PosixFileOps::stat(const stdfs::path& path) {
   if (has_nul(path)) return std::unexpected(EINVAL);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::unexpected(errno);
   return entry_stat_of(st);
 }
 
-OsResult<fs::path> PosixFileOps::canonical(const fs::path& path) {
-  return sync::resolve_path(path);
+OsResult<stdfs::path> PosixFileOps::canonical(const stdfs::path& path) {
+  return resolve_path(path);
 }
 
-OsResult<fs::path> PosixFileOps::read_link(const fs::path& path) {
-  return sync::read_link_target(path);
+OsResult<stdfs::path> PosixFileOps::read_link(const stdfs::path& path) {
+  return read_link_target(path);
 }
 
-std::expected<std::vector<std::string>, ListFailure> PosixFileOps::list_dir(const fs::path& path) {
+std::expected<std::vector<std::string>, ListFailure> PosixFileOps::list_dir(
+    const stdfs::path& path) {
   if (has_nul(path)) return std::unexpected(ListFailure{EINVAL, true});
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return std::unexpected(ListFailure{errno, true});
@@ -100,17 +101,17 @@ std::expected<std::vector<std::string>, ListFailure> PosixFileOps::list_dir(cons
   return names;
 }
 
-OsResult<void> PosixFileOps::make_dir(const fs::path& path) {
+OsResult<void> PosixFileOps::make_dir(const stdfs::path& path) {
   if (has_nul(path)) return std::unexpected(EINVAL);
   return done_or_errno(::mkdir(path.c_str(), 0777));
 }
 
-OsResult<void> PosixFileOps::rename(const fs::path& from, const fs::path& to) {
+OsResult<void> PosixFileOps::rename(const stdfs::path& from, const stdfs::path& to) {
   if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
   return done_or_errno(::rename(from.c_str(), to.c_str()));
 }
 
-OsResult<void> PosixFileOps::rename_noreplace(const fs::path& from, const fs::path& to) {
+OsResult<void> PosixFileOps::rename_noreplace(const stdfs::path& from, const stdfs::path& to) {
   if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   // File systems without the flag answer EINVAL, kernels without the call ENOSYS.
@@ -118,17 +119,17 @@ OsResult<void> PosixFileOps::rename_noreplace(const fs::path& from, const fs::pa
   return rename_noreplace_by_check(from, to);
 }
 
-OsResult<void> PosixFileOps::unlink(const fs::path& path) {
+OsResult<void> PosixFileOps::unlink(const stdfs::path& path) {
   if (has_nul(path)) return std::unexpected(EINVAL);
   return done_or_errno(::unlink(path.c_str()));
 }
 
-OsResult<void> PosixFileOps::remove_dir(const fs::path& path) {
+OsResult<void> PosixFileOps::remove_dir(const stdfs::path& path) {
   if (has_nul(path)) return std::unexpected(EINVAL);
   return done_or_errno(::rmdir(path.c_str()));
 }
 
-OsResult<void> PosixFileOps::remove_tree(const fs::path& path) {
+OsResult<void> PosixFileOps::remove_tree(const stdfs::path& path) {
   if (has_nul(path)) return std::unexpected(EINVAL);
   if (const std::error_code error = velmor::remove_tree(path)) {
     return std::unexpected(error.value());
@@ -136,14 +137,14 @@ OsResult<void> PosixFileOps::remove_tree(const fs::path& path) {
   return {};
 }
 
-OsResult<void> PosixFileOps::write_file(const fs::path& path, std::span<const uint8_t> bytes,
+OsResult<void> PosixFileOps::write_file(const stdfs::path& path, std::span<const uint8_t> bytes,
                                         mode_t permissions) {
   auto fd = open_for_write(path, permissions);
   if (!fd) return std::unexpected(fd.error());
   return write_all(fd->get(), bytes);
 }
 
-OsResult<void> PosixFileOps::copy_file(const fs::path& from, const fs::path& to) {
+OsResult<void> PosixFileOps::copy_file(const stdfs::path& from, const stdfs::path& to) {
   if (has_nul(from)) return std::unexpected(EINVAL);
   // O_NONBLOCK so that a FIFO put in place of the file cannot stall the copy.
   UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -166,7 +167,7 @@ OsResult<void> PosixFileOps::copy_file(const fs::path& from, const fs::path& to)
   }
 }
 
-OsResult<void> rename_noreplace_by_check(const fs::path& from, const fs::path& to) {
+OsResult<void> rename_noreplace_by_check(const stdfs::path& from, const stdfs::path& to) {
   if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
   struct stat st {};
   if (::lstat(to.c_str(), &st) == 0) return std::unexpected(EEXIST);

@@ -8,16 +8,19 @@
 
 namespace velmor::platform {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-OsResult<void> PosixLinkOps::create_dir_symlink(const fs::path& target, const fs::path& link) {
-  const auto has_nul = [](const fs::path& p) { return p.native().find('\0') != std::string::npos; };
+OsResult<void> PosixLinkOps::create_dir_symlink(const stdfs::path& target,
+                                                const stdfs::path& link) {
+  const auto has_nul = [](const stdfs::path& p) {
+    return p.native().find('\0') != std::string::npos;
+  };
   if (has_nul(target) || has_nul(link)) return std::unexpected(EINVAL);
   if (::symlink(target.c_str(), link.c_str()) != 0) return std::unexpected(errno);
   return {};
 }
 
-OsResult<void> PosixLinkOps::create_junction(const fs::path&, const fs::path&) {
+OsResult<void> PosixLinkOps::create_junction(const stdfs::path&, const stdfs::path&) {
   return std::unexpected(ENOTSUP);
 }
 

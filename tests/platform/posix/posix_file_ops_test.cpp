@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/link_ops.h"
+#include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
-#include "sync/fixture_tree.h"
 
 namespace velmor::platform {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::make_link;
 using testing::snapshot_tree;
 using testing::TempDir;
@@ -27,7 +27,7 @@ using testing::write_file;
 
 std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
-mode_t mode_of(const fs::path& path) {
+mode_t mode_of(const stdfs::path& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
@@ -35,13 +35,13 @@ mode_t mode_of(const fs::path& path) {
 
 struct NoReplaceVariant {
   const char* name;
-  std::function<OsResult<void>(const fs::path&, const fs::path&)> rename;
+  std::function<OsResult<void>(const stdfs::path&, const stdfs::path&)> rename;
 };
 
 std::vector<NoReplaceVariant> no_replace_variants() {
   return {
-      {"renameat2", [](const fs::path& a,
-                       const fs::path& b) { return system_file_ops().rename_noreplace(a, b); }},
+      {"renameat2", [](const stdfs::path& a,
+                       const stdfs::path& b) { return system_file_ops().rename_noreplace(a, b); }},
       {"lstat fallback", rename_noreplace_by_check},
   };
 }
@@ -49,13 +49,13 @@ std::vector<NoReplaceVariant> no_replace_variants() {
 TEST(PosixFileOpsTest, RenameNoReplaceLeavesAnOccupiedDestinationAlone) {
   struct Occupant {
     const char* name;
-    std::function<void(const fs::path&)> make;
+    std::function<void(const stdfs::path&)> make;
   } occupants[] = {
-      {"file", [](const fs::path& p) { write_file(p, "theirs"); }},
-      {"empty folder", [](const fs::path& p) { fs::create_directory(p); }},
-      {"folder with content", [](const fs::path& p) { write_file(p / "x.md", "theirs"); }},
-      {"dangling link", [](const fs::path& p) { make_link("nowhere", p); }},
-      {"link to a folder", [](const fs::path& p) { make_link("/", p); }},
+      {"file", [](const stdfs::path& p) { write_file(p, "theirs"); }},
+      {"empty folder", [](const stdfs::path& p) { stdfs::create_directory(p); }},
+      {"folder with content", [](const stdfs::path& p) { write_file(p / "x.md", "theirs"); }},
+      {"dangling link", [](const stdfs::path& p) { make_link("nowhere", p); }},
+      {"link to a folder", [](const stdfs::path& p) { make_link("/", p); }},
   };
   for (const auto& variant : no_replace_variants()) {
     for (const auto& occupant : occupants) {
@@ -78,7 +78,7 @@ TEST(PosixFileOpsTest, RenameNoReplaceMovesToAFreeName) {
     TempDir dir;
     write_file(dir / "from" / "SKILL.md", "ours");
     ASSERT_TRUE(variant.rename(dir / "from", dir / "to").has_value());
-    EXPECT_FALSE(fs::exists(dir / "from"));
+    EXPECT_FALSE(stdfs::exists(dir / "from"));
     EXPECT_EQ(snapshot_tree(dir / "to"),
               (testing::TreeSnapshot{{"", "dir"}, {"SKILL.md", "file 0644 ours"}}));
   }
@@ -127,13 +127,13 @@ TEST(PosixFileOpsTest, CopyFileKeepsTheModeAndRefusesSpecialFiles) {
   const auto copied = system_file_ops().copy_file(dir / "pipe", dir / "pipe-copy");
   ASSERT_FALSE(copied.has_value());
   EXPECT_EQ(copied.error(), EINVAL);
-  EXPECT_FALSE(fs::exists(dir / "pipe-copy"));
+  EXPECT_FALSE(stdfs::exists(dir / "pipe-copy"));
 }
 
 TEST(PosixFileOpsTest, MetadataTypesWithAndWithoutFollowing) {
   TempDir dir;
   write_file(dir / "file", "x", 0640);
-  fs::create_directory(dir / "folder");
+  stdfs::create_directory(dir / "folder");
   make_link("folder", dir / "link");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
   struct Case {
@@ -177,14 +177,14 @@ TEST(PosixFileOpsTest, ListingReportsWhereItFailed) {
 
 TEST(PosixLinkOpsTest, SymlinkStoresTheTargetAsPassedAndJunctionsAlwaysFail) {
   TempDir dir;
-  fs::create_directory(dir / "lib");
+  stdfs::create_directory(dir / "lib");
   ASSERT_TRUE(system_link_ops().create_dir_symlink("lib/", dir / "link").has_value());
-  EXPECT_EQ(fs::read_symlink(dir / "link"), fs::path("lib/"));
+  EXPECT_EQ(stdfs::read_symlink(dir / "link"), stdfs::path("lib/"));
 
   const auto junction = system_link_ops().create_junction(dir / "lib", dir / "junction");
   ASSERT_FALSE(junction.has_value());
   EXPECT_EQ(junction.error(), ENOTSUP);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "junction")));
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir / "junction")));
 }
 
 }  // namespace

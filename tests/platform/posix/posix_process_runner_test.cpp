@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "adapters/fake_programs.h"
-#include "sync/fixture_tree.h"
+#include "agents/fake_programs.h"
+#include "support/fixture_tree.h"
 
 namespace velmor::platform {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using Status = ProcessOutcome::Status;
 using testing::process_gone;
 using testing::read_text;
@@ -44,7 +44,7 @@ TEST(PosixProcessRunnerTest, ProgramsThatCannotStart) {
   TempDir dir;
   testing::write_file(dir / "not-executable", "#!/bin/sh\necho x\n", 0644);
   testing::write_file(dir / "no-interpreter-line", "echo x\n", 0755);
-  fs::create_directories(dir / "folder");
+  stdfs::create_directories(dir / "folder");
   const std::string cases[] = {(dir / "missing").string(), (dir / "not-executable").string(),
                                (dir / "no-interpreter-line").string(), (dir / "folder").string()};
   std::vector<ProcessRequest> requests;
@@ -62,7 +62,7 @@ TEST(PosixProcessRunnerTest, KeepsRequestOrderWhenProgramsEndInAnotherOrder) {
   TempDir dir;
   std::vector<ProcessRequest> requests;
   for (int i = 0; i < 8; ++i) {
-    const fs::path program = dir / ("p" + std::to_string(i));
+    const stdfs::path program = dir / ("p" + std::to_string(i));
     // Later requests answer first.
     write_program(program, "sleep 0.0" + std::to_string(8 - i) + "; echo " + std::to_string(i));
     requests.push_back({program.string(), {}});
@@ -93,7 +93,7 @@ TEST(PosixProcessRunnerTest, ProgramsOutOfTimeAreKilledWithTheirGroup) {
   TempDir dir;
   std::vector<ProcessRequest> requests;
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const fs::path program = dir / ("p" + std::to_string(i));
+    const stdfs::path program = dir / ("p" + std::to_string(i));
     write_program(program, cases[i].body);
     requests.push_back({program.string(), {}});
   }

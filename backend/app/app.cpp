@@ -1,0 +1,109 @@
+// Start-up: shared states, the application context, the setup sequence and the event loop.
+#include "app/app.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+#include "agents/detection.h"
+#include "app/app_context.h"
+#include "app/app_window.h"
+#include "app/messages.h"
+#include "base/io_error.h"
+#include "base/log.h"
+#include "base/path_text.h"
+#include "db/db.h"
+#include "db/messages.h"
+#include "library/library_layout.h"
+#include "library/library_states.h"
+#include "library/orphaned_backups.h"
+#include "library/space_migrate.h"
+#include "library/staging_cleanup.h"
+#include "watcher/scan_watcher_state.h"
+
+namespace velmor {
+
+void run(Host& host) {
+  TaskRuntime runtime;
+  AppHandle app(host.platform(), runtime);
+  app.states().manage<watcher::ScanWatcherState>();
+  const AppContext context = build_app_context_on_own_thread();
+  const int code = host.run(context, app, setup_app);
+  // Tasks still running are abandoned, as when any event loop ends the process.
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// Steps 5 to 7: the library root and the repair of what an earlier run left half done. Each
+// failure is logged and start-up goes on.
+stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
+                            const stdfs::path& data_dir) {
+  auto log = logger("velmor_lib");
+  const auto home = app.platform().paths->home_dir();
+  const stdfs::path root = library::default_library_root(data_dir, home);
+  std::error_code created;
+  stdfs::create_directories(root, created);
+  if (created)
+    log->warn(messages::kCreateLibraryRootFailed, path_text(root), io_error_text(created));
+
+  const InstanceCollector collect = [home] {
+    return agents::collect_agent_instances(agents::DetectionContext::for_process(home));
+  };
+  if (auto recovered = clean_orphaned_library_backups(connection, root, collect); !recovered) {
+    log->warn(messages::kCleanOrphanedBackupsFailed, recovered.error().text);
+  }
+  auto cleaned = library::cleanup_deleted_managed_copies(connection, root);
+  if (!cleaned) {
+    log->warn(messages::kReconcileSpaceCopiesFailed, cleaned.error().text);
+  } else if (cleaned->entities_removed != 0) {
+    log->info(messages::kReconciledSpaceCopies, cleaned->entities_removed, cleaned->links_removed);
+  }
+  return root;
+}
+
+}  // namespace
+
+Result<void> setup_app(AppHandle& app) {
+  auto log = logger("velmor_lib");
+  // Step 1, the native window shadow, needs nothing: client-side decorations always draw it.
+  auto data_dir = app.platform().paths->app_data_dir();
+  if (!data_dir) {
+    return fail(fmt::format(messages::kResolveAppDataFailed, data_dir.error().text));
+  }
+  std::error_code ignored;
+  stdfs::create_directories(*data_dir, ignored);
+
+  auto connection = db::open_database(*data_dir);
+  if (!connection) {
+    return fail(fmt::format(db::messages::kInitializeFailed, connection.error().text()));
+  }
+  // Until the state is registered the connection belongs to start-up alone.
+  const stdfs::path root = prepare_library(app, *connection, *data_dir);
+  app.states().manage<db::DatabaseState>(std::move(*connection));
+  app.states().manage<LibraryRootState>(LibraryRootState{root});
+
+  const stdfs::path assets_dir = *data_dir / "system-assets";
+  stdfs::create_directories(assets_dir, ignored);
+  app.states().manage<AssetCacheDirState>(AssetCacheDirState{assets_dir});
+
+  if (auto staged = library::clean_staging_leftovers(root); !staged) {
+    log->warn(messages::kCleanStagingFailed, staged.error().text);
+  }
+  if (auto tray = create_tray(app); !tray) return tray;
+  log->info(messages::kStarted, path_text(*data_dir));
+  try {
+    std::thread([&app] { show_main_window_fallback(app); }).detach();
+  } catch (const std::system_error& e) {
+    return fail(std::string(e.what()));
+  }
+  return {};
+}
+
+}  // namespace velmor

@@ -1,0 +1,117 @@
+// The command table and the routing of calls to the main thread or to tasks.
+#include "commands/dispatch.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "app/app_window.h"
+#include "base/log.h"
+#include "commands/app_update.h"
+#include "commands/desktop.h"
+#include "commands/scan.h"
+#include "commands/session.h"
+#include "commands/skill_file.h"
+
+namespace velmor {
+namespace {
+
+constexpr CommandRow kCommands[] = {
+    {"main_window_ready", Runs::Main, main_window_ready},
+    {"open_local_path", Runs::Main, commands::open_local_path},
+    {"save_exported_file", Runs::Main, commands::save_exported_file},
+    {"clear_app_update_cache", Runs::Main, commands::clear_app_update_cache},
+    {"notify_critical_failure", Runs::Task, commands::notify_critical_failure},
+    {"restart_app", Runs::Task, commands::restart_app},
+    {"fetch_app_release", Runs::Task, commands::fetch_app_release},
+    {"check_signed_app_update", Runs::Task, commands::check_signed_app_update},
+    {"download_signed_app_update", Runs::Task, commands::download_signed_app_update},
+    {"install_signed_app_update", Runs::Task, commands::install_signed_app_update},
+    {"store_refresh_token", Runs::Task, commands::store_refresh_token},
+    {"load_refresh_token", Runs::Task, commands::load_refresh_token},
+    {"delete_refresh_token", Runs::Task, commands::delete_refresh_token},
+    {"read_skill_file", Runs::Task, commands::read_skill_file},
+    {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
+    {"prepare_skill_upload", Runs::Task, commands::prepare_skill_upload},
+    {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
+    {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
+    {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
+};
+
+bool row_less(const CommandRow& a, const CommandRow& b) {
+  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+  return a.name < b.name;
+}
+
+// Runs a command, turning an escaping exception into a failure answer with its message.
+Answer run_command(const CommandRow& row, AppHandle& app, const records::CommandArgs& args) {
+  try {
+    auto result = row.handler(app, args);
+    if (result) return Answer{true, std::move(*result)};
+    logger("velmor_lib")->error("command {} failed", row.name);
+    return Answer{false, std::move(result.error().text)};
+  } catch (const std::exception& e) {
+    logger("velmor_lib")->error("command {} failed with an exception", row.name);
+    return Answer{false, e.what()};
+  } catch (...) {
+    logger("velmor_lib")->error("command {} failed with an exception", row.name);
+    return Answer{false, "unknown error"};
+  }
+}
+
+// Hands the answer on, unless the command ended the program and must not be answered.
+void deliver(Answer answer, const Reply& reply) {
+  if (answer.ok && answer.body.empty()) return;
+  reply(std::move(answer));
+}
+
+records::CommandArgs make_args(Invocation& invocation) {
+  if (invocation.bytes_payload) {
+    return records::CommandArgs::bytes_payload(std::move(invocation.command));
+  }
+  return records::CommandArgs::from_json(std::move(invocation.command),
+                                         std::move(invocation.args_json));
+}
+
+}  // namespace
+
+CommandTable::CommandTable(std::span<const CommandRow> rows) : rows_(rows.begin(), rows.end()) {
+  std::sort(rows_.begin(), rows_.end(), row_less);
+}
+
+const CommandRow* CommandTable::find(std::string_view name) const {
+  const CommandRow probe{name, Runs::Main, nullptr};
+  auto it = std::lower_bound(rows_.begin(), rows_.end(), probe, row_less);
+  if (it == rows_.end() || it->name != name) return nullptr;
+  return &*it;
+}
+
+const CommandTable& command_table() {
+  static const CommandTable table(kCommands);
+  return table;
+}
+
+bool dispatch_command(AppHandle& app, const CommandTable& table, Invocation invocation,
+                      Reply reply) {
+  const CommandRow* row = table.find(invocation.command);
+  if (row == nullptr) return false;
+  if (row->runs == Runs::Main) {
+    const records::CommandArgs args = make_args(invocation);
+    deliver(run_command(*row, app, args), reply);
+    return true;
+  }
+  auto shared = std::make_shared<Invocation>(std::move(invocation));
+  app.runtime().spawn([row, &app, shared, reply = std::move(reply)] {
+    const records::CommandArgs args = make_args(*shared);
+    deliver(run_command(*row, app, args), reply);
+  });
+  return true;
+}
+
+std::string command_not_found_text(std::string_view name) {
+  return fmt::format("Command {} not found", name);
+}
+
+}  // namespace velmor

@@ -1,0 +1,21 @@
+// Copying a folder's regular files and folders into another folder, file by file.
+#pragma once
+
+#include <filesystem>
+
+#include "base/result.h"
+#include "platform/file_ops.h"
+
+namespace velmor::fs {
+
+// Creates `destination` with its missing parents ("无法创建目录 {}: {}") and copies every folder
+// and regular file of `source` into it, keeping file permissions. Links are neither copied nor
+// followed; FIFOs, sockets and devices are skipped. Same-named files in the destination are
+// overwritten (a link there is not written through: the copy fails), other entries stay. A failed
+// listing gives the bare OS text, a failed file copy "无法复制 {}: {}" (the source file); what
+// was copied before a failure stays.
+Result<void> copy_dir_recursive(const std::filesystem::path& source,
+                                const std::filesystem::path& destination,
+                                platform::FileOps& ops = platform::system_file_ops());
+
+}  // namespace velmor::fs

@@ -1,0 +1,25 @@
+// Writing a skill described by a manifest's file list and the files' bytes into a folder.
+#pragma once
+
+#include <filesystem>
+#include <span>
+
+#include "base/result.h"
+#include "platform/file_ops.h"
+#include "records/downloaded_file.h"
+#include "records/manifest.h"
+
+namespace velmor::fs {
+
+// Creates `destination` ("无法创建暂存目录: {}") and writes each listed file in list order: its
+// path must pass check_manifest_path (else that text), its folders are created (the bare OS text
+// on failure), its bytes come from the first content record with exactly its path ("内容缺少文件:
+// {}" when none) and it is written with mode 0755 when marked executable, else 0644 (the bare OS
+// text on failure). Unlisted content is ignored; sizes and digests are not compared. What was
+// written before a failure stays.
+Result<void> copy_manifest_tree(const std::filesystem::path& destination,
+                                std::span<const records::ManifestFile> files,
+                                std::span<const records::DownloadedSkillFile> contents,
+                                platform::FileOps& ops = platform::system_file_ops());
+
+}  // namespace velmor::fs

@@ -1,0 +1,187 @@
+// build_skill_manifest: resolve, walk, sort, reuse what the cache still vouches for, hash the
+// rest, store.
+#include "skill/manifest.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+
+#include "base/io_error.h"
+#include "base/path_compare.h"
+#include "base/path_text.h"
+#include "base/regular_file.h"
+#include "base/resolve_path.h"
+#include "base/sha256.h"
+#include "skill/content_hash.h"
+#include "skill/manifest_walk.h"
+#include "skill/media_type.h"
+#include "skill/messages.h"
+
+namespace velmor::skill {
+namespace {
+
+namespace stdfs = std::filesystem;
+using records::ManifestFile;
+using records::SkillManifest;
+
+constexpr size_t kReadPiece = 262'144;
+
+std::atomic<bool> g_has_observer{false};
+std::mutex g_observer_mutex;
+std::function<void(const stdfs::path&)> g_observer;
+
+void notify_content_read(const stdfs::path& file) {
+  if (!g_has_observer.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(g_observer_mutex);
+  if (g_observer) g_observer(file);
+}
+
+FileFingerprint fingerprint_of(const WalkedFile& file) {
+  return FileFingerprint{file.modified, file.size, file.executable};
+}
+
+struct FileDigest {
+  std::string blob_hash;
+  uint64_t size = 0;
+};
+
+std::string read_failure(const stdfs::path& file, int error) {
+  return fmt::format(msg::kReadFileFailed, path_text(file), io_error_text(error));
+}
+
+// Hashes one walked file in pieces; the size is what was read, which differs from the walked size
+// when the file changed in between.
+Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, uint8_t* buffer) {
+  notify_content_read(file);
+  auto fd = open_regular_file_inside(file, root);
+  if (!fd) {
+    // A file that stopped being a plain file inside the folder after the walk: report it as the
+    // read failure the kernel gives for a refused link or an unsuitable file.
+    const int error = fd.error().kind == OpenFailure::Kind::Os           ? fd.error().error
+                      : fd.error().kind == OpenFailure::Kind::NotRegular ? EINVAL
+                                                                         : ELOOP;
+    return fail(read_failure(file, error));
+  }
+  posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  Sha256 hasher;
+  FileDigest digest;
+  while (true) {
+    const ssize_t n = read(fd->get(), buffer, kReadPiece);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(read_failure(file, errno));
+    }
+    if (n == 0) break;
+    hasher.update(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+    digest.size += static_cast<uint64_t>(n);
+  }
+  digest.blob_hash = hasher.finish_hex();
+  return digest;
+}
+
+std::optional<std::string> media_type_of(std::string_view resolved) {
+  const auto name = path_file_name(resolved);
+  return name ? media_type_for(*name) : std::nullopt;
+}
+
+// True when the cached entry vouches for every walked file, so nothing needs reading.
+bool whole_manifest_reusable(const CachedManifest& cached, const std::vector<WalkedFile>& walked) {
+  if (cached.manifest.files.size() != walked.size()) return false;
+  for (size_t i = 0; i < walked.size(); ++i) {
+    if (cached.manifest.files[i].path != walked[i].relative_path) return false;
+    if (cached.fingerprints[i] != fingerprint_of(walked[i])) return false;
+  }
+  return true;
+}
+
+// Builds the file list; a file whose cached fingerprint still matches keeps its cached digest.
+// Both lists are sorted by path, so one forward cursor finds the cached entry of each file.
+Result<std::vector<ManifestFile>> list_files(const stdfs::path& root,
+                                             const std::vector<WalkedFile>& walked,
+                                             const CachedManifest* cached) {
+  std::vector<ManifestFile> files;
+  files.reserve(walked.size());
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadPiece);
+  static const std::vector<ManifestFile> kNone;
+  const std::vector<ManifestFile>& cached_files = cached ? cached->manifest.files : kNone;
+  size_t cursor = 0;
+  for (const WalkedFile& file : walked) {
+    ManifestFile entry;
+    entry.path = file.relative_path;
+    entry.mime = media_type_of(file.resolved_path);
+    entry.executable = file.executable;
+    while (cursor < cached_files.size() && cached_files[cursor].path < file.relative_path) {
+      ++cursor;
+    }
+    if (cursor < cached_files.size() && cached_files[cursor].path == file.relative_path &&
+        cached->fingerprints[cursor] == fingerprint_of(file)) {
+      entry.blob_hash = cached_files[cursor].blob_hash;
+      entry.size = file.size;
+    } else {
+      auto digest = hash_file(file.resolved_path, root, buffer.get());
+      if (!digest) return fail(digest.error());
+      entry.blob_hash = std::move(digest->blob_hash);
+      entry.size = digest->size;
+    }
+    files.push_back(std::move(entry));
+  }
+  return files;
+}
+
+}  // namespace
+
+Result<SkillManifest> build_skill_manifest(const stdfs::path& folder) {
+  return build_skill_manifest(folder, process_manifest_cache());
+}
+
+Result<SkillManifest> build_skill_manifest(const stdfs::path& folder, ManifestCache& cache) {
+  const auto root = resolve_path(folder);
+  if (!root) {
+    return fail(
+        fmt::format(msg::kSkillDirUnreadable, path_text(folder), io_error_text(root.error())));
+  }
+  struct stat st {};
+  if (stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return fail(fmt::format(msg::kSkillPathNotDir, path_text(folder)));
+  }
+  VisitedFolders visited;
+  std::vector<WalkedFile> walked;
+  if (auto r = walk_skill_folder(*root, *root, visited, walked); !r) return fail(r.error());
+  // Bytewise order of the path texts (std::string compares as unsigned bytes).
+  std::stable_sort(walked.begin(), walked.end(), [](const WalkedFile& a, const WalkedFile& b) {
+    return a.relative_path < b.relative_path;
+  });
+
+  const std::shared_ptr<const CachedManifest> cached = cache.lookup(root->native());
+  if (cached && whole_manifest_reusable(*cached, walked)) return cached->manifest;
+
+  auto files = list_files(*root, walked, cached.get());
+  if (!files) return fail(files.error());
+  SkillManifest manifest;
+  manifest.root_path = path_text(*root);
+  for (const ManifestFile& file : *files) manifest.total_size += file.size;
+  manifest.content_hash = compute_content_hash(*files);
+  manifest.files = std::move(*files);
+
+  auto entry = std::make_shared<CachedManifest>();
+  entry->manifest = manifest;
+  entry->fingerprints.reserve(walked.size());
+  for (const WalkedFile& file : walked) entry->fingerprints.push_back(fingerprint_of(file));
+  cache.store(root->native(), std::move(entry));
+  return manifest;
+}
+
+void TEST_set_content_read_observer(std::function<void(const stdfs::path&)> observer) {
+  std::lock_guard lock(g_observer_mutex);
+  g_observer = std::move(observer);
+  g_has_observer.store(static_cast<bool>(g_observer));
+}
+
+}  // namespace velmor::skill

@@ -1,0 +1,32 @@
+// Building the manifest of a skill folder: every regular file below it with its SHA-256, size,
+// media type and executable flag, sorted by relative path, and the content hash over the list.
+// This is what the program means by the content of a skill.
+//
+// Blocks on file reads; safe to call from several threads at once. Files whose fingerprint is
+// unchanged since the last build of the same resolved folder are not read again.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "base/result.h"
+#include "records/manifest.h"
+#include "skill/manifest_cache.h"
+
+namespace velmor::skill {
+
+// The manifest of `folder`, using the process's manifest cache. Fails with
+// "无法读取技能目录 {}: {}" or "技能路径不是目录: {}" (the folder as passed), a walk failure
+// (see walk_skill_folder), or "无法读取文件 {}: {}" (the file's resolved path). No partial
+// manifest is ever returned, and a failure leaves the cache as it was.
+Result<records::SkillManifest> build_skill_manifest(const std::filesystem::path& folder);
+
+// The same with a cache of the caller's own.
+Result<records::SkillManifest> build_skill_manifest(const std::filesystem::path& folder,
+                                                    ManifestCache& cache);
+
+// Test seam: `observer` is called with the resolved path of every file whose content a build
+// reads (an empty function removes it). Set it only while no build runs.
+void TEST_set_content_read_observer(std::function<void(const std::filesystem::path&)> observer);
+
+}  // namespace velmor::skill

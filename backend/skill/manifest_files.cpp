@@ -1,0 +1,57 @@
+// read_manifest_files.
+#include "skill/manifest_files.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+
+#include "base/io_error.h"
+#include "base/path_compare.h"
+#include "base/path_text.h"
+#include "base/regular_file.h"
+#include "base/resolve_path.h"
+#include "fs/manifest_paths.h"
+#include "skill/messages.h"
+
+namespace velmor::skill {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The content of `joined`, refusing anything that resolves outside the resolved `root` or is not
+// a regular file; the errno otherwise.
+std::expected<std::vector<uint8_t>, int> read_inside(const stdfs::path& joined,
+                                                     const stdfs::path& root) {
+  const auto resolved = resolve_path(joined);
+  if (!resolved) return std::unexpected(resolved.error());
+  // A link that leads out of the folder is refused as the kernel refuses a link it may not follow.
+  if (!path_starts_with(*resolved, root)) return std::unexpected(ELOOP);
+  auto fd = open_regular_file_inside(*resolved, root);
+  if (fd) return read_to_end(*fd);
+  if (fd.error().kind == OpenFailure::Kind::Os) return std::unexpected(fd.error().error);
+  return std::unexpected(fd.error().kind == OpenFailure::Kind::NotRegular ? EINVAL : ELOOP);
+}
+
+}  // namespace
+
+Result<std::vector<records::DownloadedSkillFile>> read_manifest_files(
+    const stdfs::path& folder, std::span<const records::ManifestFile> files) {
+  std::vector<records::DownloadedSkillFile> out;
+  if (files.empty()) return out;
+  out.reserve(files.size());
+  const auto root = resolve_path(folder);
+  for (const records::ManifestFile& entry : files) {
+    if (auto r = fs::check_manifest_path(entry.path); !r) return fail(r.error());
+    const stdfs::path joined = folder / entry.path;
+    std::expected<std::vector<uint8_t>, int> bytes =
+        root ? read_inside(joined, *root) : std::unexpected(root.error());
+    if (!bytes) {
+      return fail(
+          fmt::format(msg::kReadFileFailed, path_text(joined), io_error_text(bytes.error())));
+    }
+    out.push_back(records::DownloadedSkillFile{entry.path, std::move(*bytes)});
+  }
+  return out;
+}
+
+}  // namespace velmor::skill

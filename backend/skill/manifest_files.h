@@ -1,0 +1,22 @@
+// Loading the files a manifest lists from a folder into memory, for copies and comparisons that
+// work from a manifest built from that folder just before.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "base/result.h"
+#include "records/downloaded_file.h"
+#include "records/manifest.h"
+
+namespace velmor::skill {
+
+// One DownloadedSkillFile per entry, in manifest order. Each path must pass check_manifest_path
+// (else its text); each file is read whole, following links that stay inside the folder. Fails
+// with "无法读取文件 {}: {}" (the joined path) for a missing or unreadable file, a file that is not
+// a regular file, or one whose links lead outside the folder. Sizes and digests are not compared.
+Result<std::vector<records::DownloadedSkillFile>> read_manifest_files(
+    const std::filesystem::path& folder, std::span<const records::ManifestFile> files);
+
+}  // namespace velmor::skill
