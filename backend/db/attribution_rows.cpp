@@ -30,8 +30,8 @@ Result<void> done(Result<std::int64_t> changed) {
 
 }  // namespace
 
-Result<AttributionRecord> map_attribution_row(const Row& row) {
-  AttributionRecord r;
+Result<records::AttributionRecord> map_attribution_row(const Row& row) {
+  records::AttributionRecord r;
   std::string workspace_type;
   RowFields fields(row);
   fields.text(0, r.library_skill_id).text(1, r.owner_user_id).text(2, r.cloud_skill_id);
@@ -46,7 +46,7 @@ Result<AttributionRecord> map_attribution_row(const Row& row) {
   return r;
 }
 
-Result<std::optional<AttributionRecord>> attribution_of(Connection& connection,
+Result<std::optional<records::AttributionRecord>> attribution_of(Connection& connection,
                                                         std::string_view library_skill_id,
                                                         std::string_view owner_user_id) {
   return connection.query_optional(fmt::format("SELECT {} FROM library_skill_attributions "
@@ -55,7 +55,7 @@ Result<std::optional<AttributionRecord>> attribution_of(Connection& connection,
                                    map_attribution_row, library_skill_id, owner_user_id);
 }
 
-Result<std::vector<AttributionRecord>> attributions_of_skill(Connection& connection,
+Result<std::vector<records::AttributionRecord>> attributions_of_skill(Connection& connection,
                                                              std::string_view library_skill_id) {
   return connection.query_all(
       fmt::format("SELECT {} FROM library_skill_attributions "
@@ -64,15 +64,15 @@ Result<std::vector<AttributionRecord>> attributions_of_skill(Connection& connect
       map_attribution_row, library_skill_id);
 }
 
-Result<std::unordered_map<std::string, AttributionRecord>> attributions_of_owner(
+Result<std::unordered_map<std::string, records::AttributionRecord>> attributions_of_owner(
     Connection& connection, std::string_view owner_user_id) {
   auto records = connection.query_all(
       fmt::format("SELECT {} FROM library_skill_attributions WHERE owner_user_id = ?1",
                   ATTRIBUTION_COLUMNS),
       map_attribution_row, owner_user_id);
   if (!records) return fail(records.error());
-  std::unordered_map<std::string, AttributionRecord> by_skill;
-  for (AttributionRecord& record : *records) {
+  std::unordered_map<std::string, records::AttributionRecord> by_skill;
+  for (records::AttributionRecord& record : *records) {
     std::string key = record.library_skill_id;
     by_skill.insert_or_assign(std::move(key), std::move(record));
   }

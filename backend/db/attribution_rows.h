@@ -14,30 +14,10 @@
 
 #include "base/result.h"
 #include "db/connection.h"
+#include "records/attribution_record.h"
 #include "records/enums.h"
 
 namespace velmor::db {
-
-struct AttributionRecord {
-  std::string library_skill_id;
-  std::string owner_user_id;
-  std::string cloud_skill_id;
-  std::string workspace_id;
-  records::CloudWorkspaceType workspace_type = records::CloudWorkspaceType::Personal;
-  // The cloud version the local content was last known to match.
-  std::string base_version;
-  std::string base_hash;
-  // The newest cloud version seen.
-  std::string latest_cloud_version;
-  std::string latest_cloud_hash;
-  // The listing last synced to the cloud; absent until one is recorded.
-  std::optional<std::string> listing_hash;
-  // Stored datetime('now') texts, passed on unchanged.
-  std::string created_at;
-  std::string updated_at;
-
-  bool operator==(const AttributionRecord&) const = default;
-};
 
 // The column list every lookup selects, for the `{}` of a statement template.
 inline constexpr std::string_view ATTRIBUTION_COLUMNS =
@@ -47,17 +27,17 @@ inline constexpr std::string_view ATTRIBUTION_COLUMNS =
 
 // Maps a row of ATTRIBUTION_COLUMNS; a workspace_type text that no CloudWorkspaceType has fails
 // with the conversion error of column 4 ("未知工作区类型: {}").
-Result<AttributionRecord> map_attribution_row(const Row& row);
+Result<records::AttributionRecord> map_attribution_row(const Row& row);
 
 // The owner's link of the skill; none is an absent result, even when other owners link it.
-Result<std::optional<AttributionRecord>> attribution_of(Connection& connection,
-                                                        std::string_view library_skill_id,
-                                                        std::string_view owner_user_id);
+Result<std::optional<records::AttributionRecord>> attribution_of(Connection& connection,
+                                                                 std::string_view library_skill_id,
+                                                                 std::string_view owner_user_id);
 // All owners' links of one skill, oldest first, ties by workspace id.
-Result<std::vector<AttributionRecord>> attributions_of_skill(Connection& connection,
-                                                             std::string_view library_skill_id);
+Result<std::vector<records::AttributionRecord>> attributions_of_skill(
+    Connection& connection, std::string_view library_skill_id);
 // The owner's links keyed by library skill id (no order).
-Result<std::unordered_map<std::string, AttributionRecord>> attributions_of_owner(
+Result<std::unordered_map<std::string, records::AttributionRecord>> attributions_of_owner(
     Connection& connection, std::string_view owner_user_id);
 // For each linked skill, the workspaces any owner links it into, ascending and without repeats.
 Result<std::unordered_map<std::string, std::vector<std::string>>> attribution_workspace_pairs(

@@ -30,8 +30,8 @@ Result<void> done(Result<std::int64_t> changed) {
 
 }  // namespace
 
-Result<DeploymentRecord> map_deployment_row(const Row& row) {
-  DeploymentRecord r;
+Result<records::DeploymentRecord> map_deployment_row(const Row& row) {
+  records::DeploymentRecord r;
   std::string scope;
   std::string mode;
   std::string health;
@@ -50,7 +50,7 @@ Result<DeploymentRecord> map_deployment_row(const Row& row) {
   return r;
 }
 
-Result<void> insert_deployment(Connection& connection, const DeploymentRecord& r) {
+Result<void> insert_deployment(Connection& connection, const records::DeploymentRecord& r) {
   // One spelling per folder: lookups by path compare bytes, so "/a/b/" must be stored as "/a/b".
   const std::string target_path = portable_path_string(r.target_path);
   std::optional<std::string> project_root;
@@ -66,14 +66,14 @@ Result<void> insert_deployment(Connection& connection, const DeploymentRecord& r
       r.created_at, r.updated_at));
 }
 
-Result<std::optional<DeploymentRecord>> load_deployment_by_path(Connection& connection,
+Result<std::optional<records::DeploymentRecord>> load_deployment_by_path(Connection& connection,
                                                                 std::string_view target_path) {
   return connection.query_optional(
       select_deployments("FROM skill_deployments WHERE target_path = ?1"), map_deployment_row,
       target_path);
 }
 
-Result<std::optional<DeploymentRecord>> project_deployments_of_skill(
+Result<std::optional<records::DeploymentRecord>> project_deployments_of_skill(
     Connection& connection, std::string_view library_skill_id, std::string_view project_root) {
   return connection.query_optional(
       select_deployments("FROM skill_deployments "
@@ -82,7 +82,7 @@ Result<std::optional<DeploymentRecord>> project_deployments_of_skill(
       map_deployment_row, library_skill_id, project_root);
 }
 
-Result<std::vector<DeploymentRecord>> deployments_of_skill(Connection& connection,
+Result<std::vector<records::DeploymentRecord>> deployments_of_skill(Connection& connection,
                                                            std::string_view library_skill_id) {
   return connection.query_all(
       select_deployments("FROM skill_deployments WHERE library_skill_id = ?1 ORDER BY created_at"),

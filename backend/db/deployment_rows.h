@@ -14,56 +14,32 @@
 
 #include "base/result.h"
 #include "db/connection.h"
+#include "records/deployment_record.h"
 #include "records/enums.h"
 
 namespace velmor::db {
-
-struct DeploymentRecord {
-  std::string id;
-  std::string library_skill_id;
-  // The deployed folder, in the portable path form once stored.
-  std::string target_path;
-  records::DeploymentScope scope = records::DeploymentScope::AgentGlobal;
-  // Agent-folder deployments only.
-  std::optional<std::string> agent_instance_id;
-  std::optional<std::string> tool_type;
-  // Project deployments only (the project id may be absent there too).
-  std::optional<std::string> project_id;
-  std::optional<std::string> project_root;
-  records::DeploymentMode mode = records::DeploymentMode::Copy;
-  std::string deployed_hash;
-  records::DeploymentHealth health_status = records::DeploymentHealth::Ok;
-  std::optional<std::string> fallback_reason;
-  std::optional<std::string> last_error;
-  // Stored time texts, passed on unchanged.
-  std::string last_checked_at;
-  std::string created_at;
-  std::string updated_at;
-
-  bool operator==(const DeploymentRecord&) const = default;
-};
 
 // Maps a row of the sixteen deployment columns. The texts are read in the order 3, 8, 10, 0, 1,
 // 2, scope conversion, 4-7, mode conversion, 9, health conversion, 11-15, and the first failure
 // is reported: "未知部署范围: {}", "未知部署模式: {}" or "未知部署状态: {}" as the conversion
 // error of column 3, 8 or 10.
-Result<DeploymentRecord> map_deployment_row(const Row& row);
+Result<records::DeploymentRecord> map_deployment_row(const Row& row);
 
 // Inserts the record with target_path and project_root in the portable path form (the record
 // passed in keeps its own form). An occupied target path, a second deployment of the skill into
 // the same agent instance or project root, a row the table's check refuses or an unknown skill
 // fails with the engine's constraint error and changes nothing.
-Result<void> insert_deployment(Connection& connection, const DeploymentRecord& record);
+Result<void> insert_deployment(Connection& connection, const records::DeploymentRecord& record);
 
 // The row whose target_path equals `target_path` exactly (the text is bound unchanged).
-Result<std::optional<DeploymentRecord>> load_deployment_by_path(Connection& connection,
-                                                                std::string_view target_path);
+Result<std::optional<records::DeploymentRecord>> load_deployment_by_path(
+    Connection& connection, std::string_view target_path);
 // The skill's project deployment at exactly `project_root`, the oldest if there were several.
-Result<std::optional<DeploymentRecord>> project_deployments_of_skill(
+Result<std::optional<records::DeploymentRecord>> project_deployments_of_skill(
     Connection& connection, std::string_view library_skill_id, std::string_view project_root);
 // The skill's deployments, oldest created_at (as text) first.
-Result<std::vector<DeploymentRecord>> deployments_of_skill(Connection& connection,
-                                                           std::string_view library_skill_id);
+Result<std::vector<records::DeploymentRecord>> deployments_of_skill(
+    Connection& connection, std::string_view library_skill_id);
 // The target paths of every agent-folder deployment, in no defined order.
 Result<std::vector<std::string>> agent_global_target_paths(Connection& connection);
 

@@ -21,7 +21,7 @@ std::optional<std::string_view> icon_source_text(std::optional<records::IconSour
 
 // Runs a single-row lookup over LIBRARY_SKILL_COLUMNS and fills the tags of the row it finds.
 template <class... Args>
-Result<std::optional<LibrarySkillRecord>> lookup(Connection& connection, const std::string& sql,
+Result<std::optional<records::LibrarySkillRecord>> lookup(Connection& connection, const std::string& sql,
                                                  const Args&... values) {
   auto found = connection.query_optional(sql, map_library_skill_row, values...);
   if (!found || !*found) return found;
@@ -31,7 +31,7 @@ Result<std::optional<LibrarySkillRecord>> lookup(Connection& connection, const s
   return found;
 }
 
-Result<void> insert_row(Connection& connection, const LibrarySkillRecord& r) {
+Result<void> insert_row(Connection& connection, const records::LibrarySkillRecord& r) {
   auto inserted = connection.execute(
       "INSERT INTO library_skills (id, slug, rel_path, title, description, version, icon, "
       "icon_blob_ref, icon_source, content_hash, manifest_json, display_name, "
@@ -60,8 +60,8 @@ Result<void> done(Result<std::int64_t> changed) {
 
 }  // namespace
 
-Result<LibrarySkillRecord> map_library_skill_row(const Row& row) {
-  LibrarySkillRecord r;
+Result<records::LibrarySkillRecord> map_library_skill_row(const Row& row) {
+  records::LibrarySkillRecord r;
   std::optional<std::string> icon_source;
   RowFields fields(row);
   fields.text(0, r.id).text(1, r.slug).text(2, r.title).text(3, r.description);
@@ -75,14 +75,14 @@ Result<LibrarySkillRecord> map_library_skill_row(const Row& row) {
   return r;
 }
 
-Result<std::optional<LibrarySkillRecord>> library_skill_by_id(Connection& connection,
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_id(Connection& connection,
                                                               std::string_view id) {
   return lookup(
       connection,
       fmt::format("SELECT {} FROM library_skills l WHERE l.id = ?1", LIBRARY_SKILL_COLUMNS), id);
 }
 
-Result<std::optional<LibrarySkillRecord>> library_skill_by_rel_path(Connection& connection,
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_rel_path(Connection& connection,
                                                                     std::string_view rel_path) {
   return lookup(
       connection,
@@ -90,7 +90,7 @@ Result<std::optional<LibrarySkillRecord>> library_skill_by_rel_path(Connection& 
       rel_path);
 }
 
-Result<std::optional<LibrarySkillRecord>> library_skill_by_slug(Connection& connection,
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_slug(Connection& connection,
                                                                 std::string_view slug) {
   return lookup(connection,
                 fmt::format("SELECT {} FROM library_skills l WHERE l.slug = ?1 "
@@ -99,7 +99,7 @@ Result<std::optional<LibrarySkillRecord>> library_skill_by_slug(Connection& conn
                 slug);
 }
 
-Result<std::optional<LibrarySkillRecord>> library_skill_by_cloud_identity(
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_cloud_identity(
     Connection& connection, std::string_view owner_user_id, std::string_view cloud_skill_id) {
   return lookup(connection,
                 fmt::format("SELECT {} FROM library_skills l "
@@ -109,14 +109,14 @@ Result<std::optional<LibrarySkillRecord>> library_skill_by_cloud_identity(
                 owner_user_id, cloud_skill_id);
 }
 
-Result<std::vector<LibrarySkillRecord>> library_skills_all(Connection& connection) {
+Result<std::vector<records::LibrarySkillRecord>> library_skills_all(Connection& connection) {
   auto records = connection.query_all(
       fmt::format("SELECT {} FROM library_skills l ORDER BY l.created_at", LIBRARY_SKILL_COLUMNS),
       map_library_skill_row);
   if (!records) return fail(records.error());
   auto groups = tags_by_library_skill(connection);
   if (!groups) return fail(groups.error());
-  for (LibrarySkillRecord& record : *records) {
+  for (records::LibrarySkillRecord& record : *records) {
     if (auto group = groups->find(record.id); group != groups->end()) {
       record.tags = std::move(group->second);
     }
@@ -124,7 +124,7 @@ Result<std::vector<LibrarySkillRecord>> library_skills_all(Connection& connectio
   return records;
 }
 
-Result<void> insert_library_skill(Connection& connection, const LibrarySkillRecord& record) {
+Result<void> insert_library_skill(Connection& connection, const records::LibrarySkillRecord& record) {
   if (record.tags.empty()) return insert_row(connection, record);
   // The row and its tags go in together: a row whose tags failed would be reported as not
   // inserted while it stays, and a caller that then removes the skill's folder would leave a

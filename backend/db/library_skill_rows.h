@@ -15,36 +15,9 @@
 #include "base/result.h"
 #include "db/connection.h"
 #include "records/enums.h"
+#include "records/library_skill_record.h"
 
 namespace velmor::db {
-
-// One library skill. A record that was read carries the user's override in `title`,
-// `description` and `version` where one is set; the display_* fields carry the overrides alone.
-struct LibrarySkillRecord {
-  std::string id;
-  // The leaf folder name; several rows may share it.
-  std::string slug;
-  // The folder's path below the library root, "/"-separated; unique, the row's identity.
-  std::string rel_path;
-  std::string title;
-  std::optional<std::string> description;
-  std::optional<std::string> version;
-  std::optional<std::string> icon;
-  std::optional<std::string> icon_blob_ref;
-  std::optional<records::IconSource> icon_source;
-  std::string content_hash;
-  std::string manifest_json;
-  std::optional<std::string> display_name;
-  std::optional<std::string> display_description;
-  std::optional<std::string> display_version;
-  // Tag slugs in slot order.
-  std::vector<std::string> tags;
-  // Stored time texts, passed on unchanged.
-  std::string created_at;
-  std::string updated_at;
-
-  bool operator==(const LibrarySkillRecord&) const = default;
-};
 
 // The one column list every library-skill query selects (table alias `l`), for the `{}` of a
 // statement template. It ends with rel_path, out of the record's field order.
@@ -58,27 +31,28 @@ inline constexpr std::string_view LIBRARY_SKILL_COLUMNS =
 // Maps a row of LIBRARY_SKILL_COLUMNS, reading the columns in order; `tags` stays empty. An
 // icon_source text that no IconSource has fails with the conversion error of column 7
 // ("未知图标来源: {}").
-Result<LibrarySkillRecord> map_library_skill_row(const Row& row);
+Result<records::LibrarySkillRecord> map_library_skill_row(const Row& row);
 
 // Single-row lookups with their tags; no match is an absent result, not an error.
-Result<std::optional<LibrarySkillRecord>> library_skill_by_id(Connection& connection,
-                                                              std::string_view id);
-Result<std::optional<LibrarySkillRecord>> library_skill_by_rel_path(Connection& connection,
-                                                                    std::string_view rel_path);
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_id(Connection& connection,
+                                                                       std::string_view id);
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_rel_path(
+    Connection& connection, std::string_view rel_path);
 // Of the rows sharing `slug`, the one whose rel_path sorts first.
-Result<std::optional<LibrarySkillRecord>> library_skill_by_slug(Connection& connection,
-                                                                std::string_view slug);
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_slug(Connection& connection,
+                                                                         std::string_view slug);
 // The skill that `owner_user_id` links to `cloud_skill_id` (at most one).
-Result<std::optional<LibrarySkillRecord>> library_skill_by_cloud_identity(
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_cloud_identity(
     Connection& connection, std::string_view owner_user_id, std::string_view cloud_skill_id);
 
 // Every row with its tags, ordered by created_at as text. Two statements whatever the number of
 // skills; the first row that fails to map fails the whole call.
-Result<std::vector<LibrarySkillRecord>> library_skills_all(Connection& connection);
+Result<std::vector<records::LibrarySkillRecord>> library_skills_all(Connection& connection);
 
 // Inserts the record's sixteen columns as they are, then its tags (none when the list is empty).
 // A failure of either leaves no trace: the row and its tags go in together or not at all.
-Result<void> insert_library_skill(Connection& connection, const LibrarySkillRecord& record);
+Result<void> insert_library_skill(Connection& connection,
+                                  const records::LibrarySkillRecord& record);
 
 // Copies the row `source_id` into a new row `new_id` at `rel_path`: slug, file-projection texts,
 // content hash and manifest come from the source; the icon and its source are the given ones;

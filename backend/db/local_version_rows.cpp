@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kManifestColumn = 4;
 
-Result<LocalVersionRecord> map_local_version_row(const Row& row) {
-  LocalVersionRecord record;
+Result<records::LocalVersionRecord> map_local_version_row(const Row& row) {
+  records::LocalVersionRecord record;
   std::string manifest_json;
   RowFields fields(row);
   fields.text(0, record.id).text(1, record.skill_path).text(2, record.version_no);
@@ -34,7 +34,7 @@ DatabaseError write_failed() {
 
 }  // namespace
 
-Result<std::optional<LocalVersionRecord>> find_local_version(Connection& connection,
+Result<std::optional<records::LocalVersionRecord>> find_local_version(Connection& connection,
                                                              std::string_view skill_path,
                                                              std::string_view content_hash) {
   return connection.query_optional(
@@ -43,7 +43,7 @@ Result<std::optional<LocalVersionRecord>> find_local_version(Connection& connect
       map_local_version_row, skill_path, content_hash);
 }
 
-DbResult<LocalVersionRecord> record_local_skill_version(Connection& connection,
+DbResult<records::LocalVersionRecord> record_local_skill_version(Connection& connection,
                                                         const records::SkillManifest& manifest) {
   const std::string& path = manifest.root_path;
   auto known = find_local_version(connection, path, manifest.content_hash);

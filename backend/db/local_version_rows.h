@@ -14,38 +14,24 @@
 #include "base/result.h"
 #include "db/connection.h"
 #include "db/database_error.h"
+#include "records/local_version_record.h"
 #include "records/manifest.h"
 
 namespace velmor::db {
 
-struct LocalVersionRecord {
-  std::string id;
-  // The folder, as the manifest's root path text.
-  std::string skill_path;
-  // "3.0.0" and the like; a text, never a number.
-  std::string version_no;
-  std::string content_hash;
-  records::SkillManifest manifest;
-  // The stored datetime('now') text, passed on unchanged.
-  std::string created_at;
-
-  bool operator==(const LocalVersionRecord&) const = default;
-};
-
 // The version of `skill_path` with exactly this content, if one was recorded. A stored manifest
 // text that cannot be read fails with the conversion error of column 4 carrying the reader's
 // message; other failures are the engine's.
-Result<std::optional<LocalVersionRecord>> find_local_version(Connection& connection,
-                                                             std::string_view skill_path,
-                                                             std::string_view content_hash);
+Result<std::optional<records::LocalVersionRecord>> find_local_version(
+    Connection& connection, std::string_view skill_path, std::string_view content_hash);
 
 // The version of the manifest's folder (its root path) holding the manifest's content: the one
 // already recorded, unchanged, or else a new row labelled by next_local_version_label over the
 // folder's labels, with a new id, the manifest's compact JSON and the engine's current time.
 // Engine failures are DatabaseError::Sqlite; a new row that cannot be read back, or a folder
 // whose labels leave no higher number, is DatabaseError::Message "本地版本写入失败".
-DbResult<LocalVersionRecord> record_local_skill_version(Connection& connection,
-                                                        const records::SkillManifest& manifest);
+DbResult<records::LocalVersionRecord> record_local_skill_version(
+    Connection& connection, const records::SkillManifest& manifest);
 
 // Moves every version of `old_skill_path` to `new_skill_path` (a folder taken into the library
 // keeps its history); returns the number of rows moved.

@@ -27,8 +27,8 @@ bool remove_deployed_link(platform::FileOps& ops, const stdfs::path& target, uin
   return true;
 }
 
-Result<void> delete_rows(db::Connection& connection, const db::LibrarySkillRecord& skill,
-                         const std::vector<db::DeploymentRecord>& deployments) {
+Result<void> delete_rows(db::Connection& connection, const records::LibrarySkillRecord& skill,
+                         const std::vector<records::DeploymentRecord>& deployments) {
   auto transaction = db::Transaction::begin(connection);
   if (!transaction) return fail(transaction.error());
   for (const auto& deployment : deployments) {

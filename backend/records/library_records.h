@@ -9,24 +9,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "db/attribution_rows.h"
-#include "db/deployment_rows.h"
-#include "db/library_skill_rows.h"
-#include "db/local_version_rows.h"
+#include "records/attribution_record.h"
+#include "records/deployment_record.h"
 #include "records/enums.h"
-#include "records/json_write.h"
+#include "records/library_skill_record.h"
+#include "records/local_version_record.h"
 #include "records/manifest.h"
+#include "records/record_fields.h"
 
 namespace velmor::records {
 
 // One library skill as the library list shows it: the skill's keys, then the nine keys below,
 // all in one flat object of 26 keys.
 struct LibrarySkillListItem {
-  db::LibrarySkillRecord skill;
+  LibrarySkillRecord skill;
   // The link of the account the list was asked for; none when that account has no link.
-  std::optional<db::AttributionRecord> attribution;
+  std::optional<AttributionRecord> attribution;
   // The workspaces any account on this computer links the skill into.
   std::vector<std::string> attribution_workspace_ids;
   ActionState action_state = ActionState::Idle;
@@ -37,38 +38,32 @@ struct LibrarySkillListItem {
   // Milliseconds since the Unix epoch; none when the folder's times cannot be read.
   std::optional<uint64_t> created_at_ms;
   std::optional<uint64_t> modified_at_ms;
-  std::vector<db::DeploymentRecord> deployments;
+  std::vector<DeploymentRecord> deployments;
+
+  static constexpr auto json_fields() {
+    return std::tuple{
+        flattened(&LibrarySkillListItem::skill),
+        field("attribution", &LibrarySkillListItem::attribution),
+        field("attributionWorkspaceIds", &LibrarySkillListItem::attribution_workspace_ids),
+        field("actionState", &LibrarySkillListItem::action_state),
+        field("listingSyncState", &LibrarySkillListItem::listing_sync_state),
+        field("source", &LibrarySkillListItem::source),
+        field("libraryPath", &LibrarySkillListItem::library_path),
+        field("createdAtMs", &LibrarySkillListItem::created_at_ms),
+        field("modifiedAtMs", &LibrarySkillListItem::modified_at_ms),
+        field("deployments", &LibrarySkillListItem::deployments)};
+  }
 };
 
 // A folder prepared for upload: the manifest just built and the version recorded for it.
 struct PreparedSkillUpload {
   SkillManifest manifest;
-  db::LocalVersionRecord local_version;
-};
+  LocalVersionRecord local_version;
 
-template <>
-struct JsonWrite<db::LibrarySkillRecord> {
-  static void write(JsonOut& out, const db::LibrarySkillRecord& value);
-};
-template <>
-struct JsonWrite<db::AttributionRecord> {
-  static void write(JsonOut& out, const db::AttributionRecord& value);
-};
-template <>
-struct JsonWrite<db::DeploymentRecord> {
-  static void write(JsonOut& out, const db::DeploymentRecord& value);
-};
-template <>
-struct JsonWrite<db::LocalVersionRecord> {
-  static void write(JsonOut& out, const db::LocalVersionRecord& value);
-};
-template <>
-struct JsonWrite<LibrarySkillListItem> {
-  static void write(JsonOut& out, const LibrarySkillListItem& value);
-};
-template <>
-struct JsonWrite<PreparedSkillUpload> {
-  static void write(JsonOut& out, const PreparedSkillUpload& value);
+  static constexpr auto json_fields() {
+    return std::tuple{field("manifest", &PreparedSkillUpload::manifest),
+                      field("localVersion", &PreparedSkillUpload::local_version)};
+  }
 };
 
 }  // namespace velmor::records

@@ -12,8 +12,8 @@
 //
 // A std::optional member is optional (absent or null gives none); `defaulted` marks a member
 // whose absence keeps the value it was initialised with (it may also end the array form); every
-// other member is required. `flattened` writes a nested record's keys inline (written records
-// only).
+// other member is required. `flattened` writes a nested record's keys inline and `field_as<W>`
+// writes a member in the form of W (both for written records only).
 #pragma once
 
 #include <array>
@@ -48,6 +48,15 @@ struct FlatField {
   M O::*member;
 };
 
+// A written-only member whose JSON form is that of W, built from the member's value (e.g. a
+// stored time text sent in another form).
+template <class W, class O, class M>
+struct ConvertedField {
+  using Member = M;
+  std::string_view key;
+  M O::*member;
+};
+
 template <class O, class M>
 constexpr Field<O, M> field(std::string_view key, M O::*member) {
   return {key, member, kIsOptional<M> ? FieldRule::Optional : FieldRule::Required};
@@ -56,6 +65,11 @@ constexpr Field<O, M> field(std::string_view key, M O::*member) {
 template <class O, class M>
 constexpr Field<O, M> defaulted(std::string_view key, M O::*member) {
   return {key, member, FieldRule::Defaulted};
+}
+
+template <class W, class O, class M>
+constexpr ConvertedField<W, O, M> field_as(std::string_view key, M O::*member) {
+  return {key, member};
 }
 
 template <class O, class M>

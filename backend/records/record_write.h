@@ -16,6 +16,12 @@ void write_field(JsonOut& out, const O& owner, const Field<O, M>& f) {
   write_json(out, owner.*(f.member));
 }
 
+template <class W, class O, class M>
+void write_field(JsonOut& out, const O& owner, const ConvertedField<W, O, M>& f) {
+  out.key(f.key);
+  write_json(out, W{owner.*(f.member)});
+}
+
 template <class T>
 void write_fields(JsonOut& out, const T& value);
 

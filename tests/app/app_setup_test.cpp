@@ -48,7 +48,7 @@ class AppSetupTest : public ::testing::Test {
     return std::move(*connection);
   }
   void add_skill(db::Connection& db, const std::string& slug) {
-    db::LibrarySkillRecord skill;
+    records::LibrarySkillRecord skill;
     skill.id = "skill-" + slug;
     skill.slug = slug;
     skill.rel_path = slug;
@@ -108,7 +108,7 @@ TEST_F(AppSetupTest, RecoversUninstallBackupsInAgentSkillFolders) {
   {
     auto db = open_db();
     add_skill(db, "kept");
-    db::DeploymentRecord deployment;
+    records::DeploymentRecord deployment;
     deployment.id = "dep-kept";
     deployment.library_skill_id = "skill-kept";
     deployment.agent_instance_id = "claude-code:" + path_text(home.home() / ".claude");

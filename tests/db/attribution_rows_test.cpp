@@ -56,7 +56,7 @@ TEST_F(AttributionRowsTest, AttributionOfFindsOnlyTheOwnersLink) {
   auto found = attribution_of(db(), "skill-a", "owner-p");
   ASSERT_TRUE(found) << found.error().text;
   ASSERT_TRUE(found->has_value());
-  const AttributionRecord want{"skill-a",
+  const records::AttributionRecord want{"skill-a",
                                "owner-p",
                                "cloud-1",
                                "ws-1",

@@ -30,7 +30,7 @@ class DeploymentRowsTest : public testing::RowsTest {
     add_skill_row("skill-b", "beta");
   }
 
-  void insert(const DeploymentRecord& record) {
+  void insert(const records::DeploymentRecord& record) {
     auto inserted = insert_deployment(db(), record);
     ASSERT_TRUE(inserted) << inserted.error().text;
   }
@@ -39,7 +39,7 @@ class DeploymentRowsTest : public testing::RowsTest {
     return column("skill_deployments", column_name, "id", id);
   }
 
-  DeploymentRecord load(std::string_view path) {
+  records::DeploymentRecord load(std::string_view path) {
     auto found = load_deployment_by_path(db(), path);
     EXPECT_TRUE(found) << found.error().text;
     if (!found || !*found) {
@@ -51,19 +51,19 @@ class DeploymentRowsTest : public testing::RowsTest {
 };
 
 TEST_F(DeploymentRowsTest, InsertedRecordsReadBackFieldForField) {
-  DeploymentRecord agent =
+  records::DeploymentRecord agent =
       agent_deployment("dep-agent", "skill-a", "/home/u/.claude/skills/alpha", "claude-code@cli");
   agent.health_status = DeploymentHealth::LinkReplaced;
   agent.fallback_reason = "symlink_failed: x; junction_failed: y";
   agent.last_error = "something";
   agent.last_checked_at = "2024-05-01T08:00:00+00:00";
   agent.updated_at = "2024-05-01T09:00:00.123+00:00";
-  DeploymentRecord project =
+  records::DeploymentRecord project =
       project_deployment("dep-project", "skill-a", "/work/app/.claude/skills/alpha", "/work/app");
   project.project_id.reset();
   project.health_status = DeploymentHealth::TargetMissing;
 
-  for (const DeploymentRecord& record : {agent, project}) {
+  for (const records::DeploymentRecord& record : {agent, project}) {
     SCOPED_TRACE(record.id);
     insert(record);
     EXPECT_EQ(load(record.target_path), record);
@@ -93,7 +93,7 @@ TEST_F(DeploymentRowsTest, PathsAreStoredInThePortableForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string id = "dep-" + std::to_string(++n);
-    const DeploymentRecord record =
+    const records::DeploymentRecord record =
         project_deployment(id, "skill-a", c.target_path, *c.project_root);
     insert(record);
     EXPECT_EQ(raw("target_path", id), c.want_target);
@@ -156,7 +156,7 @@ TEST_F(DeploymentRowsTest, DeploymentsOfASkillAreOldestFirst) {
                                                       {"dep-middle", "2024-05-02T00:00:00+00:00"}};
   int n = 0;
   for (const auto& [id, created] : made) {
-    DeploymentRecord record =
+    records::DeploymentRecord record =
         agent_deployment(id, "skill-a", "/agents/" + id, "instance-" + std::to_string(++n));
     record.created_at = created;
     insert(record);
@@ -196,7 +196,7 @@ TEST_F(DeploymentRowsTest, HealthUpdateReplacesTheHashOnlyWhenGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(db().execute("DELETE FROM skill_deployments"));
-    DeploymentRecord record = agent_deployment("dep-1", "skill-a", "/agents/alpha", "instance-1");
+    records::DeploymentRecord record = agent_deployment("dep-1", "skill-a", "/agents/alpha", "instance-1");
     record.last_error = "earlier error";
     insert(record);
     ASSERT_TRUE(set_deployment_health(db(), "dep-1", c.health, c.hash, c.error));
@@ -209,7 +209,7 @@ TEST_F(DeploymentRowsTest, HealthUpdateReplacesTheHashOnlyWhenGiven) {
 }
 
 TEST_F(DeploymentRowsTest, ModeSwitchMakesTheDeploymentHealthy) {
-  DeploymentRecord record = agent_deployment("dep-1", "skill-a", "/agents/alpha", "instance-1");
+  records::DeploymentRecord record = agent_deployment("dep-1", "skill-a", "/agents/alpha", "instance-1");
   record.health_status = DeploymentHealth::LinkBroken;
   record.last_error = "broken";
   insert(record);
@@ -268,13 +268,13 @@ TEST_F(DeploymentRowsTest, OtherSkillsAtATargetAreDeletedAndCounted) {
 TEST_F(DeploymentRowsTest, RefusedInsertsChangeNothing) {
   insert(agent_deployment("dep-agent", "skill-a", "/agents/one/alpha", "instance-1"));
   insert(project_deployment("dep-project", "skill-a", "/proj/.skills/alpha", "/proj"));
-  auto with = [](DeploymentRecord record, auto change) {
+  auto with = [](records::DeploymentRecord record, auto change) {
     change(record);
     return record;
   };
   struct Case {
     std::string name;
-    DeploymentRecord record;
+    records::DeploymentRecord record;
     std::string want_prefix;
   } cases[] = {
       {"same skill, same agent instance, other path",
@@ -293,19 +293,19 @@ TEST_F(DeploymentRowsTest, RefusedInsertsChangeNothing) {
        "UNIQUE constraint failed"},
       {"project deployment as a link",
        with(project_deployment("dep-x", "skill-b", "/other/.skills/beta", "/other"),
-            [](DeploymentRecord& r) { r.mode = DeploymentMode::Symlink; }),
+            [](records::DeploymentRecord& r) { r.mode = DeploymentMode::Symlink; }),
        "CHECK constraint failed"},
       {"agent deployment with a project root",
        with(agent_deployment("dep-x", "skill-b", "/agents/beta", "instance-2"),
-            [](DeploymentRecord& r) { r.project_root = "/proj"; }),
+            [](records::DeploymentRecord& r) { r.project_root = "/proj"; }),
        "CHECK constraint failed"},
       {"agent deployment without a tool",
        with(agent_deployment("dep-x", "skill-b", "/agents/beta", "instance-2"),
-            [](DeploymentRecord& r) { r.tool_type.reset(); }),
+            [](records::DeploymentRecord& r) { r.tool_type.reset(); }),
        "CHECK constraint failed"},
       {"project deployment without a root",
        with(project_deployment("dep-x", "skill-b", "/other/.skills/beta", "/other"),
-            [](DeploymentRecord& r) { r.project_root.reset(); }),
+            [](records::DeploymentRecord& r) { r.project_root.reset(); }),
        "CHECK constraint failed"},
       {"unknown library skill", agent_deployment("dep-x", "nobody", "/agents/nobody", "instance-2"),
        "FOREIGN KEY constraint failed"},

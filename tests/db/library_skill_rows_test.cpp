@@ -30,7 +30,7 @@ class LibrarySkillRowsTest : public testing::RowsTest {
     return column("library_skills", column_name, "id", id);
   }
 
-  LibrarySkillRecord read(std::string_view id) {
+  records::LibrarySkillRecord read(std::string_view id) {
     auto found = library_skill_by_id(db(), id);
     EXPECT_TRUE(found) << found.error().text;
     if (!found || !*found) {
@@ -45,8 +45,8 @@ class LibrarySkillRowsTest : public testing::RowsTest {
   }
 
   // A record that every override and icon field of the record type exercises.
-  static LibrarySkillRecord full_record(std::string id, std::string rel_path) {
-    LibrarySkillRecord r = skill_record(std::move(id), std::move(rel_path));
+  static records::LibrarySkillRecord full_record(std::string id, std::string rel_path) {
+    records::LibrarySkillRecord r = skill_record(std::move(id), std::move(rel_path));
     r.description = "folder description";
     r.version = "1.0.0";
     r.icon = "icon-text";
@@ -89,7 +89,7 @@ TEST_F(LibrarySkillRowsTest, ReadsShowOverridesWhereSetAndKeepThemApart) {
     if (!c.update.empty()) {
       ASSERT_TRUE(db().execute_batch("UPDATE library_skills SET " + c.update));
     }
-    const LibrarySkillRecord r = read("skill-1");
+    const records::LibrarySkillRecord r = read("skill-1");
     EXPECT_EQ(r.title, c.want_title);
     EXPECT_EQ(r.description, c.want_description);
     EXPECT_EQ(r.version, c.want_version);
@@ -112,7 +112,7 @@ TEST_F(LibrarySkillRowsTest, LookupsMatchExactTextAndFillTags) {
   add_attribution_row("skill-other", "owner-p", "cloud-1", "ws-1");
   set_tags("skill-grouped", {"code-review", "development"});
 
-  using Lookup = std::function<Result<std::optional<LibrarySkillRecord>>()>;
+  using Lookup = std::function<Result<std::optional<records::LibrarySkillRecord>>()>;
   struct Case {
     std::string name;
     Lookup lookup;
@@ -237,10 +237,10 @@ TEST_F(LibrarySkillRowsTest, MappingReportsTheFirstBadColumnInColumnOrder) {
 }
 
 TEST_F(LibrarySkillRowsTest, InsertWritesEveryColumnAndTheTags) {
-  const LibrarySkillRecord record = full_record("skill-1", "group/pdf");
+  const records::LibrarySkillRecord record = full_record("skill-1", "group/pdf");
   ASSERT_TRUE(insert_library_skill(db(), record));
 
-  LibrarySkillRecord want = record;
+  records::LibrarySkillRecord want = record;
   want.tags = {"development", "code-review"};
   EXPECT_EQ(read("skill-1"), want);
   EXPECT_EQ(raw("icon_source", "skill-1"), "auto_system");
@@ -254,7 +254,7 @@ TEST_F(LibrarySkillRowsTest, InsertOfAReadRecordStoresTheShownTextsAsTheFolderTe
   ASSERT_TRUE(db().execute(
       "UPDATE library_skills SET title = 'Old', description = 'old d', version = '1.0.0', "
       "display_name = 'New', display_description = 'new d', display_version = '2.0.0'"));
-  LibrarySkillRecord copy = read("skill-src");
+  records::LibrarySkillRecord copy = read("skill-src");
   copy.id = "skill-copy";
   copy.rel_path = ".spaces/ws/src";
   ASSERT_TRUE(insert_library_skill(db(), copy));
@@ -268,14 +268,14 @@ TEST_F(LibrarySkillRowsTest, RefusedInsertsChangeNothing) {
   ASSERT_TRUE(insert_library_skill(db(), full_record("skill-1", "pdf")));
   struct Case {
     std::string name;
-    LibrarySkillRecord record;
+    records::LibrarySkillRecord record;
     std::string want_prefix;
   } cases[] = {
       {"rel path taken", full_record("skill-2", "pdf"), "UNIQUE constraint failed"},
       {"id taken", full_record("skill-1", "other"), "UNIQUE constraint failed"},
       {"five known tags break the slot check",
        [] {
-         LibrarySkillRecord r = full_record("skill-3", "third");
+         records::LibrarySkillRecord r = full_record("skill-3", "third");
          r.tags = {"ai-agent", "development", "bug-fix", "code-review", "git-assistant"};
          return r;
        }(),
@@ -296,7 +296,7 @@ TEST_F(LibrarySkillRowsTest, AFailedInsertInsideACallersTransactionUndoesOnlyIts
   auto transaction = Transaction::begin(db());
   ASSERT_TRUE(transaction);
   ASSERT_TRUE(insert_library_skill(transaction->connection(), full_record("skill-1", "one")));
-  LibrarySkillRecord bad = full_record("skill-2", "two");
+  records::LibrarySkillRecord bad = full_record("skill-2", "two");
   bad.tags = {"ai-agent", "development", "bug-fix", "code-review", "git-assistant"};
   ASSERT_FALSE(insert_library_skill(transaction->connection(), bad));
   EXPECT_TRUE(db().in_transaction());

@@ -36,10 +36,10 @@ bool is_uuid_v4(const std::string& text) {
 
 class LocalVersionRowsTest : public testing::RowsTest {
  protected:
-  LocalVersionRecord record(std::string root, std::string hash) {
+  records::LocalVersionRecord record(std::string root, std::string hash) {
     auto recorded = record_local_skill_version(db(), manifest_of(std::move(root), std::move(hash)));
     EXPECT_TRUE(recorded) << (recorded ? "" : recorded.error().text());
-    return recorded ? *recorded : LocalVersionRecord{};
+    return recorded ? *recorded : records::LocalVersionRecord{};
   }
 
   void add_version_row(std::string_view path, std::string_view label, std::string_view hash,
@@ -55,7 +55,7 @@ class LocalVersionRowsTest : public testing::RowsTest {
 };
 
 TEST_F(LocalVersionRowsTest, FirstVersionOfFolderIsStoredWithCompactManifest) {
-  const LocalVersionRecord first = record("/skills/alpha", "hash-1");
+  const records::LocalVersionRecord first = record("/skills/alpha", "hash-1");
 
   EXPECT_TRUE(is_uuid_v4(first.id)) << first.id;
   EXPECT_EQ(first.skill_path, "/skills/alpha");
@@ -71,7 +71,7 @@ TEST_F(LocalVersionRowsTest, FirstVersionOfFolderIsStoredWithCompactManifest) {
 }
 
 TEST_F(LocalVersionRowsTest, SameContentReturnsTheFirstRecordAndAddsNoRow) {
-  const LocalVersionRecord first = record("/skills/alpha", "hash-1");
+  const records::LocalVersionRecord first = record("/skills/alpha", "hash-1");
   // A manifest describing the files differently but with the same content hash is the same
   // content: the stored record comes back as it was.
   records::SkillManifest changed = manifest_of("/skills/alpha", "hash-1");
@@ -166,7 +166,7 @@ TEST_F(LocalVersionRowsTest, RefusedInsertIsAnEngineError) {
 }
 
 TEST_F(LocalVersionRowsTest, FindIsExactOnPathAndContent) {
-  const LocalVersionRecord first = record("/skills/alpha", "hash-1");
+  const records::LocalVersionRecord first = record("/skills/alpha", "hash-1");
   struct Case {
     std::string path;
     std::string hash;
@@ -188,7 +188,7 @@ TEST_F(LocalVersionRowsTest, FindIsExactOnPathAndContent) {
 }
 
 TEST_F(LocalVersionRowsTest, MovedHistoryContinuesAtTheNewPlace) {
-  const LocalVersionRecord first = record("/agents/alpha", "hash-1");
+  const records::LocalVersionRecord first = record("/agents/alpha", "hash-1");
   record("/agents/alpha", "hash-2");
   record("/agents/beta", "hash-1");
 

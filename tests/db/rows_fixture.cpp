@@ -68,8 +68,8 @@ std::string RowsTest::column(std::string_view table, std::string_view column,
   return *value;
 }
 
-LibrarySkillRecord skill_record(std::string id, std::string rel_path) {
-  LibrarySkillRecord record;
+records::LibrarySkillRecord skill_record(std::string id, std::string rel_path) {
+  records::LibrarySkillRecord record;
   const auto slash = rel_path.rfind('/');
   record.slug = slash == std::string::npos ? rel_path : rel_path.substr(slash + 1);
   record.id = std::move(id);
@@ -82,9 +82,9 @@ LibrarySkillRecord skill_record(std::string id, std::string rel_path) {
   return record;
 }
 
-DeploymentRecord agent_deployment(std::string id, std::string skill_id, std::string target_path,
+records::DeploymentRecord agent_deployment(std::string id, std::string skill_id, std::string target_path,
                                   std::string agent_instance_id) {
-  DeploymentRecord record;
+  records::DeploymentRecord record;
   record.id = std::move(id);
   record.library_skill_id = std::move(skill_id);
   record.target_path = std::move(target_path);
@@ -100,9 +100,9 @@ DeploymentRecord agent_deployment(std::string id, std::string skill_id, std::str
   return record;
 }
 
-DeploymentRecord project_deployment(std::string id, std::string skill_id, std::string target_path,
+records::DeploymentRecord project_deployment(std::string id, std::string skill_id, std::string target_path,
                                     std::string project_root) {
-  DeploymentRecord record =
+  records::DeploymentRecord record =
       agent_deployment(std::move(id), std::move(skill_id), std::move(target_path), "unused");
   record.scope = records::DeploymentScope::Project;
   record.agent_instance_id.reset();

@@ -44,11 +44,11 @@ class RowsTest : public ::testing::Test {
 };
 
 // A record as the library writes a new skill: no overrides, no tags, both times kInsertTime.
-LibrarySkillRecord skill_record(std::string id, std::string rel_path);
+records::LibrarySkillRecord skill_record(std::string id, std::string rel_path);
 
-DeploymentRecord agent_deployment(std::string id, std::string skill_id, std::string target_path,
+records::DeploymentRecord agent_deployment(std::string id, std::string skill_id, std::string target_path,
                                   std::string agent_instance_id);
-DeploymentRecord project_deployment(std::string id, std::string skill_id, std::string target_path,
+records::DeploymentRecord project_deployment(std::string id, std::string skill_id, std::string target_path,
                                     std::string project_root);
 
 // True for the engine's datetime('now') form "YYYY-MM-DD HH:MM:SS".

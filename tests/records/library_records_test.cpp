@@ -11,8 +11,8 @@
 namespace velmor::records {
 namespace {
 
-db::LibrarySkillRecord full_skill() {
-  db::LibrarySkillRecord s;
+records::LibrarySkillRecord full_skill() {
+  records::LibrarySkillRecord s;
   s.id = "skill-1";
   s.slug = "pdf";
   s.rel_path = ".spaces/ws-1/pdf";
@@ -33,7 +33,7 @@ db::LibrarySkillRecord full_skill() {
   return s;
 }
 
-db::AttributionRecord attribution() {
+records::AttributionRecord attribution() {
   return {"skill-1",
           "user-1",
           "cloud-1",
@@ -48,8 +48,8 @@ db::AttributionRecord attribution() {
           "2024-05-03 01:02:03"};
 }
 
-db::DeploymentRecord agent_copy() {
-  db::DeploymentRecord d;
+records::DeploymentRecord agent_copy() {
+  records::DeploymentRecord d;
   d.id = "dep-1";
   d.library_skill_id = "skill-1";
   d.target_path = "/home/u/.claude/skills/pdf";
@@ -66,8 +66,8 @@ db::DeploymentRecord agent_copy() {
   return d;
 }
 
-db::DeploymentRecord project_copy() {
-  db::DeploymentRecord d;
+records::DeploymentRecord project_copy() {
+  records::DeploymentRecord d;
   d.id = "dep-2";
   d.library_skill_id = "skill-1";
   d.target_path = "/work/app/.claude/skills/pdf";
