@@ -82,7 +82,7 @@ Result<void> setup_app(AppHandle& app) {
 
   auto connection = db::open_database(*data_dir);
   if (!connection) {
-    return fail(fmt::format(db::messages::kInitializeFailed, connection.error().text()));
+    return fail(fmt::format(db::messages::kInitializeFailed, connection.error().text));
   }
   // Until the state is registered the connection belongs to start-up alone.
   const stdfs::path root = prepare_library(app, *connection, *data_dir);

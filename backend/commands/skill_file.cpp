@@ -34,7 +34,7 @@ Result<std::string> prepare_skill_upload(AppHandle& app, const records::CommandA
     for (auto& manifest : manifests) {
       if (!manifest) return fail(manifest.error());
       auto version = db::record_local_skill_version(**guard, *manifest);
-      if (!version) return fail(version.error().to_error());
+      if (!version) return fail(version.error());
       prepared.push_back({std::move(*manifest), std::move(*version)});
     }
   }  // the lock is released before the result is written

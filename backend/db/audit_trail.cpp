@@ -10,17 +10,17 @@
 namespace velmor::db {
 namespace {
 
-DbResult<std::string> compact_metadata(const nlohmann::json& metadata) {
+Result<std::string> compact_metadata(const nlohmann::json& metadata) {
   try {
     return metadata.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(DatabaseError::json(error.what()));
+    return fail(json_error(error.what()));
   }
 }
 
 }  // namespace
 
-DbResult<void> record_audit_event(Connection& connection, std::string_view operation,
+Result<void> record_audit_event(Connection& connection, std::string_view operation,
                                   std::string_view resource_type,
                                   const std::optional<std::string>& resource_id,
                                   std::string_view result,
@@ -32,7 +32,7 @@ DbResult<void> record_audit_event(Connection& connection, std::string_view opera
       "INSERT INTO local_audit_events (id, operation, resource_type, resource_id, result, "
       "error_code, metadata_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
       uuid_text(), operation, resource_type, resource_id, result, error_code, *metadata_json);
-  if (!inserted) return std::unexpected(DatabaseError::sqlite(inserted.error()));
+  if (!inserted) return fail(sqlite_error(inserted.error()));
   return {};
 }
 
@@ -42,7 +42,7 @@ void audit_library_skill(Connection& connection, std::string_view operation,
   auto recorded = record_audit_event(connection, operation, kAuditResourceLibrarySkill, resource_id,
                                      kAuditResultSuccess, std::nullopt, metadata);
   if (!recorded) {
-    logger("velmor_lib::db")->warn(messages::kAuditWriteFailed, operation, recorded.error().text());
+    logger("velmor_lib::db")->warn(messages::kAuditWriteFailed, operation, recorded.error().text);
   }
 }
 

@@ -42,9 +42,9 @@ inline constexpr std::string_view kAuditResultSuccess = "success";
 // Inserts one row under a new random UUID; created_at comes from the column default. The
 // metadata is stored as compact JSON with object keys in ascending byte order (nlohmann::json
 // keeps its objects in a std::map), texts in UTF-8 with ill-formed bytes replaced. Engine
-// failures are DatabaseError::Sqlite, a metadata value that cannot be written DatabaseError::Json.
+// failures are an "sqlite error: {}" text, a metadata value that cannot be written a "json error: {}" text.
 // Requires: DB lock held; joins the caller's transaction, if any.
-DbResult<void> record_audit_event(Connection& connection, std::string_view operation,
+Result<void> record_audit_event(Connection& connection, std::string_view operation,
                                   std::string_view resource_type,
                                   const std::optional<std::string>& resource_id,
                                   std::string_view result,

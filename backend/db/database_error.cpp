@@ -1,32 +1,20 @@
-// Text forms of DatabaseError.
+// Text forms of the database layer's failures.
 #include "db/database_error.h"
 
 #include <fmt/format.h>
-
-#include <utility>
 
 #include "db/messages.h"
 
 namespace velmor::db {
 
-DatabaseError DatabaseError::sqlite(Error engine) { return {Kind::Sqlite, std::move(engine)}; }
-
-DatabaseError DatabaseError::json(std::string text) { return {Kind::Json, Error{std::move(text)}}; }
-
-DatabaseError DatabaseError::message(std::string text) {
-  return {Kind::Message, Error{std::move(text)}};
+Error sqlite_error(const Error& engine) {
+  return Error{fmt::format(messages::kSqliteError, engine.text), engine.kind};
 }
 
-std::string DatabaseError::text() const {
-  switch (kind) {
-    case Kind::Sqlite:
-      return fmt::format(messages::kSqliteError, cause.text);
-    case Kind::Json:
-      return fmt::format(messages::kJsonError, cause.text);
-    case Kind::Message:
-      return fmt::format(messages::kMessageError, cause.text);
-  }
-  return cause.text;
+Error json_error(std::string_view text) { return Error{fmt::format(messages::kJsonError, text)}; }
+
+Error database_message_error(std::string_view text) {
+  return Error{fmt::format(messages::kMessageError, text)};
 }
 
 }  // namespace velmor::db

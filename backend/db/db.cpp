@@ -10,23 +10,23 @@
 
 namespace velmor::db {
 
-DbResult<Connection> open_database(const std::filesystem::path& app_data_dir) {
+Result<Connection> open_database(const std::filesystem::path& app_data_dir) {
   const std::filesystem::path file = app_data_dir / kDatabaseFileName;
   auto connection = Connection::open(file);
-  if (!connection) return std::unexpected(DatabaseError::sqlite(connection.error()));
+  if (!connection) return fail(sqlite_error(connection.error()));
   // The engine silently falls back to reading when the file cannot be written, and a fully
   // migrated database would then pass every start-up step; refuse it now rather than fail every
   // command later.
   if (connection->read_only()) {
-    return std::unexpected(DatabaseError::sqlite(engine_error_for_code(SQLITE_READONLY)));
+    return fail(sqlite_error(engine_error_for_code(SQLITE_READONLY)));
   }
   for (const std::string_view pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;"}) {
     if (auto set = connection->execute_batch(pragma); !set) {
-      return std::unexpected(DatabaseError::sqlite(set.error()));
+      return fail(sqlite_error(set.error()));
     }
   }
   if (auto migrated = run_migrations(*connection); !migrated) {
-    return std::unexpected(DatabaseError::sqlite(migrated.error()));
+    return fail(sqlite_error(migrated.error()));
   }
   logger("velmor_lib::db")->info(messages::kDatabaseInitialized, file.string());
   return std::move(*connection);

@@ -15,10 +15,10 @@ namespace velmor::db {
 inline constexpr std::string_view kDatabaseFileName = "velmor.db";
 
 // Opens `app_data_dir`/velmor.db (created when missing), switches on WAL and foreign keys and
-// runs the migrations. Every failure is DatabaseError::Sqlite and releases the connection. A file
+// runs the migrations. Every failure is an "sqlite error: {}" text and releases the connection. A file
 // the engine can only open for reading is refused ("attempt to write a readonly database")
 // before anything touches it: every later write would fail.
-DbResult<Connection> open_database(const std::filesystem::path& app_data_dir);
+Result<Connection> open_database(const std::filesystem::path& app_data_dir);
 
 // Holding one is holding the DB lock; `*guard` is the connection.
 using DatabaseGuard = PoisonableMutex<Connection>::Guard;

@@ -28,8 +28,8 @@ Result<records::LocalVersionRecord> map_local_version_row(const Row& row) {
 
 Result<std::string> read_label(const Row& row) { return row.text(0); }
 
-DatabaseError write_failed() {
-  return DatabaseError::message(std::string(messages::kLocalVersionWriteFailed));
+Error write_failed() {
+  return database_message_error(messages::kLocalVersionWriteFailed);
 }
 
 }  // namespace
@@ -43,29 +43,29 @@ Result<std::optional<records::LocalVersionRecord>> find_local_version(Connection
       map_local_version_row, skill_path, content_hash);
 }
 
-DbResult<records::LocalVersionRecord> record_local_skill_version(Connection& connection,
+Result<records::LocalVersionRecord> record_local_skill_version(Connection& connection,
                                                         const records::SkillManifest& manifest) {
   const std::string& path = manifest.root_path;
   auto known = find_local_version(connection, path, manifest.content_hash);
-  if (!known) return std::unexpected(DatabaseError::sqlite(known.error()));
+  if (!known) return fail(sqlite_error(known.error()));
   if (*known) return std::move(**known);
 
   auto labels = connection.query_all(
       "SELECT version_no FROM local_skill_versions WHERE skill_path = ?1", read_label, path);
-  if (!labels) return std::unexpected(DatabaseError::sqlite(labels.error()));
+  if (!labels) return fail(sqlite_error(labels.error()));
   const std::optional<std::string> label = next_local_version_label(*labels);
-  if (!label) return std::unexpected(write_failed());
+  if (!label) return fail(write_failed());
 
   auto inserted = connection.execute(
       "INSERT INTO local_skill_versions (id, skill_path, version_no, content_hash, manifest_json) "
       "VALUES (?1, ?2, ?3, ?4, ?5)",
       uuid_text(), path, *label, manifest.content_hash,
       records::serialize_skill_manifest(manifest));
-  if (!inserted) return std::unexpected(DatabaseError::sqlite(inserted.error()));
+  if (!inserted) return fail(sqlite_error(inserted.error()));
 
   auto stored = find_local_version(connection, path, manifest.content_hash);
-  if (!stored) return std::unexpected(DatabaseError::sqlite(stored.error()));
-  if (!*stored) return std::unexpected(write_failed());
+  if (!stored) return fail(sqlite_error(stored.error()));
+  if (!*stored) return fail(write_failed());
   return std::move(**stored);
 }
 

@@ -28,9 +28,9 @@ Result<std::optional<records::LocalVersionRecord>> find_local_version(
 // The version of the manifest's folder (its root path) holding the manifest's content: the one
 // already recorded, unchanged, or else a new row labelled by next_local_version_label over the
 // folder's labels, with a new id, the manifest's compact JSON and the engine's current time.
-// Engine failures are DatabaseError::Sqlite; a new row that cannot be read back, or a folder
-// whose labels leave no higher number, is DatabaseError::Message "本地版本写入失败".
-DbResult<records::LocalVersionRecord> record_local_skill_version(
+// Engine failures are an "sqlite error: {}" text; a new row that cannot be read back, or a folder
+// whose labels leave no higher number, is "database error: {}" "本地版本写入失败".
+Result<records::LocalVersionRecord> record_local_skill_version(
     Connection& connection, const records::SkillManifest& manifest);
 
 // Moves every version of `old_skill_path` to `new_skill_path` (a folder taken into the library

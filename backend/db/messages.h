@@ -5,7 +5,7 @@
 
 namespace velmor::db::messages {
 
-// The three text forms of DatabaseError.
+// The three text forms of the database layer's failures.
 inline constexpr std::string_view kSqliteError = "sqlite error: {}";
 inline constexpr std::string_view kJsonError = "json error: {}";
 inline constexpr std::string_view kMessageError = "database error: {}";
@@ -29,7 +29,7 @@ inline constexpr std::string_view kWrongParameterCount =
 inline constexpr std::string_view kDatabaseInitialized = "Database initialized at {}";
 inline constexpr std::string_view kAppliedMigration = "Applied migration: {}";
 
-// Carried by DatabaseError::message, so callers see "database error: 本地版本写入失败".
+// Carried as a "database error: {}" text, so callers see "database error: 本地版本写入失败".
 inline constexpr std::string_view kLocalVersionWriteFailed = "本地版本写入失败";
 
 // The work is done but its journal row could not be finished (the engine's text).

@@ -15,8 +15,7 @@ CommandArgs CommandArgs::from_json(std::string command, std::string payload) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return args;
   if (text[first] != '{') {
-    // null means no arguments; any other value cannot carry named arguments.
-    if (const auto value = scan_json_value(text); value && *value == "null") return args;
+    // Only an object carries named arguments; null, a text, a number or an array cannot.
     args.bytes_payload_ = true;
     return args;
   }

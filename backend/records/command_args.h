@@ -16,8 +16,9 @@ namespace velmor::records {
 
 class CommandArgs {
  public:
-  // `payload` is the JSON text of the argument object; empty text or null means no arguments.
-  // Anything that is not an object is kept as an unreadable (bytes) payload.
+  // `payload` is the JSON text of the argument object; empty text (a call that sent no
+  // arguments) means none. Anything that is not an object, null included, is kept as an
+  // unreadable (bytes) payload.
   static CommandArgs from_json(std::string command, std::string payload);
   // A payload that carries raw bytes instead of a JSON object: every argument read fails.
   static CommandArgs bytes_payload(std::string command);

@@ -76,7 +76,7 @@ TEST_F(AuditTrailTest, MetadataOfEachOperationIsCompactWithKeysInAscendingOrder)
     SCOPED_TRACE(c.operation);
     auto recorded = record_audit_event(db(), c.operation, "library_skill", "skill-1", "success",
                                        std::nullopt, c.metadata);
-    ASSERT_TRUE(recorded) << recorded.error().text();
+    ASSERT_TRUE(recorded) << recorded.error().text;
     EXPECT_EQ(metadata_of_last(), c.want);
   }
 }
@@ -123,8 +123,7 @@ TEST_F(AuditTrailTest, RefusedRowIsAnEngineErrorOfTheLayer) {
   auto recorded =
       record_audit_event(db(), "op", "library_skill", "s", "success", std::nullopt, json::object());
   ASSERT_FALSE(recorded);
-  EXPECT_EQ(recorded.error().kind, DatabaseError::Kind::Sqlite);
-  EXPECT_EQ(recorded.error().text(), "sqlite error: audit is locked");
+  EXPECT_EQ(recorded.error().text, "sqlite error: audit is locked");
 }
 
 TEST_F(AuditTrailTest, LibrarySkillEventWritesSuccessRow) {

@@ -33,7 +33,7 @@ TEST(OpenDatabaseTest, FirstOpenCreatesTheFileAndAppliesEveryMigrationInOrder) {
   LogRecorder migrations_log("velmor_lib::db::migrations");
   LogRecorder db_log("velmor_lib::db");
   auto connection = open_database(home.root());
-  ASSERT_TRUE(connection) << connection.error().text();
+  ASSERT_TRUE(connection) << connection.error().text;
 
   const auto file = home.root() / "velmor.db";
   EXPECT_TRUE(std::filesystem::is_regular_file(file));
@@ -63,12 +63,12 @@ TEST(OpenDatabaseTest, LaterOpenAppliesAndChangesNothing) {
   std::vector<std::string> before;
   {
     auto first = open_database(home.root());
-    ASSERT_TRUE(first) << first.error().text();
+    ASSERT_TRUE(first) << first.error().text;
     before = rows(*first, "SELECT id, name, checksum, applied_at FROM _migrations ORDER BY id");
   }
   LogRecorder migrations_log("velmor_lib::db::migrations");
   auto second = open_database(home.root());
-  ASSERT_TRUE(second) << second.error().text();
+  ASSERT_TRUE(second) << second.error().text;
   EXPECT_TRUE(migrations_log.messages().empty());
   EXPECT_EQ(rows(*second, "SELECT id, name, checksum, applied_at FROM _migrations ORDER BY id"),
             before);
@@ -90,14 +90,13 @@ TEST(OpenDatabaseTest, FailuresAreSqliteErrorsAndLeaveTheFileAlone) {
     std::ofstream(file, std::ios::binary) << c.content;
     auto connection = open_database(home.root());
     ASSERT_FALSE(connection.has_value());
-    EXPECT_EQ(connection.error().kind, DatabaseError::Kind::Sqlite);
-    EXPECT_EQ(connection.error().text(), c.text);
+    EXPECT_EQ(connection.error().text, c.text);
     EXPECT_EQ(file_bytes(file), c.content);
   }
   velmor::testing::TempHome home;
   auto missing_folder = open_database(home.root() / "missing");
   ASSERT_FALSE(missing_folder.has_value());
-  EXPECT_EQ(missing_folder.error().text(), "sqlite error: unable to open database file");
+  EXPECT_EQ(missing_folder.error().text, "sqlite error: unable to open database file");
 }
 
 TEST(OpenDatabaseTest, AChangedMigrationStopsTheRunAndLeavesForeignKeysOn) {
@@ -115,7 +114,7 @@ TEST(OpenDatabaseTest, AChangedMigrationStopsTheRunAndLeavesForeignKeysOn) {
   }
   auto reopened = open_database(home.root());
   ASSERT_FALSE(reopened.has_value());
-  EXPECT_EQ(reopened.error().text(),
+  EXPECT_EQ(reopened.error().text,
             "sqlite error: migration 022_local_library_target_model checksum mismatch: "
             "迁移文件内容与已应用版本不一致");
   Connection look = testing::open_scratch(home.root() / "velmor.db");
@@ -123,12 +122,10 @@ TEST(OpenDatabaseTest, AChangedMigrationStopsTheRunAndLeavesForeignKeysOn) {
 }
 
 TEST(DatabaseErrorTest, TextFormsOfTheThreeVariants) {
-  EXPECT_EQ(DatabaseError::sqlite(Error{"Query returned no rows"}).text(),
+  EXPECT_EQ(sqlite_error(Error{"Query returned no rows"}).text,
             "sqlite error: Query returned no rows");
-  EXPECT_EQ(DatabaseError::json(std::string("expected value")).text(),
-            "json error: expected value");
-  EXPECT_EQ(DatabaseError::message(std::string("本地版本写入失败")).to_error().text,
-            "database error: 本地版本写入失败");
+  EXPECT_EQ(json_error("expected value").text, "json error: expected value");
+  EXPECT_EQ(database_message_error("本地版本写入失败").text, "database error: 本地版本写入失败");
 }
 
 TEST(DatabaseStateTest, LockIsExclusiveAndPoisonedByAFailureInside) {

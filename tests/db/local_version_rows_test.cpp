@@ -38,7 +38,7 @@ class LocalVersionRowsTest : public testing::RowsTest {
  protected:
   records::LocalVersionRecord record(std::string root, std::string hash) {
     auto recorded = record_local_skill_version(db(), manifest_of(std::move(root), std::move(hash)));
-    EXPECT_TRUE(recorded) << (recorded ? "" : recorded.error().text());
+    EXPECT_TRUE(recorded) << (recorded ? "" : recorded.error().text);
     return recorded ? *recorded : records::LocalVersionRecord{};
   }
 
@@ -78,7 +78,7 @@ TEST_F(LocalVersionRowsTest, SameContentReturnsTheFirstRecordAndAddsNoRow) {
   changed.files[0].path = "OTHER.md";
   auto again = record_local_skill_version(db(), changed);
 
-  ASSERT_TRUE(again) << again.error().text();
+  ASSERT_TRUE(again) << again.error().text;
   EXPECT_EQ(*again, first);
   EXPECT_EQ(version_count(), "1");
 }
@@ -123,11 +123,10 @@ TEST_F(LocalVersionRowsTest, UnreadableStoredManifestFailsAndAddsNothing) {
   auto recorded = record_local_skill_version(db(), manifest_of("/skills/alpha", "hash-1"));
 
   ASSERT_FALSE(recorded);
-  EXPECT_EQ(recorded.error().kind, DatabaseError::Kind::Sqlite);
-  EXPECT_THAT(recorded.error().text(),
+  EXPECT_THAT(recorded.error().text,
               StartsWith("sqlite error: Conversion error from type Text at index: 4, "));
   // The reader's message keeps its position in the stored text.
-  EXPECT_THAT(recorded.error().text(), EndsWith(" at line 1 column 12"));
+  EXPECT_THAT(recorded.error().text, EndsWith(" at line 1 column 12"));
   EXPECT_EQ(rows(db(), "SELECT * FROM local_skill_versions"), before);
 }
 
@@ -137,7 +136,7 @@ TEST_F(LocalVersionRowsTest, NoNumberAboveTheLargestIsAWriteFailure) {
   auto recorded = record_local_skill_version(db(), manifest_of("/skills/alpha", "hash-new"));
 
   ASSERT_FALSE(recorded);
-  EXPECT_EQ(recorded.error().text(), "database error: 本地版本写入失败");
+  EXPECT_EQ(recorded.error().text, "database error: 本地版本写入失败");
   EXPECT_EQ(version_count(), "1");
 }
 
@@ -149,8 +148,7 @@ TEST_F(LocalVersionRowsTest, RowMissingAfterInsertIsAWriteFailure) {
   auto recorded = record_local_skill_version(db(), manifest_of("/skills/alpha", "hash-1"));
 
   ASSERT_FALSE(recorded);
-  EXPECT_EQ(recorded.error().kind, DatabaseError::Kind::Message);
-  EXPECT_EQ(recorded.error().text(), "database error: 本地版本写入失败");
+  EXPECT_EQ(recorded.error().text, "database error: 本地版本写入失败");
 }
 
 TEST_F(LocalVersionRowsTest, RefusedInsertIsAnEngineError) {
@@ -161,7 +159,7 @@ TEST_F(LocalVersionRowsTest, RefusedInsertIsAnEngineError) {
   auto recorded = record_local_skill_version(db(), manifest_of("/skills/alpha", "hash-1"));
 
   ASSERT_FALSE(recorded);
-  EXPECT_EQ(recorded.error().text(), "sqlite error: versions are frozen");
+  EXPECT_EQ(recorded.error().text, "sqlite error: versions are frozen");
   EXPECT_EQ(version_count(), "0");
 }
 

@@ -12,7 +12,7 @@ namespace velmor::db::testing {
 
 void RowsTest::SetUp() {
   auto opened = open_database(home_.root());
-  ASSERT_TRUE(opened) << opened.error().text();
+  ASSERT_TRUE(opened) << opened.error().text;
   connection_.emplace(std::move(*opened));
 }
 

@@ -30,11 +30,11 @@ TEST(CommandArgsTest, KeepsTheCommandAndTheMembers) {
   EXPECT_EQ(args.raw("a"), "3");
   EXPECT_EQ(args.raw("b"), "[2]");
   EXPECT_FALSE(args.raw("c").has_value());
-  for (const char* payload : {"[]", "1", "\"x\"", "{bad", "{} {}"}) {
+  for (const char* payload : {"[]", "1", "\"x\"", "{bad", "{} {}", "null", " null "}) {
     SCOPED_TRACE(payload);
     EXPECT_TRUE(CommandArgs::from_json("c", payload).is_bytes_payload());
   }
-  for (const char* payload : {"", "  ", "null", " null "}) {
+  for (const char* payload : {"", "  "}) {
     SCOPED_TRACE(payload);
     const auto none = CommandArgs::from_json("c", payload);
     EXPECT_FALSE(none.is_bytes_payload());
