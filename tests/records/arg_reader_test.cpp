@@ -34,7 +34,9 @@ TEST(ArgReaderTest, ReadsRequiredTexts) {
       {"extra keys ignored", R"({"other":[1,{"x":null}],"path":"p"})", R"(ok "p")"},
       {"absent", R"({"Path":"p"})", missing_key(kOpen, "path")},
       {"empty payload", "", missing_key(kOpen, "path")},
-      {"null payload", "null", missing_key(kOpen, "path")},
+      {"null payload", "null",
+       path_error("command open_local_path expected a value for key path but the IPC call used a "
+                  "bytes payload")},
       {"null", R"({"path":null})", path_error("invalid type: null, expected a string")},
       {"integer", R"({"path":5})", path_error("invalid type: integer `5`, expected a string")},
       {"negative", R"({"path":-5})", path_error("invalid type: integer `-5`, expected a string")},
