@@ -51,19 +51,19 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
   std::error_code created;
   stdfs::create_directories(root, created);
   if (created)
-    log->warn(messages::kCreateLibraryRootFailed, path_text(root), io_error_text(created));
+    log->warn(msg::kCreateLibraryRootFailed, path_text(root), io_error_text(created));
 
   const InstanceCollector collect = [home] {
     return agents::collect_agent_instances(agents::DetectionContext::for_process(home));
   };
   if (auto recovered = clean_orphaned_library_backups(connection, root, collect); !recovered) {
-    log->warn(messages::kCleanOrphanedBackupsFailed, recovered.error().text);
+    log->warn(msg::kCleanOrphanedBackupsFailed, recovered.error().text);
   }
   auto cleaned = library::cleanup_deleted_managed_copies(connection, root);
   if (!cleaned) {
-    log->warn(messages::kReconcileSpaceCopiesFailed, cleaned.error().text);
+    log->warn(msg::kReconcileSpaceCopiesFailed, cleaned.error().text);
   } else if (cleaned->entities_removed != 0) {
-    log->info(messages::kReconciledSpaceCopies, cleaned->entities_removed, cleaned->links_removed);
+    log->info(msg::kReconciledSpaceCopies, cleaned->entities_removed, cleaned->links_removed);
   }
   return root;
 }
@@ -75,14 +75,14 @@ Result<void> setup_app(AppHandle& app) {
   // Step 1, the native window shadow, needs nothing: client-side decorations always draw it.
   auto data_dir = app.platform().paths->app_data_dir();
   if (!data_dir) {
-    return fail(fmt::format(messages::kResolveAppDataFailed, data_dir.error().text));
+    return fail(fmt::format(msg::kResolveAppDataFailed, data_dir.error().text));
   }
   std::error_code ignored;
   stdfs::create_directories(*data_dir, ignored);
 
   auto connection = db::open_database(*data_dir);
   if (!connection) {
-    return fail(fmt::format(db::messages::kInitializeFailed, connection.error().text));
+    return fail(fmt::format(db::msg::kInitializeFailed, connection.error().text));
   }
   // Until the state is registered the connection belongs to start-up alone.
   const stdfs::path root = prepare_library(app, *connection, *data_dir);
@@ -94,10 +94,10 @@ Result<void> setup_app(AppHandle& app) {
   app.states().manage<AssetCacheDirState>(AssetCacheDirState{assets_dir});
 
   if (auto staged = library::clean_staging_leftovers(root); !staged) {
-    log->warn(messages::kCleanStagingFailed, staged.error().text);
+    log->warn(msg::kCleanStagingFailed, staged.error().text);
   }
   if (auto tray = create_tray(app); !tray) return tray;
-  log->info(messages::kStarted, path_text(*data_dir));
+  log->info(msg::kStarted, path_text(*data_dir));
   try {
     std::thread([&app] { show_main_window_fallback(app); }).detach();
   } catch (const std::system_error& e) {

@@ -10,11 +10,6 @@ void show_main_window(AppHandle& app) {
   if (auto* window = app.platform().window) window->show_main_window();
 }
 
-Result<std::string> main_window_ready(AppHandle& app, const records::CommandArgs&) {
-  show_main_window(app);
-  return std::string("null");
-}
-
 void on_second_instance(AppHandle& app) { show_main_window(app); }
 
 void on_menu_event(AppHandle& app, std::string_view item_id) {

@@ -7,7 +7,6 @@
 
 #include "base/result.h"
 #include "commands/app_handle.h"
-#include "records/command_args.h"
 
 namespace velmor {
 
@@ -19,9 +18,6 @@ inline constexpr std::string_view kTrayQuitText = "退出 Velmor";
 
 // Shows, un-minimises and focuses window "main"; every request is best effort.
 void show_main_window(AppHandle& app);
-
-// Command: the web interface has rendered; show the window. Result: null. Never fails.
-Result<std::string> main_window_ready(AppHandle& app, const records::CommandArgs& args);
 
 // A second launch handed over to this instance; its arguments and folder are ignored.
 void on_second_instance(AppHandle& app);

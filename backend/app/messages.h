@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace velmor::messages {
+namespace velmor::msg {
 
 inline constexpr std::string_view kResolveAppDataFailed = "failed to resolve app data dir: {}";
 inline constexpr std::string_view kCreateLibraryRootFailed = "failed to create library root {}: {}";
@@ -17,4 +17,4 @@ inline constexpr std::string_view kCleanStagingFailed =
     "failed to clean orphaned library staging: {}";
 inline constexpr std::string_view kStarted = "Velmor started, data dir: {}";
 
-}  // namespace velmor::messages
+}  // namespace velmor::msg

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace velmor::app_update::messages {
+namespace velmor::app_update::msg {
 
 // Addresses.
 inline constexpr std::string_view kEndpointUntrusted = "{}必须是受信任更新源的 HTTPS {}";
@@ -62,4 +62,4 @@ inline constexpr std::string_view kSignatureMismatch =
 inline constexpr std::string_view kTrustedCommentMismatch =
     "the trusted comment of the update signature does not match its global signature";
 
-}  // namespace velmor::app_update::messages
+}  // namespace velmor::app_update::msg

@@ -105,14 +105,14 @@ bool ed25519_valid(const std::array<std::uint8_t, 64>& signature,
 
 Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_key_file) {
   const auto text = decoded_text(base64_key_file);
-  if (!text) return fail(std::string(messages::kPublicKeyInvalid));
+  if (!text) return fail(std::string(msg::kPublicKeyInvalid));
   const auto lines = lines_of(*text);
   if (lines.size() < 2 || !lines[0].starts_with(kUntrustedPrefix)) {
-    return fail(std::string(messages::kPublicKeyInvalid));
+    return fail(std::string(msg::kPublicKeyInvalid));
   }
   auto raw = base64_decode(lines[1]);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
-    return fail(std::string(messages::kPublicKeyInvalid));
+    return fail(std::string(msg::kPublicKeyInvalid));
   }
   MinisignPublicKey key;
   std::copy_n(raw->begin() + 2, 8, key.key_id.begin());
@@ -122,10 +122,10 @@ Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_key
 
 Result<void> verify_minisign(const MinisignPublicKey& key, std::span<const std::uint8_t> data,
                              std::string_view base64_signature_file) {
-  if (!sodium_ready()) return fail(std::string(messages::kSignatureMismatch));
+  if (!sodium_ready()) return fail(std::string(msg::kSignatureMismatch));
   const auto signature = parse_signature(base64_signature_file);
-  if (!signature) return fail(std::string(messages::kSignatureInvalid));
-  if (signature->key_id != key.key_id) return fail(std::string(messages::kKeyIdMismatch));
+  if (!signature) return fail(std::string(msg::kSignatureInvalid));
+  if (signature->key_id != key.key_id) return fail(std::string(msg::kKeyIdMismatch));
 
   std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
   std::span<const std::uint8_t> signed_bytes = data;
@@ -134,14 +134,14 @@ Result<void> verify_minisign(const MinisignPublicKey& key, std::span<const std::
     signed_bytes = digest;
   }
   if (!ed25519_valid(signature->signature, signed_bytes, key)) {
-    return fail(std::string(messages::kSignatureMismatch));
+    return fail(std::string(msg::kSignatureMismatch));
   }
   std::vector<std::uint8_t> global_message(signature->signature.begin(),
                                            signature->signature.end());
   global_message.insert(global_message.end(), signature->trusted_comment.begin(),
                         signature->trusted_comment.end());
   if (!ed25519_valid(signature->global_signature, global_message, key)) {
-    return fail(std::string(messages::kTrustedCommentMismatch));
+    return fail(std::string(msg::kTrustedCommentMismatch));
   }
   return {};
 }

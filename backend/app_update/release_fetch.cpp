@@ -53,9 +53,9 @@ Result<std::string> fetch_release_json(platform::HttpTransport& http,
                                        std::span<const std::string> trusted_hosts,
                                        std::string_view endpoint) {
   const auto url = parse_url(endpoint);
-  if (!url) return fail(std::string(messages::kReleaseAddressInvalid));
-  if (auto checked = check_update_endpoint(*url, messages::kReleaseFileName,
-                                           messages::kReleaseLabel, trusted_hosts);
+  if (!url) return fail(std::string(msg::kReleaseAddressInvalid));
+  if (auto checked = check_update_endpoint(*url, msg::kReleaseFileName,
+                                           msg::kReleaseLabel, trusted_hosts);
       !checked) {
     return fail(checked.error());
   }
@@ -63,19 +63,19 @@ Result<std::string> fetch_release_json(platform::HttpTransport& http,
   if (!response) {
     const auto& failure = response.error();
     if (failure.stage == platform::HttpFailureStage::Build) {
-      return fail(fmt::format(messages::kClientBuildFailed, failure.text));
+      return fail(fmt::format(msg::kClientBuildFailed, failure.text));
     }
-    return fail(fmt::format(messages::kReleaseRequestFailed, failure.text));
+    return fail(fmt::format(msg::kReleaseRequestFailed, failure.text));
   }
-  if (response->status == 404) return fail(std::string(messages::kReleaseNotPublished));
+  if (response->status == 404) return fail(std::string(msg::kReleaseNotPublished));
   if (response->status < 200 || response->status > 299) {
-    return fail(fmt::format(messages::kReleaseStatusFailed, response->status));
+    return fail(fmt::format(msg::kReleaseStatusFailed, response->status));
   }
   if (response->body_error) {
-    return fail(fmt::format(messages::kReleaseReadFailed, *response->body_error));
+    return fail(fmt::format(msg::kReleaseReadFailed, *response->body_error));
   }
   auto json = release_body_json(response->body);
-  if (!json) return fail(std::string(messages::kReleaseInvalid));
+  if (!json) return fail(std::string(msg::kReleaseInvalid));
   return std::move(*json);
 }
 

@@ -34,7 +34,7 @@ Result<std::optional<RemoteRelease>> SignedUpdater::check() const {
   auto response = http_.get(request);
   if (!response) return fail(response.error().text);
   if (!success(response->status)) {
-    return fail(fmt::format(messages::kManifestStatusFailed, http_status_text(response->status)));
+    return fail(fmt::format(msg::kManifestStatusFailed, http_status_text(response->status)));
   }
   if (response->body_error) return fail(*response->body_error);
   auto release = parse_update_manifest(response->body, facility_.platform_key());
@@ -52,10 +52,10 @@ Result<std::vector<std::uint8_t>> SignedUpdater::download(const RemoteRelease& r
   auto response = http_.get(request);
   if (!response) return fail(response.error().text);
   if (!success(response->status)) {
-    return fail(fmt::format(messages::kDownloadStatusFailed, http_status_text(response->status)));
+    return fail(fmt::format(msg::kDownloadStatusFailed, http_status_text(response->status)));
   }
   if (response->body_error) {
-    return fail(fmt::format(messages::kDownloadReadFailed, *response->body_error));
+    return fail(fmt::format(msg::kDownloadReadFailed, *response->body_error));
   }
   std::vector<std::uint8_t> package(response->body.begin(), response->body.end());
   if (auto verified = verify(package, release); !verified) return fail(verified.error());
@@ -71,11 +71,11 @@ Result<SignedUpdater> build_signed_updater(platform::UpdaterFacility& facility,
                                            platform::HttpTransport& http,
                                            std::string_view endpoint) {
   const std::string_view key_text = trim_blanks(facility.trust().public_key);
-  if (key_text.empty()) return fail(std::string(messages::kNoPublicKey));
+  if (key_text.empty()) return fail(std::string(msg::kNoPublicKey));
   const auto url = parse_url(endpoint);
-  if (!url) return fail(std::string(messages::kManifestAddressInvalid));
-  if (auto checked = check_update_endpoint(*url, messages::kManifestFileName,
-                                           messages::kManifestLabel, facility.trust().hosts);
+  if (!url) return fail(std::string(msg::kManifestAddressInvalid));
+  if (auto checked = check_update_endpoint(*url, msg::kManifestFileName,
+                                           msg::kManifestLabel, facility.trust().hosts);
       !checked) {
     return fail(checked.error());
   }

@@ -41,7 +41,7 @@ std::vector<std::string> components(const stdfs::path& path) {
 
 Result<stdfs::path> app_update_cache_dir(const platform::PathResolver& paths) {
   auto cache = paths.app_cache_dir();
-  if (!cache) return fail(fmt::format(messages::kCacheUnavailable, cache.error().text));
+  if (!cache) return fail(fmt::format(msg::kCacheUnavailable, cache.error().text));
   return *cache / kCacheFolder;
 }
 
@@ -55,13 +55,13 @@ Result<stdfs::path> store_update_package(const stdfs::path& cache_dir, std::stri
   const stdfs::path folder = cache_dir / version;
   std::error_code ec;
   stdfs::create_directories(folder, ec);
-  if (ec) return fail(fmt::format(messages::kCacheCreateFailed, io_error_text(ec)));
+  if (ec) return fail(fmt::format(msg::kCacheCreateFailed, io_error_text(ec)));
   const stdfs::path file = folder / kPackageFile;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(fmt::format(messages::kCacheWriteFailed, io_error_text(errno)));
+  if (fd < 0) return fail(fmt::format(msg::kCacheWriteFailed, io_error_text(errno)));
   int error = write_fully(fd, package);
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return fail(fmt::format(messages::kCacheWriteFailed, io_error_text(error)));
+  if (error != 0) return fail(fmt::format(msg::kCacheWriteFailed, io_error_text(error)));
   return file;
 }
 
@@ -110,7 +110,7 @@ Result<void> remove_app_update_cache(const platform::PathResolver& paths) {
   std::error_code ec;
   stdfs::remove_all(*cache, ec);
   if (ec && ec != std::errc::no_such_file_or_directory) {
-    return fail(fmt::format(messages::kCacheClearFailed, io_error_text(ec)));
+    return fail(fmt::format(msg::kCacheClearFailed, io_error_text(ec)));
   }
   return {};
 }

@@ -34,7 +34,7 @@ Result<void> check_update_endpoint(const ParsedUrl& url, std::string_view file_n
       url.username.empty() && !url.password.has_value()) {
     return {};
   }
-  return fail(fmt::format(messages::kEndpointUntrusted, label, file_name));
+  return fail(fmt::format(msg::kEndpointUntrusted, label, file_name));
 }
 
 }  // namespace velmor::app_update

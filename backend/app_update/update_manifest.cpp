@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 Error invalid(std::string_view cause) {
-  return Error{fmt::format(messages::kManifestInvalid, cause)};
+  return Error{fmt::format(msg::kManifestInvalid, cause)};
 }
 
 Result<std::string> required_text(const json& object, const char* key) {
@@ -37,7 +37,7 @@ Result<void> read_package(const json& object, std::string_view platform_key, Rem
     if (!platforms->is_object()) return fail(invalid("field `platforms` is not an object"));
     auto entry = platforms->find(std::string(platform_key));
     if (entry == platforms->end()) {
-      return fail(fmt::format(messages::kManifestNoPlatform, platform_key));
+      return fail(fmt::format(msg::kManifestNoPlatform, platform_key));
     }
     if (!entry->is_object()) return fail(invalid("a platform entry is not an object"));
     source = &*entry;

@@ -7,10 +7,8 @@
 #include <exception>
 #include <memory>
 
-#include "app/app_window.h"
 #include "base/log.h"
-#include "commands/app_update.h"
-#include "commands/desktop.h"
+#include "commands/app.h"
 #include "commands/scan.h"
 #include "commands/session.h"
 #include "commands/skill_file.h"
@@ -19,7 +17,7 @@ namespace velmor {
 namespace {
 
 constexpr CommandRow kCommands[] = {
-    {"main_window_ready", Runs::Main, main_window_ready},
+    {"main_window_ready", Runs::Main, commands::main_window_ready},
     {"open_local_path", Runs::Main, commands::open_local_path},
     {"save_exported_file", Runs::Main, commands::save_exported_file},
     {"clear_app_update_cache", Runs::Main, commands::clear_app_update_cache},

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "commands/app_handle.h"
+#include "commands/command.h"
 #include "records/command_args.h"
 
 namespace velmor {
@@ -31,13 +32,6 @@ struct Answer {
 using Reply = std::function<void(Answer)>;
 
 enum class Runs { Main, Task };
-
-// A command reads its arguments first, then does its work, and returns its result as JSON text.
-using CommandHandler = Result<std::string> (*)(AppHandle& app, const records::CommandArgs& args);
-
-// The result of a command that ends the program (a restart, an installed update): the call is
-// never answered. An empty text is never the JSON of a result, so no result can be taken for it.
-inline std::string no_answer() { return {}; }
 
 struct CommandRow {
   std::string_view name;

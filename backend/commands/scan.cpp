@@ -3,47 +3,58 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
-#include "db/db.h"
+#include "commands/command.h"
 #include "db/scan_state_rows.h"
 #include "records/json.h"
 #include "scan/scan_source_path.h"
 
 namespace velmor::commands {
+namespace {
+
+using records::field;
+using records::read_args;
+
+struct PathArgs {
+  std::string path;
+  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
+};
+
+struct ScanStateArgs {
+  std::map<std::string, int64_t> first_seen;
+  std::vector<std::string> last_scan_paths;
+  static constexpr auto arg_fields() {
+    return std::tuple{field("firstSeen", &ScanStateArgs::first_seen),
+                      field("lastScanPaths", &ScanStateArgs::last_scan_paths)};
+  }
+};
+
+}  // namespace
 
 Result<std::string> canonicalize_scan_source_path(AppHandle&, const records::CommandArgs& args) {
-  auto path = records::read_arg<std::string>(args, "path");
-  if (!path) return fail(path.error());
-  auto canonical = scan::check_scan_source_path(*path);
+  auto a = read_args<PathArgs>(args);
+  if (!a) return fail(a.error());
+  auto canonical = scan::check_scan_source_path(a->path);
   if (!canonical) return fail(canonical.error());
   return records::to_json(*canonical);
 }
 
 Result<std::string> save_skill_scan_state(AppHandle& app, const records::CommandArgs& args) {
-  auto first_seen = records::read_arg<std::map<std::string, int64_t>>(args, "firstSeen");
-  if (!first_seen) return fail(first_seen.error());
-  auto last_scan_paths = records::read_arg<std::vector<std::string>>(args, "lastScanPaths");
-  if (!last_scan_paths) return fail(last_scan_paths.error());
-  auto state = app.states().get<db::DatabaseState>("db", args.command());
-  if (!state) return fail(state.error());
-  auto guard = (*state)->lock();
-  if (!guard) return fail(guard.error());
-  if (auto saved = db::write_skill_scan_state(**guard, *first_seen, *last_scan_paths); !saved) {
-    return fail(saved.error());
-  }
-  return std::string("null");
+  auto a = read_args<ScanStateArgs>(args);
+  if (!a) return fail(a.error());
+  auto saved = with_database(app, args, [&](db::Connection& connection) {
+    return db::write_skill_scan_state(connection, a->first_seen, a->last_scan_paths);
+  });
+  if (!saved) return fail(saved.error());
+  return null_result();
 }
 
 Result<std::string> get_skill_scan_state(AppHandle& app, const records::CommandArgs& args) {
-  auto state = app.states().get<db::DatabaseState>("db", args.command());
-  if (!state) return fail(state.error());
-  Result<records::SkillScanState> stored;
-  {
-    auto guard = (*state)->lock();
-    if (!guard) return fail(guard.error());
-    stored = db::read_skill_scan_state(**guard);
-  }  // the lock is released before the result is written
+  auto stored = with_database(app, args, [](db::Connection& connection) {
+    return db::read_skill_scan_state(connection);
+  });
   if (!stored) return fail(stored.error());
   return records::to_json(*stored);
 }

@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <string>
+#include <tuple>
 
+#include "commands/command.h"
 #include "records/json.h"
 #include "secure_session/messages.h"
 #include "secure_session/token_format.h"
@@ -14,7 +17,12 @@
 namespace velmor::commands {
 namespace {
 
-namespace messages = secure_session::messages;
+namespace msg = secure_session::msg;
+
+struct TokenArgs {
+  std::string token;
+  static constexpr auto arg_fields() { return std::tuple{records::field("token", &TokenArgs::token)}; }
+};
 
 // Runs `work` on the blocking pool; an exception there becomes `task_failed(its message)`.
 template <class F, class G>
@@ -27,27 +35,29 @@ auto on_blocking_pool(AppHandle& app, G task_failed, F&& work) -> decltype(work(
 }
 
 std::string write_task_failed(std::string_view cause) {
-  return fmt::format(messages::kWriteTaskFailed, cause);
+  return fmt::format(msg::kWriteTaskFailed, cause);
 }
 std::string read_task_failed(std::string_view cause) {
-  return fmt::format(messages::kReadTaskFailed, cause);
+  return fmt::format(msg::kReadTaskFailed, cause);
 }
 std::string delete_task_failed(std::string_view cause) {
-  return fmt::format(messages::kDeleteTaskFailed, cause);
+  return fmt::format(msg::kDeleteTaskFailed, cause);
 }
 
 }  // namespace
 
 Result<std::string> store_refresh_token(AppHandle& app, const records::CommandArgs& args) {
-  auto token = records::read_arg<std::string>(args, "token");
-  if (!token) return fail(token.error());
-  if (auto valid = secure_session::check_refresh_token(*token); !valid) return fail(valid.error());
+  auto a = records::read_args<TokenArgs>(args);
+  if (!a) return fail(a.error());
+  if (auto valid = secure_session::check_refresh_token(a->token); !valid) {
+    return fail(valid.error());
+  }
   const auto& platform = app.platform();
   auto stored = on_blocking_pool(app, write_task_failed, [&] {
-    return secure_session::write_refresh_token_file(*platform.paths, platform.protector, *token);
+    return secure_session::write_refresh_token_file(*platform.paths, platform.protector, a->token);
   });
   if (!stored) return fail(stored.error());
-  return std::string("null");
+  return null_result();
 }
 
 Result<std::string> load_refresh_token(AppHandle& app, const records::CommandArgs&) {
@@ -65,7 +75,7 @@ Result<std::string> delete_refresh_token(AppHandle& app, const records::CommandA
     return secure_session::delete_refresh_token_file(*platform.paths);
   });
   if (!deleted) return fail(deleted.error());
-  return std::string("null");
+  return null_result();
 }
 
 }  // namespace velmor::commands

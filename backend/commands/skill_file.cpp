@@ -1,8 +1,10 @@
 // Handlers of the skill-folder commands.
 #include "commands/skill_file.h"
 
-#include "db/db.h"
-#include "db/local_version_rows.h"
+#include <tuple>
+#include <vector>
+
+#include "commands/command.h"
 #include "records/json.h"
 #include "records/library_records.h"
 #include "skill/manifest.h"
@@ -10,43 +12,60 @@
 #include "skill/upload_manifests.h"
 
 namespace velmor::commands {
+namespace {
+
+using records::field;
+using records::read_args;
+
+struct PathArgs {
+  std::string path;
+  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
+};
+
+struct PathsArgs {
+  std::vector<std::string> paths;
+  static constexpr auto arg_fields() { return std::tuple{field("paths", &PathsArgs::paths)}; }
+};
+
+struct SkillFileArgs {
+  std::string root_path;
+  std::string relative_path;
+  static constexpr auto arg_fields() {
+    return std::tuple{field("rootPath", &SkillFileArgs::root_path),
+                      field("relativePath", &SkillFileArgs::relative_path)};
+  }
+};
+
+}  // namespace
 
 Result<std::string> inspect_skill_manifest(AppHandle& app, const records::CommandArgs& args) {
-  auto path = records::read_arg<std::string>(args, "path");
-  if (!path) return fail(path.error());
+  auto a = read_args<PathArgs>(args);
+  if (!a) return fail(a.error());
   // Walking and hashing a folder can take long; it runs on the blocking pool, not on the task.
-  auto manifest = app.runtime().run_blocking([&] { return skill::build_skill_manifest(*path); });
+  auto manifest = app.runtime().run_blocking([&] { return skill::build_skill_manifest(a->path); });
   if (!manifest) return fail(manifest.error());
   return records::serialize_skill_manifest(*manifest);
 }
 
 Result<std::string> prepare_skill_upload(AppHandle& app, const records::CommandArgs& args) {
-  auto paths = records::read_arg<std::vector<std::string>>(args, "paths");
-  if (!paths) return fail(paths.error());
-  auto state = app.states().get<db::DatabaseState>("db", args.command());
-  if (!state) return fail(state.error());
-  auto manifests =
-      app.runtime().run_blocking([&] { return skill::build_manifests_in_order(*paths); });
-  std::vector<records::PreparedSkillUpload> prepared;
-  {
-    auto guard = (*state)->lock();
-    if (!guard) return fail(guard.error());
-    for (auto& manifest : manifests) {
-      if (!manifest) return fail(manifest.error());
-      auto version = db::record_local_skill_version(**guard, *manifest);
-      if (!version) return fail(version.error());
-      prepared.push_back({std::move(*manifest), std::move(*version)});
-    }
-  }  // the lock is released before the result is written
-  return records::to_json(prepared);
+  auto a = read_args<PathsArgs>(args);
+  if (!a) return fail(a.error());
+  // The state is looked up before any folder is walked, so a missing one costs no hashing.
+  if (auto state = app.states().get<db::DatabaseState>("db", args.command()); !state) {
+    return fail(state.error());
+  }
+  auto manifests = app.runtime().run_blocking([&] { return skill::build_manifests_in_order(a->paths); });
+  auto prepared = with_database(app, args, [&](db::Connection& connection) {
+    return skill::record_upload_versions(connection, std::move(manifests));
+  });
+  if (!prepared) return fail(prepared.error());
+  return records::to_json(*prepared);
 }
 
-Result<std::string> read_skill_file(AppHandle& app, const records::CommandArgs& args) {
-  auto root_path = records::read_arg<std::string>(args, "rootPath");
-  if (!root_path) return fail(root_path.error());
-  auto relative_path = records::read_arg<std::string>(args, "relativePath");
-  if (!relative_path) return fail(relative_path.error());
-  auto bytes = skill::read_skill_file(*root_path, *relative_path);
+Result<std::string> read_skill_file(AppHandle&, const records::CommandArgs& args) {
+  auto a = read_args<SkillFileArgs>(args);
+  if (!a) return fail(a.error());
+  auto bytes = skill::read_skill_file(a->root_path, a->relative_path);
   if (!bytes) return fail(bytes.error());
   return records::to_json(*bytes);
 }

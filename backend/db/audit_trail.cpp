@@ -42,7 +42,7 @@ void audit_library_skill(Connection& connection, std::string_view operation,
   auto recorded = record_audit_event(connection, operation, kAuditResourceLibrarySkill, resource_id,
                                      kAuditResultSuccess, std::nullopt, metadata);
   if (!recorded) {
-    logger("velmor_lib::db")->warn(messages::kAuditWriteFailed, operation, recorded.error().text);
+    logger("velmor_lib::db")->warn(msg::kAuditWriteFailed, operation, recorded.error().text);
   }
 }
 

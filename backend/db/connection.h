@@ -53,7 +53,7 @@ class Connection {
       -> std::invoke_result_t<Map, const Row&> {
     auto found = query_optional(sql, std::forward<Map>(map), values...);
     if (!found) return fail(found.error());
-    if (!*found) return fail(std::string(messages::kNoRows), ErrorKind::NotFound);
+    if (!*found) return fail(std::string(msg::kNoRows), ErrorKind::NotFound);
     return std::move(**found);
   }
 

@@ -8,13 +8,13 @@
 namespace velmor::db {
 
 Error sqlite_error(const Error& engine) {
-  return Error{fmt::format(messages::kSqliteError, engine.text), engine.kind};
+  return Error{fmt::format(msg::kSqliteError, engine.text), engine.kind};
 }
 
-Error json_error(std::string_view text) { return Error{fmt::format(messages::kJsonError, text)}; }
+Error json_error(std::string_view text) { return Error{fmt::format(msg::kJsonError, text)}; }
 
 Error database_message_error(std::string_view text) {
-  return Error{fmt::format(messages::kMessageError, text)};
+  return Error{fmt::format(msg::kMessageError, text)};
 }
 
 }  // namespace velmor::db

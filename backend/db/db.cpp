@@ -28,7 +28,7 @@ Result<Connection> open_database(const std::filesystem::path& app_data_dir) {
   if (auto migrated = run_migrations(*connection); !migrated) {
     return fail(sqlite_error(migrated.error()));
   }
-  logger("velmor_lib::db")->info(messages::kDatabaseInitialized, file.string());
+  logger("velmor_lib::db")->info(msg::kDatabaseInitialized, file.string());
   return std::move(*connection);
 }
 

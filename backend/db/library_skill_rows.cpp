@@ -152,7 +152,7 @@ Result<void> fork_library_skill_row(Connection& connection, std::string_view new
       "FROM library_skills WHERE id = ?6",
       new_id, rel_path, icon, icon_source_text(icon_source), time, source_id);
   if (!inserted) return fail(inserted.error());
-  if (*inserted == 0) return fail(std::string(messages::kNoRows), ErrorKind::NotFound);
+  if (*inserted == 0) return fail(std::string(msg::kNoRows), ErrorKind::NotFound);
   return {};
 }
 

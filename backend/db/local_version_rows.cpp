@@ -29,7 +29,7 @@ Result<records::LocalVersionRecord> map_local_version_row(const Row& row) {
 Result<std::string> read_label(const Row& row) { return row.text(0); }
 
 Error write_failed() {
-  return database_message_error(messages::kLocalVersionWriteFailed);
+  return database_message_error(msg::kLocalVersionWriteFailed);
 }
 
 }  // namespace

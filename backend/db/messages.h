@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace velmor::db::messages {
+namespace velmor::db::msg {
 
 // The three text forms of the database layer's failures.
 inline constexpr std::string_view kSqliteError = "sqlite error: {}";
@@ -45,4 +45,4 @@ inline constexpr std::string_view kInstallOwnerRecordFailed = "安装已完成�
 // Log record of an audit row that could not be written (the operation, then the error).
 inline constexpr std::string_view kAuditWriteFailed = "audit event {} not recorded: {}";
 
-}  // namespace velmor::db::messages
+}  // namespace velmor::db::msg

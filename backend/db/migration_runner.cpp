@@ -78,7 +78,7 @@ Result<void> verify_applied(Connection& connection, std::string_view name, std::
       [](const Row& row) { return row.text(0); }, name);
   if (!stored) return fail(stored.error());
   if (*stored == checksum || stored->empty() || *stored == crlf_form_checksum(sql)) return {};
-  return fail(fmt::format(messages::kChecksumMismatch, name));
+  return fail(fmt::format(msg::kChecksumMismatch, name));
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ Result<void> apply_migration(Connection& connection, std::string_view name, std:
   if (auto batch = connection.execute_batch(sql); !batch) return batch;
   if (auto recorded = record_migration(connection, name, checksum); !recorded) return recorded;
   if (auto committed = transaction->commit(); !committed) return committed;
-  logger("velmor_lib::db::migrations")->info(messages::kAppliedMigration, name);
+  logger("velmor_lib::db::migrations")->info(msg::kAppliedMigration, name);
   return {};
 }
 

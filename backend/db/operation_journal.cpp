@@ -52,7 +52,7 @@ Result<void> finish_operation_success(Connection& connection, std::string_view i
                                       std::string_view success_phase) {
   auto updated = update_library_operation(connection, id, success_phase, OperationStatus::Completed,
                                           std::nullopt, std::nullopt);
-  if (!updated) return fail(fmt::format(messages::kOperationRecordFailed, updated.error().text));
+  if (!updated) return fail(fmt::format(msg::kOperationRecordFailed, updated.error().text));
   return {};
 }
 
@@ -61,7 +61,7 @@ Error finish_operation_failure(Connection& connection, std::string_view id, Erro
                                           OperationStatus::Failed, failure.text, std::nullopt);
   if (!updated) {
     return Error{
-        fmt::format(messages::kFailedOperationRecordFailed, failure.text, updated.error().text)};
+        fmt::format(msg::kFailedOperationRecordFailed, failure.text, updated.error().text)};
   }
   return failure;
 }
@@ -71,7 +71,7 @@ Result<void> finish_resolution_success(Connection& connection, std::string_view 
   auto updated =
       update_library_operation(connection, id, operation_phases::kDatabaseCommitted,
                                OperationStatus::Completed, std::nullopt, resolution_json);
-  if (!updated) return fail(fmt::format(messages::kResolutionRecordFailed, updated.error().text));
+  if (!updated) return fail(fmt::format(msg::kResolutionRecordFailed, updated.error().text));
   return {};
 }
 

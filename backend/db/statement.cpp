@@ -44,13 +44,13 @@ bool Row::is_null(int column) const {
 
 Error Row::type_error(int column) const {
   const char* name = sqlite3_column_name(statement_, column);
-  return Error{fmt::format(messages::kInvalidColumnType,
+  return Error{fmt::format(msg::kInvalidColumnType,
                            type_name(sqlite3_column_type(statement_, column)), column,
                            name != nullptr ? name : "")};
 }
 
 Error Row::conversion_error(int column, std::string_view cause) const {
-  return Error{fmt::format(messages::kConversionFailed,
+  return Error{fmt::format(msg::kConversionFailed,
                            type_name(sqlite3_column_type(statement_, column)), column, cause)};
 }
 
@@ -119,7 +119,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 
 Result<void> Statement::check_parameter_count(int given) const {
   const int needed = sqlite3_bind_parameter_count(statement_);
-  if (given != needed) return fail(fmt::format(messages::kWrongParameterCount, given, needed));
+  if (given != needed) return fail(fmt::format(msg::kWrongParameterCount, given, needed));
   return {};
 }
 

@@ -18,13 +18,13 @@ namespace velmor::desktop {
 Result<void> write_exported_file(std::string_view path, std::span<const std::uint8_t> bytes) {
   const std::string text(path);
   if (text.find('\0') != std::string::npos) {
-    return fail(fmt::format(messages::kExportWriteFailed, io_error_text(EINVAL)));
+    return fail(fmt::format(msg::kExportWriteFailed, io_error_text(EINVAL)));
   }
   const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return fail(fmt::format(messages::kExportWriteFailed, io_error_text(errno)));
+  if (fd < 0) return fail(fmt::format(msg::kExportWriteFailed, io_error_text(errno)));
   int error = write_fully(fd, bytes);
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return fail(fmt::format(messages::kExportWriteFailed, io_error_text(error)));
+  if (error != 0) return fail(fmt::format(msg::kExportWriteFailed, io_error_text(error)));
   return {};
 }
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace velmor::desktop::messages {
+namespace velmor::desktop::msg {
 
 inline constexpr std::string_view kRedactedNotice = "操作失败，详细信息已脱敏";
 inline constexpr std::string_view kNotificationInvalid = "通知内容无效";
@@ -15,4 +15,4 @@ inline constexpr std::string_view kExportWriteFailed = "写入文件失败：{}"
 inline constexpr std::string_view kNoNotifier = "this host cannot show notifications";
 inline constexpr std::string_view kNoOpener = "this host cannot open folders";
 
-}  // namespace velmor::desktop::messages
+}  // namespace velmor::desktop::msg

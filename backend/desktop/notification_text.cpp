@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/utf8.h"
+#include "base/white_space.h"
 #include "desktop/messages.h"
 
 namespace velmor::desktop {
@@ -24,12 +25,6 @@ std::uint32_t code_point(std::string_view seq) {
 }
 
 bool is_control(std::uint32_t cp) { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
-
-bool is_white_space(std::uint32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -60,36 +55,13 @@ std::string sanitize_notification_text(std::string_view text, size_t limit) {
   return out;
 }
 
-std::string_view trim_unicode_white_space(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  // Leading: step forward one sequence at a time.
-  while (begin < end) {
-    const Utf8Step step = utf8_step(text, begin);
-    if (!step.valid || !is_white_space(code_point(text.substr(begin, step.length)))) break;
-    begin += step.length;
-  }
-  // Trailing: find the start of the last sequence (continuation bytes are 10xxxxxx).
-  while (end > begin) {
-    size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const Utf8Step step = utf8_step(text, start);
-    if (!step.valid || start + step.length != end ||
-        !is_white_space(code_point(text.substr(start, step.length)))) {
-      break;
-    }
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::string redact_failure_text(std::string_view text, size_t limit) {
   const std::string lower = ascii_lower(text);
   for (std::string_view keyword : kKeywords) {
-    if (lower.find(keyword) != std::string::npos) return std::string(messages::kRedactedNotice);
+    if (lower.find(keyword) != std::string::npos) return std::string(msg::kRedactedNotice);
   }
   const std::string cut = sanitize_notification_text(text, limit);
-  return std::string(trim_unicode_white_space(cut));
+  return std::string(trim_white_space(cut));
 }
 
 }  // namespace velmor::desktop

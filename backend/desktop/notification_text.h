@@ -20,7 +20,4 @@ std::string redact_failure_text(std::string_view text, size_t limit);
 // U+007F-U+009F).
 std::string sanitize_notification_text(std::string_view text, size_t limit);
 
-// `text` without Unicode White_Space at either end.
-std::string_view trim_unicode_white_space(std::string_view text);
-
 }  // namespace velmor::desktop

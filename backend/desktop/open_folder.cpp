@@ -15,10 +15,10 @@ Result<void> open_in_explorer(platform::FolderOpener& opener, std::string_view p
   struct stat st;
   if (text.find('\0') != std::string::npos || ::stat(text.c_str(), &st) != 0 ||
       !S_ISDIR(st.st_mode)) {
-    return fail(fmt::format(messages::kFolderMissing, path));
+    return fail(fmt::format(msg::kFolderMissing, path));
   }
   if (auto opened = opener.open_folder(text); !opened) {
-    return fail(fmt::format(messages::kFolderOpenFailed, opened.error().text));
+    return fail(fmt::format(msg::kFolderOpenFailed, opened.error().text));
   }
   return {};
 }

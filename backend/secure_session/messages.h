@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace velmor::secure_session::messages {
+namespace velmor::secure_session::msg {
 
 inline constexpr std::string_view kTokenInvalid = "refresh token 格式无效";
 inline constexpr std::string_view kResolveDataDirFailed = "无法解析应用数据目录: {}";
@@ -24,4 +24,4 @@ inline constexpr std::string_view kTokenFileDamaged =
 inline constexpr std::string_view kTokenNotUtf8 = "the stored token is not valid UTF-8";
 inline constexpr std::string_view kEncryptFailed = "the token could not be encrypted";
 
-}  // namespace velmor::secure_session::messages
+}  // namespace velmor::secure_session::msg

@@ -33,7 +33,7 @@ bool is_sealed_token_file(std::span<const std::uint8_t> file) {
 }
 
 Result<std::vector<std::uint8_t>> seal_token(const TokenKey& key, std::string_view token) {
-  const auto failed = [] { return fail(std::string(messages::kEncryptFailed)); };
+  const auto failed = [] { return fail(std::string(msg::kEncryptFailed)); };
   std::vector<std::uint8_t> out(kTokenFileMagic.size() + kNonceSize + token.size() + kTagSize);
   std::copy(kTokenFileMagic.begin(), kTokenFileMagic.end(), out.begin());
   std::uint8_t* nonce = out.data() + kTokenFileMagic.size();

@@ -7,7 +7,7 @@
 namespace velmor::secure_session {
 
 Result<void> check_refresh_token(std::string_view token) {
-  const auto invalid = [] { return fail(std::string(messages::kTokenInvalid)); };
+  const auto invalid = [] { return fail(std::string(msg::kTokenInvalid)); };
   if (token.empty() || token.size() > kMaxTokenBytes) return invalid();
   for (size_t i = 0; i < token.size();) {
     const Utf8Step step = utf8_step(token, i);

@@ -24,7 +24,7 @@ Result<TokenKey> token_key_for_store(platform::Protector& protector) {
   if (*found) return **found;
   TokenKey key;
   if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-    return fail(std::string(messages::kEncryptFailed));
+    return fail(std::string(msg::kEncryptFailed));
   }
   if (auto stored = protector.store_key(key); !stored) return fail(stored.error());
   return key;

@@ -10,10 +10,10 @@ namespace velmor::secure_session {
 
 Result<std::filesystem::path> refresh_token_path(const platform::PathResolver& paths) {
   auto dir = paths.app_data_dir();
-  if (!dir) return fail(fmt::format(messages::kResolveDataDirFailed, dir.error().text));
+  if (!dir) return fail(fmt::format(msg::kResolveDataDirFailed, dir.error().text));
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
-  if (ec) return fail(fmt::format(messages::kCreateDataDirFailed, io_error_text(ec)));
+  if (ec) return fail(fmt::format(msg::kCreateDataDirFailed, io_error_text(ec)));
   return *dir / "refresh-token";
 }
 

@@ -22,10 +22,10 @@ namespace velmor::secure_session {
 namespace {
 
 Error write_failed(std::string_view cause) {
-  return Error{fmt::format(messages::kWriteFailed, cause)};
+  return Error{fmt::format(msg::kWriteFailed, cause)};
 }
 Error read_failed(std::string_view cause) {
-  return Error{fmt::format(messages::kReadFailed, cause)};
+  return Error{fmt::format(msg::kReadFailed, cause)};
 }
 
 // The whole file; nullopt when it does not exist. Only a regular file is read.
@@ -53,12 +53,12 @@ Result<std::optional<std::vector<std::uint8_t>>> read_whole(const std::filesyste
 Result<std::string> token_bytes(platform::Protector* protector,
                                 const std::vector<std::uint8_t>& file) {
   if (!is_sealed_token_file(file)) return std::string(file.begin(), file.end());
-  if (protector == nullptr) return fail(read_failed(messages::kNoSecretStore));
+  if (protector == nullptr) return fail(read_failed(msg::kNoSecretStore));
   auto key = token_key_for_load(*protector);
   if (!key) return fail(read_failed(key.error().text));
-  if (!*key) return fail(read_failed(messages::kNoTokenKey));
+  if (!*key) return fail(read_failed(msg::kNoTokenKey));
   auto token = open_sealed_token(**key, file);
-  if (!token) return fail(read_failed(messages::kTokenFileDamaged));
+  if (!token) return fail(read_failed(msg::kTokenFileDamaged));
   return std::move(*token);
 }
 
@@ -68,7 +68,7 @@ Result<void> write_refresh_token_file(const platform::PathResolver& paths,
                                       platform::Protector* protector, std::string_view token) {
   auto path = refresh_token_path(paths);
   if (!path) return fail(path.error());
-  if (protector == nullptr) return fail(write_failed(messages::kNoSecretStore));
+  if (protector == nullptr) return fail(write_failed(msg::kNoSecretStore));
   auto key = token_key_for_store(*protector);
   if (!key) return fail(write_failed(key.error().text));
   auto sealed = seal_token(*key, token);
@@ -89,7 +89,7 @@ Result<std::optional<std::string>> read_refresh_token_file(const platform::PathR
   if (!*file) return std::optional<std::string>();
   auto token = token_bytes(protector, **file);
   if (!token) return fail(token.error());
-  if (lossy_utf8(*token) != *token) return fail(read_failed(messages::kTokenNotUtf8));
+  if (lossy_utf8(*token) != *token) return fail(read_failed(msg::kTokenNotUtf8));
   if (auto valid = check_refresh_token(*token); !valid) return fail(valid.error());
   return std::optional<std::string>(std::move(*token));
 }
@@ -98,7 +98,7 @@ Result<void> delete_refresh_token_file(const platform::PathResolver& paths) {
   auto path = refresh_token_path(paths);
   if (!path) return fail(path.error());
   if (::unlink(path->c_str()) != 0 && errno != ENOENT) {
-    return fail(fmt::format(messages::kDeleteFailed, io_error_text(errno)));
+    return fail(fmt::format(msg::kDeleteFailed, io_error_text(errno)));
   }
   return {};
 }

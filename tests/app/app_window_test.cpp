@@ -1,5 +1,6 @@
 // Window and tray behaviour against fake platform services.
 #include "app/app_window.h"
+#include "commands/app.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_F(AppWindowTest, TrayMenuHasShowThenQuitAndRoutesByExactId) {
 TEST_F(AppWindowTest, MainWindowReadyShowsEveryTimeAndAnswersNull) {
   const auto args = records::CommandArgs::from_json("main_window_ready", "{}");
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(main_window_ready(app, args).value(), "null");
+    EXPECT_EQ(commands::main_window_ready(app, args).value(), "null");
     EXPECT_EQ(window.shown, i);
   }
 }

@@ -1,6 +1,6 @@
 // The update commands through the dispatcher (in process, with a local HTTPS server) and through
 // the headless host.
-#include "commands/app_update.h"
+#include "commands/app.h"
 
 #include <gtest/gtest.h>
 

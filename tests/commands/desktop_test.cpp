@@ -1,7 +1,7 @@
 // The desktop-service commands through the headless host: notifications captured by a stand-in
 // notification server on a private bus, folders opened through a test handler for
 // inode/directory, and exported files.
-#include "commands/desktop.h"
+#include "commands/app.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
