@@ -1,4 +1,4 @@
-// Start of the interface: the overlay scrollbar first, then the shell inside the toast service.
+// Start of the interface: the overlay scrollbar first, then the shell.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 
@@ -6,7 +6,6 @@ import 'virtual:misans.css';
 import 'virtual:iconfont.css';
 import './styles/index.css';
 import { AppShell } from './app/AppShell';
-import { ToastProvider } from './kit/ToastProvider';
 import { installOverlayScrollbar } from './kit/overlayScrollbar';
 
 installOverlayScrollbar();
@@ -15,9 +14,7 @@ const root = document.getElementById('root');
 if (root !== null) {
   createRoot(root).render(
     <StrictMode>
-      <ToastProvider>
-        <AppShell />
-      </ToastProvider>
+      <AppShell />
     </StrictMode>,
   );
 }

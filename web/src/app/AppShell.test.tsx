@@ -2,7 +2,6 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { translate } from '../i18n/translate';
-import { ToastProvider } from '../kit/ToastProvider';
 import { useNavigationStore } from '../stores/useNavigationStore';
 import { useSettingsStore } from '../stores/useSettingsStore';
 import { AppShell } from './AppShell';
@@ -38,11 +37,7 @@ function renderShell() {
   const overlay = document.createElement('div');
   overlay.id = 'boot-overlay';
   document.body.appendChild(overlay);
-  return render(
-    <ToastProvider>
-      <AppShell />
-    </ToastProvider>,
-  );
+  return render(<AppShell />);
 }
 
 beforeEach(() => {
@@ -87,13 +82,14 @@ describe('AppShell', () => {
     expect(document.querySelector('.layout')?.classList.contains('velmor-dark')).toBe(true);
   });
 
-  it('keeps the document language and title in the interface language', () => {
+  it('keeps the document language, title, page and toast region in the interface language', () => {
     renderShell();
     expect(document.documentElement.lang).toBe('zh-CN');
     expect(document.title).toBe('Velmor');
     act(() => useSettingsStore.getState().setLocale('ko-KR'));
     expect(document.documentElement.lang).toBe('ko-KR');
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(translate('ko-KR', 'deviceSkills.pageTitle'));
+    expect(screen.getByRole('region', { name: translate('ko-KR', 'common.notifications') })).toBeTruthy();
   });
 
   it('shows the page of the route and nothing for an unknown page', async () => {

@@ -1,57 +1,15 @@
-// The outermost layout: title bar and page area, in the chosen theme and language.
-import { useEffect, useMemo, useRef } from 'react';
-
-import { useI18n } from '../i18n/useI18n';
-import { migrateLegacyScanSources } from '../stores/deviceScanSources';
-import { useNavigationStore } from '../stores/useNavigationStore';
-import { useSettingsStore } from '../stores/useSettingsStore';
-import { PageRouter } from './PageRouter';
-import { WindowTitlebar } from './WindowTitlebar';
-import { detectPlatform } from './platform';
-import { useBootCompletion } from './useBootCompletion';
-import { useDocumentLanguage } from './useDocumentLanguage';
-import { useResolvedTheme } from './useResolvedTheme';
-import { useScanWatcher } from './useScanWatcher';
-import { useThemeClass } from './useThemeClass';
-
-// Earlier versions kept project folders inside the settings; move them once per start.
-function useScanSourceMigration(): void {
-  const done = useRef(false);
-  useEffect(() => {
-    if (done.current) return;
-    done.current = true;
-    migrateLegacyScanSources();
-    useSettingsStore.getState().syncScanSources();
-  }, []);
-}
+// The whole interface: the language and toast services around the window's layout. The toast
+// region sits inside the language provider so that its own label follows the language too.
+import { ToastProvider } from '../kit/ToastProvider';
+import { SettingsLocaleProvider } from './SettingsLocaleProvider';
+import { ShellLayout } from './ShellLayout';
 
 export function AppShell() {
-  const theme = useSettingsStore((state) => state.theme);
-  const route = useNavigationStore((state) => state.route);
-  const i18n = useI18n();
-  const platform = useMemo(detectPlatform, []);
-  const themeClass = `velmor-${useResolvedTheme(theme)}`;
-  const contentRef = useRef<HTMLDivElement>(null);
-
-  useScanSourceMigration();
-  useScanWatcher();
-  useThemeClass(themeClass);
-  useDocumentLanguage(i18n);
-  useEffect(() => {
-    contentRef.current?.scrollTo?.({ top: 0 });
-  }, [route]);
-  useBootCompletion();
-
   return (
-    <div className={`layout layout--${platform} ${themeClass}`}>
-      <main className="main">
-        <WindowTitlebar platform={platform} />
-        <div className="main__surface">
-          <div className="main__content" ref={contentRef}>
-            <PageRouter />
-          </div>
-        </div>
-      </main>
-    </div>
+    <SettingsLocaleProvider>
+      <ToastProvider>
+        <ShellLayout />
+      </ToastProvider>
+    </SettingsLocaleProvider>
   );
 }

@@ -5,12 +5,14 @@ import path from 'node:path';
 
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
+import { settingsStorageKey } from '../stores/settingsStorageKey';
+
 const page = readFileSync(path.join(process.cwd(), 'index.html'), 'utf8');
 const inlineScripts = [...page.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((match) => match[1] as string);
 
 function runFirstFrameScript(settingsItem: string | null, systemDark = false, platform = 'Linux x86_64') {
   localStorage.clear();
-  if (settingsItem !== null) localStorage.setItem('velmor-settings', settingsItem);
+  if (settingsItem !== null) localStorage.setItem(settingsStorageKey, settingsItem);
   window.matchMedia = vi.fn(() => ({ matches: systemDark })) as unknown as typeof window.matchMedia;
   vi.spyOn(navigator, 'platform', 'get').mockReturnValue(platform);
   document.documentElement.removeAttribute('style');

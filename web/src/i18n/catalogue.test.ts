@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
 
+import { englishDeviceTexts } from '../../test-fixtures/i18n/quoted/englishDeviceTexts';
+import { englishTexts } from '../../test-fixtures/i18n/quoted/englishTexts';
+import { chineseTexts, japaneseTexts, koreanTexts } from '../../test-fixtures/i18n/quoted/otherLanguageTexts';
 import { dictionaries } from './dictionaries';
 import type { TextKey } from './dictionaries';
 import { localeOptions } from './locales';
 import type { Locale } from './locales';
-import { englishDeviceTexts } from './quoted/englishDeviceTexts';
-import { englishTexts } from './quoted/englishTexts';
-import { chineseTexts, japaneseTexts, koreanTexts } from './quoted/otherLanguageTexts';
 import { translate } from './translate';
 
 const locales = localeOptions.map((option) => option.value);

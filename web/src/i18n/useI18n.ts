@@ -1,10 +1,11 @@
-// The hook every component uses for texts and formats in the current language.
-import { useMemo } from 'react';
+// The hook every component uses for texts and formats in the language of the nearest
+// LocaleContext provider.
+import { useContext, useMemo } from 'react';
 
-import { useSettingsStore } from '../stores/useSettingsStore';
 import type { TextKey } from './dictionaries';
 import { formatDateTimeIn, formatTimeIn } from './formatDateTime';
 import type { TimeValue } from './formatRelativeTime';
+import { LocaleContext } from './localeContext';
 import type { Locale } from './locales';
 import { translate } from './translate';
 import type { TextParams } from './translate';
@@ -21,7 +22,7 @@ export interface I18n {
 // The object and its functions keep their identity while the locale stays the same, so effects
 // that depend on them run again exactly when the language changes.
 export function useI18n(): I18n {
-  const locale = useSettingsStore((state) => state.locale);
+  const locale = useContext(LocaleContext);
   return useMemo(
     () => ({
       locale,

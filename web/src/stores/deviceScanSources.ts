@@ -3,9 +3,9 @@
 import type { ScanSource } from '../host/records/scanRecords';
 import { getDeviceId } from './deviceId';
 import { hasLocalStorage, readItem, writeItem } from './localStore';
+import { settingsStorageKey } from './settingsStorageKey';
 
 export const scanSourcesByDeviceKey = 'velmor-scan-sources-by-device';
-const settingsKey = 'velmor-settings';
 
 type SourceMap = Record<string, unknown>;
 
@@ -75,7 +75,7 @@ export function migrateLegacyScanSources(): void {
     const deviceId = getDeviceId();
     const map = readMap();
     const entry = map[deviceId];
-    const settingsText = readItem(settingsKey);
+    const settingsText = readItem(settingsStorageKey);
     const settings: unknown = settingsText === null ? null : JSON.parse(settingsText);
     const state = isRecord(settings) && isRecord(settings.state) ? settings.state : null;
     const legacy = state?.scanSources;
@@ -88,7 +88,7 @@ export function migrateLegacyScanSources(): void {
     }
     if (state !== null && 'scanSources' in state) {
       delete state.scanSources;
-      writeItem(settingsKey, JSON.stringify(settings));
+      writeItem(settingsStorageKey, JSON.stringify(settings));
     }
   } catch {
     // ignored: a damaged item only means nothing is migrated

@@ -2,6 +2,8 @@
 // every test loads them afresh over the local storage it prepared.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { settingsStorageKey } from './settingsStorageKey';
+
 const uuidPattern = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
 async function freshModules() {
@@ -27,7 +29,7 @@ describe('first start', () => {
     expect(getDeviceId()).toBe(id);
     expect(useSettingsStore.getState()).toMatchObject({ locale: 'zh-CN', theme: 'light', autoStart: true });
     useSettingsStore.getState().syncScanSources();
-    expect(stored('velmor-settings')).toEqual({
+    expect(stored(settingsStorageKey)).toEqual({
       state: { locale: 'zh-CN', theme: 'light', autoStart: true, autoCheckUpdate: true, autoInstallUpdate: false },
       version: 0,
     });
@@ -39,7 +41,7 @@ describe('persistence of preferences', () => {
     const { useSettingsStore } = await freshModules();
     useSettingsStore.getState().setTheme('dark');
     useSettingsStore.getState().setScanSources([{ kind: 'project', path: '/p' }]);
-    const item = stored('velmor-settings') as { state: Record<string, unknown>; version: number };
+    const item = stored(settingsStorageKey) as { state: Record<string, unknown>; version: number };
     expect(item.version).toBe(0);
     expect(item.state).toEqual({
       locale: 'zh-CN',
@@ -52,7 +54,7 @@ describe('persistence of preferences', () => {
 
   it('restores stored values over the defaults and ignores retired keys', async () => {
     localStorage.setItem(
-      'velmor-settings',
+      settingsStorageKey,
       JSON.stringify({
         state: { locale: 'ko-KR', theme: 'system', autoDownloadUpdate: true, scanSources: [{ kind: 'project', path: '/x' }] },
         version: 0,
@@ -67,14 +69,14 @@ describe('persistence of preferences', () => {
 
   it('does not use a state stored under another version', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    localStorage.setItem('velmor-settings', JSON.stringify({ state: { theme: 'dark' }, version: 3 }));
+    localStorage.setItem(settingsStorageKey, JSON.stringify({ state: { theme: 'dark' }, version: 3 }));
     const { useSettingsStore } = await freshModules();
     expect(useSettingsStore.getState().theme).toBe('light');
     expect(consoleError).toHaveBeenCalled();
   });
 
   it('survives malformed JSON in the item', async () => {
-    localStorage.setItem('velmor-settings', '{not json');
+    localStorage.setItem(settingsStorageKey, '{not json');
     const { useSettingsStore } = await freshModules();
     expect(useSettingsStore.getState().theme).toBe('light');
   });
@@ -128,7 +130,7 @@ describe('per-device project sources', () => {
   it('migrates project sources an earlier version kept in the settings', async () => {
     localStorage.setItem('velmor-device-id', 'd');
     localStorage.setItem(
-      'velmor-settings',
+      settingsStorageKey,
       JSON.stringify({
         state: { theme: 'dark', autoDownloadUpdate: false, scanSources: [{ kind: 'project', path: '/old' }, { kind: 'project', path: '/old' }] },
         version: 0,
@@ -139,7 +141,7 @@ describe('per-device project sources', () => {
     useSettingsStore.getState().syncScanSources();
     expect(stored('velmor-scan-sources-by-device')).toEqual({ d: [{ kind: 'project', path: '/old' }] });
     expect(useSettingsStore.getState().scanSources).toEqual([{ kind: 'project', path: '/old' }]);
-    const settings = stored('velmor-settings') as { state: Record<string, unknown> };
+    const settings = stored(settingsStorageKey) as { state: Record<string, unknown> };
     expect(settings.state.scanSources).toBeUndefined();
     expect(settings.state.autoDownloadUpdate).toBeUndefined();
     expect(settings.state.theme).toBe('dark');

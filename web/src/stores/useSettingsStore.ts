@@ -1,4 +1,4 @@
-// The user's preferences, persisted under "velmor-settings", and this device's project folders.
+// The user's preferences, persisted in local storage, and this device's project folders.
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
 
@@ -6,6 +6,7 @@ import type { ScanSource } from '../host/records/scanRecords';
 import { defaultLocale } from '../i18n/locales';
 import type { Locale } from '../i18n/locales';
 import { readDeviceScanSources, writeDeviceScanSources } from './deviceScanSources';
+import { settingsStorageKey } from './settingsStorageKey';
 
 export type ThemeSetting = 'light' | 'dark' | 'system';
 
@@ -27,8 +28,6 @@ export interface SettingsState extends PersistedSettings {
   setScanSources: (sources: readonly ScanSource[]) => void;
   syncScanSources: () => void;
 }
-
-export const settingsStorageKey = 'velmor-settings';
 
 export const defaultSettings: PersistedSettings = {
   locale: defaultLocale,

@@ -1,6 +1,6 @@
 // The personal space page. Its content comes with the personal space itself.
-import { PageHeader } from '../../app/PageHeader';
 import { useI18n } from '../../i18n/useI18n';
+import { PageHeader } from '../../kit/PageHeader';
 
 export function PersonalSkillsPage() {
   const { t } = useI18n();

@@ -1,7 +1,7 @@
 // The settings page. Its cards (language, theme, start at login, folders, updates) come with the
 // settings page itself.
-import { PageHeader } from '../../app/PageHeader';
 import { useI18n } from '../../i18n/useI18n';
+import { PageHeader } from '../../kit/PageHeader';
 
 export function SettingsPage() {
   const { t } = useI18n();

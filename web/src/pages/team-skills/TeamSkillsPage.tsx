@@ -1,6 +1,6 @@
 // The team space page, loaded as a script of its own. Its content comes with the team space.
-import { PageHeader } from '../../app/PageHeader';
 import { useI18n } from '../../i18n/useI18n';
+import { PageHeader } from '../../kit/PageHeader';
 
 export function TeamSkillsPage() {
   const { t } = useI18n();

@@ -1,7 +1,8 @@
 // Texts that the screens depend on word for word: failures, confirmations, warnings, partial
 // results and content review notices, with the labels and titles the screens name. They are
-// written out here apart from the dictionaries, so that a changed dictionary text fails a test.
-import type { TextKey } from '../dictionaries';
+// written out here, outside the interface's sources, so that a changed dictionary text fails the
+// catalogue test and the copy never reaches the built interface.
+import type { TextKey } from '../../../src/i18n/dictionaries';
 
 // English texts of the device skills page and its dialogs.
 export const englishDeviceTexts: Readonly<Partial<Record<TextKey, string>>> = {
