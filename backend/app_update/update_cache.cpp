@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "app_update/messages.h"
-#include "base/fd_write.h"
+#include "base/file_bytes.h"
 #include "base/io_error.h"
 
 namespace velmor::app_update {
@@ -57,34 +57,16 @@ Result<stdfs::path> store_update_package(const stdfs::path& cache_dir, std::stri
   stdfs::create_directories(folder, ec);
   if (ec) return fail(fmt::format(msg::kCacheCreateFailed, io_error_text(ec)));
   const stdfs::path file = folder / kPackageFile;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(fmt::format(msg::kCacheWriteFailed, io_error_text(errno)));
-  int error = write_fully(fd, package);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return fail(fmt::format(msg::kCacheWriteFailed, io_error_text(error)));
+  if (const int error = write_file_bytes(file, package); error != 0) return fail(fmt::format(msg::kCacheWriteFailed, io_error_text(error)));
   return file;
 }
 
 std::optional<std::vector<std::uint8_t>> read_update_package(const stdfs::path& cache_dir,
                                                              std::string_view version) {
   const stdfs::path file = cache_dir / version / kPackageFile;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) bytes.reserve(static_cast<size_t>(st.st_size));
-  std::uint8_t chunk[65536];
-  while (ok) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  ::close(fd);
-  if (!ok || bytes.empty()) return std::nullopt;
-  return bytes;
+  auto bytes = read_regular_file(file);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  return std::move(*bytes);
 }
 
 void clear_update_cache_dir(const stdfs::path& version_dir) {

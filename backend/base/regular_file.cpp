@@ -13,18 +13,6 @@
 
 namespace velmor {
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) close(fd_);
-}
-
 std::expected<UniqueFd, OpenFailure> open_regular_file_inside(const std::filesystem::path& file,
                                                               const std::filesystem::path& root) {
   if (file.native().find('\0') != std::string::npos) {
@@ -44,25 +32,16 @@ std::expected<UniqueFd, OpenFailure> open_regular_file_inside(const std::filesys
   return fd;
 }
 
-std::expected<std::vector<uint8_t>, int> read_to_end(const UniqueFd& fd) {
-  // Room for the whole file as its size says, plus one byte to see the end without growing.
-  struct stat st {};
-  const size_t expected =
-      fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-  std::vector<uint8_t> bytes(expected + 1);
-  size_t used = 0;
-  while (true) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = read(fd.get(), bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno);
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
+int open_failure_errno(const OpenFailure& failure) {
+  switch (failure.kind) {
+    case OpenFailure::Kind::Os:
+      return failure.error;
+    case OpenFailure::Kind::NotRegular:
+      return EINVAL;
+    case OpenFailure::Kind::Outside:
+      return ELOOP;
   }
-  bytes.resize(used);
-  return bytes;
+  return EINVAL;
 }
 
 }  // namespace velmor

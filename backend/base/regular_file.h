@@ -4,29 +4,12 @@
 // lie inside the folder, which catches a component swapped for a link since the folder was walked.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <utility>
-#include <vector>
+
+#include "base/unique_fd.h"
 
 namespace velmor {
-
-// Owns one file descriptor.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
 
 struct OpenFailure {
   enum class Kind { Os, NotRegular, Outside };
@@ -39,7 +22,8 @@ struct OpenFailure {
 std::expected<UniqueFd, OpenFailure> open_regular_file_inside(const std::filesystem::path& file,
                                                               const std::filesystem::path& root);
 
-// The rest of the file's content, read to its end; the errno of a failed read otherwise.
-std::expected<std::vector<uint8_t>, int> read_to_end(const UniqueFd& fd);
+// The errno with which the kernel refuses what an OpenFailure found: its own errno, EINVAL for a
+// file that is not a regular file, ELOOP for one that lies outside the folder.
+int open_failure_errno(const OpenFailure& failure);
 
 }  // namespace velmor

@@ -3,22 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 #include <vector>
 
-#include "base/io_error.h"
-#include "base/remove_tree.h"
 #include "db/mapped_rows.h"
 
 namespace velmor::db {
 namespace {
-
-struct SurplusSnapshot {
-  std::string id;
-  std::string snapshot_path;
-};
 
 Result<SurplusSnapshot> read_surplus(const Row& row) {
   SurplusSnapshot snapshot;
@@ -26,20 +17,6 @@ Result<SurplusSnapshot> read_surplus(const Row& row) {
   fields.text(0, snapshot.id).text(1, snapshot.snapshot_path);
   if (!fields.ok()) return fail(fields.error());
   return snapshot;
-}
-
-// True when `path` names a directory, directly or through a link. Only the decision follows a
-// link; the removal never does.
-bool names_directory(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(std::filesystem::status(path, error));
-}
-
-Result<void> remove_snapshot_folder(const std::string& snapshot_path) {
-  const std::filesystem::path path(snapshot_path);
-  if (!names_directory(path)) return {};
-  if (std::error_code error = remove_tree(path)) return fail(io_error_text(error));
-  return {};
 }
 
 }  // namespace
@@ -57,26 +34,26 @@ Result<void> insert_download_snapshot(Connection& connection,
   return {};
 }
 
-Result<void> expire_download_snapshots(Connection& connection, std::string_view skill_path,
-                                       std::size_t keep) {
+Result<std::vector<SurplusSnapshot>> surplus_download_snapshots(Connection& connection,
+                                                                std::string_view skill_path,
+                                                                std::size_t keep) {
   const auto offset = static_cast<std::int64_t>(
       std::min<std::size_t>(keep, std::numeric_limits<std::int64_t>::max()));
   // Times have a resolution of one second, so snapshots taken within one second tie on
   // created_at; rowid then ranks the later insert as the newer one.
-  auto surplus = connection.query_all(
+  return connection.query_all(
       "SELECT id, snapshot_path FROM local_download_snapshots "
       "WHERE skill_path = ?1 AND status = 'active' ORDER BY created_at DESC, rowid DESC "
       "LIMIT -1 OFFSET ?2",
       read_surplus, skill_path, offset);
-  if (!surplus) return fail(surplus.error());
-  for (const SurplusSnapshot& snapshot : *surplus) {
-    if (auto removed = remove_snapshot_folder(snapshot.snapshot_path); !removed) return removed;
-    auto marked = connection.execute(
-        "UPDATE local_download_snapshots SET status = 'expired', resolved_at = datetime('now') "
-        "WHERE id = ?1",
-        snapshot.id);
-    if (!marked) return fail(marked.error());
-  }
+}
+
+Result<void> mark_download_snapshot_expired(Connection& connection, std::string_view id) {
+  auto marked = connection.execute(
+      "UPDATE local_download_snapshots SET status = 'expired', resolved_at = datetime('now') "
+      "WHERE id = ?1",
+      id);
+  if (!marked) return fail(marked.error());
   return {};
 }
 

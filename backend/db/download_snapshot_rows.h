@@ -1,13 +1,14 @@
 // Download snapshots: the content a cloud update replaced, kept in a snapshot folder beside the
 // library root. The cloud update records one row per update and then expires all but the newest
-// few of the skill's active snapshots.
+// few of the skill's active snapshots (library/snapshot_expiry.h removes their folders).
 //
-// Both functions borrow the caller's connection (DB lock held) and open no transaction.
+// Every function borrows the caller's connection (DB lock held) and open no transaction.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "db/connection.h"
@@ -35,14 +36,20 @@ struct DownloadSnapshotRecord {
 Result<void> insert_download_snapshot(Connection& connection,
                                       const DownloadSnapshotRecord& snapshot);
 
-// Expires the active snapshots of `skill_path` beyond the `keep` newest (newest by created_at,
-// equal times by insertion order, so the later row counts as newer). Newest surplus row first,
-// each has its snapshot folder removed when the path names a directory (a link to one is
-// unlinked, never entered; anything else at the path is left) and is then marked "expired" with
-// resolved_at set. The first failure stops the call: its text is the OS error's (removal) or the
-// engine's (statements); the rows marked before it stay marked, the failing row and those after
-// it stay active. Other skills' rows and rows of other states are never touched.
-Result<void> expire_download_snapshots(Connection& connection, std::string_view skill_path,
-                                       std::size_t keep);
+// An active snapshot beyond the newest ones of its skill.
+struct SurplusSnapshot {
+  std::string id;
+  std::string snapshot_path;
+};
+
+// The active snapshots of `skill_path` beyond the `keep` newest (newest by created_at, equal
+// times by insertion order, so the later row counts as newer), newest surplus row first. Other
+// skills' rows and rows of other states are never listed. Fails with the engine's error.
+Result<std::vector<SurplusSnapshot>> surplus_download_snapshots(Connection& connection,
+                                                                std::string_view skill_path,
+                                                                std::size_t keep);
+
+// Marks one snapshot "expired" with resolved_at set to the engine's current time.
+Result<void> mark_download_snapshot_expired(Connection& connection, std::string_view id);
 
 }  // namespace velmor::db

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "base/fd_write.h"
+#include "base/file_bytes.h"
 #include "base/io_error.h"
 #include "desktop/messages.h"
 
@@ -20,10 +20,8 @@ Result<void> write_exported_file(std::string_view path, std::span<const std::uin
   if (text.find('\0') != std::string::npos) {
     return fail(fmt::format(msg::kExportWriteFailed, io_error_text(EINVAL)));
   }
-  const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return fail(fmt::format(msg::kExportWriteFailed, io_error_text(errno)));
-  int error = write_fully(fd, bytes);
-  if (::close(fd) != 0 && error == 0) error = errno;
+  const int error =
+      write_file_bytes(text, bytes, {.flags = O_CREAT | O_TRUNC | O_NONBLOCK, .mode = 0666});
   if (error != 0) return fail(fmt::format(msg::kExportWriteFailed, io_error_text(error)));
   return {};
 }

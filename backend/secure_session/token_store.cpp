@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/file_bytes.h"
 #include "base/io_error.h"
 #include "base/replace_file.h"
 #include "base/utf8.h"
@@ -30,23 +31,10 @@ Error read_failed(std::string_view cause) {
 
 // The whole file; nullopt when it does not exist. Only a regular file is read.
 Result<std::optional<std::vector<std::uint8_t>>> read_whole(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return std::optional<std::vector<std::uint8_t>>();
-  if (fd < 0) return fail(read_failed(io_error_text(errno)));
-  std::vector<std::uint8_t> bytes;
-  struct stat st;
-  int error = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EISDIR);
-  std::uint8_t chunk[8192];
-  while (error == 0) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  ::close(fd);
-  if (error != 0) return fail(read_failed(io_error_text(error)));
-  return std::optional<std::vector<std::uint8_t>>(std::move(bytes));
+  auto bytes = read_regular_file(file);
+  if (!bytes && bytes.error() == ENOENT) return std::optional<std::vector<std::uint8_t>>();
+  if (!bytes) return fail(read_failed(io_error_text(bytes.error())));
+  return std::optional<std::vector<std::uint8_t>>(std::move(*bytes));
 }
 
 // The token text of a file's bytes: unprotected when sealed, else the earlier plain form.

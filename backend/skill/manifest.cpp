@@ -64,10 +64,7 @@ Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, u
   if (!fd) {
     // A file that stopped being a plain file inside the folder after the walk: report it as the
     // read failure the kernel gives for a refused link or an unsuitable file.
-    const int error = fd.error().kind == OpenFailure::Kind::Os           ? fd.error().error
-                      : fd.error().kind == OpenFailure::Kind::NotRegular ? EINVAL
-                                                                         : ELOOP;
-    return fail(read_failure(file, error));
+    return fail(read_failure(file, open_failure_errno(fd.error())));
   }
   posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256 hasher;

@@ -8,6 +8,7 @@
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
+#include "base/file_bytes.h"
 #include "base/regular_file.h"
 #include "base/resolve_path.h"
 #include "fs/manifest_paths.h"
@@ -28,8 +29,7 @@ std::expected<std::vector<uint8_t>, int> read_inside(const stdfs::path& joined,
   if (!path_starts_with(*resolved, root)) return std::unexpected(ELOOP);
   auto fd = open_regular_file_inside(*resolved, root);
   if (fd) return read_to_end(*fd);
-  if (fd.error().kind == OpenFailure::Kind::Os) return std::unexpected(fd.error().error);
-  return std::unexpected(fd.error().kind == OpenFailure::Kind::NotRegular ? EINVAL : ELOOP);
+  return std::unexpected(open_failure_errno(fd.error()));
 }
 
 }  // namespace

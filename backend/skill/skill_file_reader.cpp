@@ -8,6 +8,7 @@
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
+#include "base/file_bytes.h"
 #include "base/regular_file.h"
 #include "base/resolve_path.h"
 #include "skill/messages.h"

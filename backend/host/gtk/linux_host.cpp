@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/app_context.h"
+#include "build_settings.h"
 #include "app/app_window.h"
 #include "commands/app_handle.h"
 #include "host/gtk/app_scheme.h"
@@ -104,7 +105,8 @@ void LinuxHost::enable_automation(WebKitWebContext* web_context) {
       G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
         WebKitApplicationInfo* info = webkit_application_info_new();
         webkit_application_info_set_name(info, "Velmor");
-        webkit_application_info_set_version(info, 0, 6, 6);
+        webkit_application_info_set_version(info, build::kVersionMajor, build::kVersionMinor,
+                                            build::kVersionPatch);
         webkit_automation_session_set_application_info(session, info);
         webkit_application_info_unref(info);
         g_signal_connect(session, "create-web-view",

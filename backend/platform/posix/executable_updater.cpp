@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "base/fd_write.h"
+#include "base/file_bytes.h"
 #include "base/io_error.h"
 #include "base/uuid.h"
 #include "build_settings.h"
@@ -29,21 +29,11 @@ UpdateTrust built_in_trust() {
 // Writes the new program to the new file `path`; returns 0 or the errno of the failing step,
 // after removing what it created.
 int write_program(const std::filesystem::path& path, std::span<const std::uint8_t> package) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
-  if (fd < 0) return errno;
-  int error = ::fchmod(fd, 0755) == 0 ? 0 : errno;  // the umask may have taken bits away
-  if (error == 0) error = write_fully(fd, package);
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) ::unlink(path.c_str());
+  const int error = write_file_bytes(
+      path, package, {.flags = O_CREAT | O_EXCL, .mode = 0755, .exact_mode = true, .sync = true});
+  // An EEXIST means the file was someone else's: it is not ours to remove.
+  if (error != 0 && error != EEXIST) ::unlink(path.c_str());
   return error;
-}
-
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace

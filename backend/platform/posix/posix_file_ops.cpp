@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/fd_write.h"
+#include "base/file_bytes.h"
 #include "base/regular_file.h"
 #include "base/remove_tree.h"
 #include "base/resolve_path.h"

@@ -1,6 +1,6 @@
 // Download snapshot rows: recording, and expiring all but the newest snapshots of one skill
 // folder with their folders removed on the real disk, never through a link.
-#include "db/download_snapshot_rows.h"
+#include "library/snapshot_expiry.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "db/db_test_support.h"
+#include "db/download_snapshot_rows.h"
 #include "db/rows_fixture.h"
 #include "support/frozen_dir.h"
 
@@ -26,7 +27,7 @@ bool present(const stdfs::path& path) {
   return stdfs::exists(stdfs::symlink_status(path, error));
 }
 
-class DownloadSnapshotRowsTest : public testing::RowsTest {
+class SnapshotExpiryTest : public testing::RowsTest {
  protected:
   stdfs::path snapshots() { return home_.root() / ".velmor-snapshots"; }
 
@@ -60,7 +61,7 @@ class DownloadSnapshotRowsTest : public testing::RowsTest {
   }
 };
 
-TEST_F(DownloadSnapshotRowsTest, RecordedSnapshotIsActiveWithEngineTime) {
+TEST_F(SnapshotExpiryTest, RecordedSnapshotIsActiveWithEngineTime) {
   insert("snap-1", kSkill, "/snapshots/.velmor-lib-snapshot-1");
 
   EXPECT_EQ(rows(db(),
@@ -72,7 +73,7 @@ TEST_F(DownloadSnapshotRowsTest, RecordedSnapshotIsActiveWithEngineTime) {
   EXPECT_TRUE(is_engine_time(column("local_download_snapshots", "created_at", "id", "snap-1")));
 }
 
-TEST_F(DownloadSnapshotRowsTest, KeepsTheNewestAndExpiresTheRestWithTheirFolders) {
+TEST_F(SnapshotExpiryTest, KeepsTheNewestAndExpiresTheRestWithTheirFolders) {
   // Inserted out of time order, so that insertion order cannot stand in for age.
   std::vector<std::pair<std::string, stdfs::path>> active;
   for (int second :
@@ -84,7 +85,7 @@ TEST_F(DownloadSnapshotRowsTest, KeepsTheNewestAndExpiresTheRestWithTheirFolders
       add_snapshot("rolled", "2024-04-01 00:00:00", kSkill, "rolled_back");
   const stdfs::path neighbour = add_snapshot("neighbour", "2024-04-01 00:00:00", "/lib/beta");
 
-  ASSERT_TRUE(expire_download_snapshots(db(), kSkill, 20));
+  ASSERT_TRUE(library::expire_download_snapshots(db(), kSkill, 20));
 
   for (const auto& [id, folder] : active) {
     SCOPED_TRACE(id);
@@ -104,13 +105,13 @@ TEST_F(DownloadSnapshotRowsTest, KeepsTheNewestAndExpiresTheRestWithTheirFolders
   EXPECT_TRUE(present(neighbour));
 }
 
-TEST_F(DownloadSnapshotRowsTest, EqualTimesCountTheLaterInsertAsNewer) {
+TEST_F(SnapshotExpiryTest, EqualTimesCountTheLaterInsertAsNewer) {
   // Ids run against insertion order, so an order by id would pick other rows.
   for (const std::string id : {"snap-e", "snap-d", "snap-c", "snap-b", "snap-a"}) {
     add_snapshot(id, "2024-05-01 10:00:00");
   }
 
-  ASSERT_TRUE(expire_download_snapshots(db(), kSkill, 3));
+  ASSERT_TRUE(library::expire_download_snapshots(db(), kSkill, 3));
 
   EXPECT_EQ(rows(db(), "SELECT id, status FROM local_download_snapshots ORDER BY rowid"),
             (std::vector<std::string>{"snap-e|expired", "snap-d|expired", "snap-c|active",
@@ -120,19 +121,19 @@ TEST_F(DownloadSnapshotRowsTest, EqualTimesCountTheLaterInsertAsNewer) {
   EXPECT_TRUE(present(snapshots() / "snap-c"));
 }
 
-TEST_F(DownloadSnapshotRowsTest, NothingChangesWhileWithinTheLimit) {
+TEST_F(SnapshotExpiryTest, NothingChangesWhileWithinTheLimit) {
   for (int i = 0; i < 3; ++i) add_snapshot(fmt::format("snap-{}", i), "2024-05-01 10:00:00");
   const auto before = snapshot_rows();
 
   for (std::size_t keep : {std::size_t{3}, std::size_t{20}, SIZE_MAX}) {
     SCOPED_TRACE(keep);
-    ASSERT_TRUE(expire_download_snapshots(db(), kSkill, keep));
+    ASSERT_TRUE(library::expire_download_snapshots(db(), kSkill, keep));
     EXPECT_EQ(snapshot_rows(), before);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(present(snapshots() / fmt::format("snap-{}", i)));
   }
 }
 
-TEST_F(DownloadSnapshotRowsTest, SnapshotPathThatIsNoFolderIsOnlyMarked) {
+TEST_F(SnapshotExpiryTest, SnapshotPathThatIsNoFolderIsOnlyMarked) {
   const stdfs::path outside = home_.root() / "outside";
   stdfs::create_directories(outside / "inner");
   std::ofstream(outside / "inner" / "keep.txt") << "keep";
@@ -160,7 +161,7 @@ TEST_F(DownloadSnapshotRowsTest, SnapshotPathThatIsNoFolderIsOnlyMarked) {
     insert("snap-" + c.name, kSkill, c.path.string());
     insert("keep-" + c.name, kSkill, (snapshots() / "not-there").string());
 
-    ASSERT_TRUE(expire_download_snapshots(db(), kSkill, 1));
+    ASSERT_TRUE(library::expire_download_snapshots(db(), kSkill, 1));
 
     EXPECT_EQ(status_of("snap-" + c.name), "expired");
     EXPECT_EQ(present(c.path), existed && !c.removed);
@@ -169,7 +170,7 @@ TEST_F(DownloadSnapshotRowsTest, SnapshotPathThatIsNoFolderIsOnlyMarked) {
   }
 }
 
-TEST_F(DownloadSnapshotRowsTest, RemovalFailureStopsAndLaterCallResumes) {
+TEST_F(SnapshotExpiryTest, RemovalFailureStopsAndLaterCallResumes) {
   for (int i = 1; i <= 5; ++i) {
     add_snapshot(fmt::format("snap-{}", i), fmt::format("2024-05-01 10:00:0{}", i));
   }
@@ -180,7 +181,7 @@ TEST_F(DownloadSnapshotRowsTest, RemovalFailureStopsAndLaterCallResumes) {
                                                    snapshots() / "snap-3" / "locked");
   if (!frozen->frozen()) GTEST_SKIP() << "cannot make a folder unremovable here";
 
-  auto expired = expire_download_snapshots(db(), kSkill, 1);
+  auto expired = library::expire_download_snapshots(db(), kSkill, 1);
 
   ASSERT_FALSE(expired);
   EXPECT_FALSE(expired.error().text.empty());
@@ -192,7 +193,7 @@ TEST_F(DownloadSnapshotRowsTest, RemovalFailureStopsAndLaterCallResumes) {
   EXPECT_TRUE(present(snapshots() / "snap-2"));
 
   frozen.reset();
-  ASSERT_TRUE(expire_download_snapshots(db(), kSkill, 1));
+  ASSERT_TRUE(library::expire_download_snapshots(db(), kSkill, 1));
   EXPECT_EQ(rows(db(), "SELECT id, status FROM local_download_snapshots ORDER BY id"),
             (std::vector<std::string>{"snap-1|expired", "snap-2|expired", "snap-3|expired",
                                       "snap-4|expired", "snap-5|active"}));
@@ -200,7 +201,7 @@ TEST_F(DownloadSnapshotRowsTest, RemovalFailureStopsAndLaterCallResumes) {
   EXPECT_TRUE(present(snapshots() / "snap-5"));
 }
 
-TEST_F(DownloadSnapshotRowsTest, FailedMarkStopsWithTheEngineText) {
+TEST_F(SnapshotExpiryTest, FailedMarkStopsWithTheEngineText) {
   for (int i = 1; i <= 3; ++i) {
     add_snapshot(fmt::format("snap-{}", i), fmt::format("2024-05-01 10:00:0{}", i));
   }
@@ -208,7 +209,7 @@ TEST_F(DownloadSnapshotRowsTest, FailedMarkStopsWithTheEngineText) {
       db().execute_batch("CREATE TRIGGER refuse_expiry BEFORE UPDATE ON local_download_snapshots "
                          "BEGIN SELECT RAISE(ABORT, 'snapshots are locked'); END;"));
 
-  auto expired = expire_download_snapshots(db(), kSkill, 1);
+  auto expired = library::expire_download_snapshots(db(), kSkill, 1);
 
   ASSERT_FALSE(expired);
   EXPECT_EQ(expired.error().text, "snapshots are locked");
