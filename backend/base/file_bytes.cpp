@@ -54,9 +54,11 @@ std::expected<std::vector<std::uint8_t>, int> read_to_end(const UniqueFd& fd) {
   return bytes;
 }
 
-std::expected<std::vector<std::uint8_t>, int> read_regular_file(const std::filesystem::path& path) {
+std::expected<std::vector<std::uint8_t>, int> read_regular_file(const std::filesystem::path& path,
+                                                                bool follow_link) {
   if (path.native().find('\0') != std::string::npos) return std::unexpected(EINVAL);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const int no_follow = follow_link ? 0 : O_NOFOLLOW;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow));
   if (!fd) return std::unexpected(errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(errno);

@@ -40,8 +40,10 @@ int write_file_bytes(const std::filesystem::path& path, std::span<const std::uin
 std::expected<std::vector<std::uint8_t>, int> read_to_end(const UniqueFd& fd);
 
 // The whole content of the regular file at `path` (opened O_NONBLOCK, so a FIFO never blocks): a
-// folder is EISDIR, any other kind of file EINVAL.
-std::expected<std::vector<std::uint8_t>, int> read_regular_file(const std::filesystem::path& path);
+// folder is EISDIR, any other kind of file EINVAL. With `follow_link` false a link as the last
+// component is not followed but refused with ELOOP.
+std::expected<std::vector<std::uint8_t>, int> read_regular_file(const std::filesystem::path& path,
+                                                                bool follow_link = true);
 
 // Flushes a folder's entries to disk (after a rename into it); best effort.
 void sync_folder(const std::filesystem::path& folder);

@@ -9,6 +9,8 @@
 
 #include "base/log.h"
 #include "commands/app.h"
+#include "commands/cloud.h"
+#include "commands/icon.h"
 #include "commands/scan.h"
 #include "commands/session.h"
 #include "commands/skill_file.h"
@@ -36,6 +38,12 @@ constexpr CommandRow kCommands[] = {
     {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
     {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
     {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
+    {"set_library_skill_icon_record", Runs::Task, commands::set_library_skill_icon_record},
+    {"get_skill_icon_template_bytes", Runs::Task, commands::get_skill_icon_template_bytes},
+    {"read_staged_skill_icon", Runs::Main, commands::read_staged_skill_icon},
+    {"save_staged_skill_icon", Runs::Main, commands::save_staged_skill_icon},
+    {"list_skill_icon_templates", Runs::Main, commands::list_skill_icon_templates},
+    {"apply_cloud_skill_icon_to_library", Runs::Task, commands::apply_cloud_skill_icon_to_library},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {

@@ -2,7 +2,9 @@
 // by the lower-case hex SHA-256 of their bytes. Rows are never removed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/result.h"
@@ -15,5 +17,10 @@ namespace velmor::db {
 // that hash. A stored value that is not a BLOB fails with the engine's column-type error.
 // Requires: DB lock held.
 Result<std::optional<Blob>> read_staged_icon_bytes(Connection& connection, std::string_view hash);
+
+// Stores `bytes` under `hash` unless a row already has that hash, which then stays as it is.
+// Requires: DB lock held.
+Result<void> insert_staged_icon(Connection& connection, std::string_view hash,
+                                std::span<const std::uint8_t> bytes);
 
 }  // namespace velmor::db

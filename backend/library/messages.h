@@ -30,4 +30,26 @@ inline constexpr std::string_view kScanStagingFailed = "无法扫描暂存目录
 inline constexpr std::string_view kStagingEntryUnreadable = "无法读取暂存目录 {}: {}";
 inline constexpr std::string_view kStagingEntryRemoveFailed = "无法清理暂存目录 {}: {}";
 
+// Staged icons.
+inline constexpr std::string_view kStagedIconRef = "local:{}";
+inline constexpr std::string_view kStagedIconBytesEmpty = "图标字节为空";
+inline constexpr std::string_view kBadStagedIconRef = "非法的暂存图标引用: {}";
+inline constexpr std::string_view kStagedIconMissing = "暂存图标不存在: {}";
+
+// Icon templates and the system asset cache.
+inline constexpr std::string_view kIconTemplateKey = "Icon {:02}";
+inline constexpr std::string_view kBlobRef = "blob:{}";
+inline constexpr std::string_view kIconTemplateUrl = "{}/system/skill-icons/{}.png";
+inline constexpr std::string_view kAssetTempFileName = ".{}.{}.tmp";
+inline constexpr std::string_view kUnknownIconTemplate = "未知图标模板: {}";
+inline constexpr std::string_view kReadCachedIconFailed = "读取缓存图标失败: {}";
+inline constexpr std::string_view kHttpClientBuildFailed = "构建 HTTP 客户端失败: {}";
+inline constexpr std::string_view kAssetDownloadFailed = "下载系统资产失败: {}";
+inline constexpr std::string_view kAssetDownloadStatus = "下载系统资产失败: HTTP {}";
+inline constexpr std::string_view kAssetResponseReadFailed = "读取系统资产响应失败: {}";
+inline constexpr std::string_view kAssetDigestMismatch = "下载的系统资产哈希不符：期望 {}，实际 {}";
+inline constexpr std::string_view kCreateCacheDirFailed = "创建缓存目录失败: {}";
+inline constexpr std::string_view kWriteCacheFileFailed = "写入缓存文件失败: {}";
+inline constexpr std::string_view kCommitCacheFileFailed = "提交缓存文件失败: {}";
+
 }  // namespace velmor::library::msg

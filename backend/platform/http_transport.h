@@ -1,4 +1,4 @@
-// One HTTP GET as the update code needs it: bounded in time, never redirected.
+// One HTTP GET as the update and download code needs it: bounded in time, never redirected.
 #pragma once
 
 #include <chrono>
@@ -11,8 +11,8 @@ namespace velmor::platform {
 struct HttpRequest {
   std::string url;
   std::string accept;  // the Accept header's value; empty sends none
-  std::chrono::seconds connect_timeout{10};
-  std::chrono::seconds total_timeout{20};
+  std::chrono::milliseconds connect_timeout{std::chrono::seconds(10)};
+  std::chrono::milliseconds total_timeout{std::chrono::seconds(20)};
 };
 
 struct HttpResponse {

@@ -1,6 +1,9 @@
 // The set of platform services a host provides to the rest of the program.
 #pragma once
 
+#include <string_view>
+
+#include "build_settings.h"
 #include "platform/app_control.h"
 #include "platform/event_sink.h"
 #include "platform/folder_opener.h"
@@ -26,6 +29,10 @@ struct Platform {
   Protector* protector = nullptr;
   HttpTransport* http = nullptr;
   UpdaterFacility* updater = nullptr;
+  // The download host's base address (an origin without a path) that icon templates come from.
+  // The build setting; only the headless host lets its environment name another one, and every
+  // download is checked against the built-in digests whatever host served it.
+  std::string_view download_base = build::kDownloadBase;
 };
 
 }  // namespace velmor::platform

@@ -2,6 +2,7 @@
 // task commands answer from their tasks; every output line is written whole under one lock.
 #include "host/headless/headless_host.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "app/app_context.h"
@@ -13,11 +14,16 @@
 namespace velmor::host::headless {
 
 HeadlessHost::HeadlessHost(std::istream& input, std::FILE* output)
-    : input_(input), output_(output), paths_(std::string(build_app_context().identifier)) {}
+    : input_(input), output_(output), paths_(std::string(build_app_context().identifier)) {
+  if (const char* base = std::getenv("VELMOR_DOWNLOAD_BASE"); base != nullptr && base[0] != '\0') {
+    download_base_ = base;
+  }
+}
 
 platform::Platform HeadlessHost::platform() {
   platform::Platform platform{&paths_, this, this, this, this};
   services_.wire(platform);
+  if (!download_base_.empty()) platform.download_base = download_base_;
   return platform;
 }
 

@@ -1,6 +1,8 @@
 // The headless command host: the real program without a display, speaking JSON lines.
 // Input lines: {"id":N,"cmd":"name","args":{...}}. Output lines, in completion order:
 // {"id":N,"ok":<result>} or {"id":N,"err":"<text>"}; events as {"event":"...","payload":...}.
+// The environment variable VELMOR_DOWNLOAD_BASE, when set, names the download host instead of the
+// build setting, so that tests can serve the icon templates from a local host.
 #pragma once
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <istream>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "app/host.h"
 #include "platform/posix/xdg_path_resolver.h"
@@ -46,6 +49,7 @@ class HeadlessHost final : public Host,
   std::atomic<bool> exit_requested_{false};
   std::atomic<int> exit_code_{0};
   platform::TraySpec tray_;
+  std::string download_base_;
 };
 
 }  // namespace velmor::host::headless
