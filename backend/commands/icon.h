@@ -17,8 +17,7 @@ Result<std::string> list_skill_icon_templates(AppHandle& app, const records::Com
 // Task. Argument: key (text). States: DatabaseState (db), AssetCacheDirState (cacheDir). Result:
 // the template's PNG as an array of numbers, from the cache or downloaded from the download host;
 // see library/icon_template_bytes.h for the locks and failure texts.
-Result<std::string> get_skill_icon_template_bytes(AppHandle& app,
-                                                  const records::CommandArgs& args);
+Result<std::string> get_skill_icon_template_bytes(AppHandle& app, const records::CommandArgs& args);
 
 // Main thread. Argument: bytes (array of numbers). State: DatabaseState, whose lock it takes on
 // the main thread. Result: the reference "local:" + digest as a JSON string; the same bytes
@@ -35,7 +34,6 @@ Result<std::string> read_staged_skill_icon(AppHandle& app, const records::Comman
 // DatabaseState. Result: null. Stores the icon as the skill's custom icon (an absent iconBlobRef
 // clears the stored one); an id that names no skill changes nothing. Fails with the
 // poisoned-lock text or the database error.
-Result<std::string> set_library_skill_icon_record(AppHandle& app,
-                                                  const records::CommandArgs& args);
+Result<std::string> set_library_skill_icon_record(AppHandle& app, const records::CommandArgs& args);
 
 }  // namespace velmor::commands
