@@ -51,9 +51,9 @@ export function markLibrarySkillListingSynced(
 export function applyCloudSkillIconToLibrary(args: {
   ownerUserId: string;
   cloudSkillId: string;
-  icon: string | null;
+  icon: string;
   iconBlobRef?: string | null;
-}): Promise<unknown> {
+}): Promise<boolean> {
   return invokeCommand('apply_cloud_skill_icon_to_library', {
     ...args,
     iconBlobRef: args.iconBlobRef ?? null,

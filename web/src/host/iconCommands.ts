@@ -14,7 +14,7 @@ export async function getSkillIconTemplateBytes(key: string): Promise<Uint8Array
 
 export async function setLibrarySkillIconRecord(
   librarySkillId: string,
-  icon: string | null,
+  icon: string,
   iconBlobRef: string | null,
 ): Promise<void> {
   await invokeCommand('set_library_skill_icon_record', { librarySkillId, icon, iconBlobRef });
