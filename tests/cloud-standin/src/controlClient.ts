@@ -23,7 +23,7 @@ export interface AuthSessionAnswer {
   accessToken: string;
   refreshToken: string;
   expiresAt: string;
-  user: { id: string; username: string };
+  user: { id: string; username: string; email: string | null; phone: string | null; githubLogin: string | null; avatarUrl: string | null };
 }
 
 export class StandinControl {

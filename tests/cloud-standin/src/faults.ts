@@ -4,6 +4,10 @@ export interface Fault {
   method?: string;
   // Exact path (without query), or a prefix when it ends with "*".
   path: string;
+  // Only requests carrying this bearer token (tests sharing one stand-in keep to their own).
+  bearer?: string;
+  // Only requests whose body text contains this (for requests without a token, such as renewal).
+  bodyIncludes?: string;
   status?: number;
   body?: unknown;
   headers?: Record<string, string>;
@@ -32,14 +36,23 @@ export function parseFault(value: unknown): Fault {
   return { ...(fault as unknown as Fault), times: typeof fault.times === 'number' ? fault.times : 1 };
 }
 
-function matches(fault: Fault, method: string, path: string): boolean {
+export interface FaultTarget {
+  method: string;
+  path: string;
+  authorization?: string;
+  body: Buffer;
+}
+
+function matches(fault: Fault, { method, path, authorization, body }: FaultTarget): boolean {
   if (fault.method !== undefined && fault.method.toUpperCase() !== method) return false;
+  if (fault.bearer !== undefined && authorization !== `Bearer ${fault.bearer}`) return false;
+  if (fault.bodyIncludes !== undefined && !body.toString('utf8').includes(fault.bodyIncludes)) return false;
   return fault.path.endsWith('*') ? path.startsWith(fault.path.slice(0, -1)) : fault.path === path;
 }
 
 // Takes the first fault matching the request, counting down its uses.
-export function takeFault(faults: Fault[], method: string, path: string): Fault | null {
-  const index = faults.findIndex((fault) => matches(fault, method, path));
+export function takeFault(faults: Fault[], target: FaultTarget): Fault | null {
+  const index = faults.findIndex((fault) => matches(fault, target));
   if (index < 0) return null;
   const fault = faults[index] as Fault;
   if (fault.times !== -1) {

@@ -117,7 +117,8 @@ async function handle(
   };
   const isControl = request.path.startsWith('/__control/');
   try {
-    const limit = method === 'PUT' && request.path.startsWith('/v1/blobs/') ? kBlobLimit : kJsonLimit;
+    const large = isControl || (method === 'PUT' && request.path.startsWith('/v1/blobs/'));
+    const limit = large ? kBlobLimit : kJsonLimit;
     request.body = await readBody(incoming, limit);
   } catch (error) {
     if (!isControl) logRequest(state, request);
@@ -143,7 +144,8 @@ async function handle(
   }
   logRequest(state, request);
   const preflight = method === 'OPTIONS' && incoming.headers['access-control-request-method'] !== undefined;
-  const fault = preflight && !cors['access-control-allow-origin'] ? null : takeFault(state.faults, method, request.path);
+  const target = { method, path: request.path, authorization: incoming.headers.authorization, body: request.body };
+  const fault = preflight && !cors['access-control-allow-origin'] ? null : takeFault(state.faults, target);
   if (fault?.delayMs !== undefined && !(await wait(fault.delayMs, response))) return;
   if (fault?.drop === true) {
     incoming.socket.destroy();

@@ -32,6 +32,15 @@ describe('faults and the request log', () => {
     await assert.rejects(fetch(`${w.standin.url}/v1/system/phase`), TypeError);
   });
 
+  it('applies a fault with a bearer token or a body fragment only to requests carrying them', async () => {
+    await w.control.fault({ path: '/v1/system/phase', bearer: w.viewer.token, status: 418 });
+    assert.equal((await api(w.standin, 'GET', '/v1/system/phase', { token: w.owner.token })).status, 200);
+    assert.equal((await api(w.standin, 'GET', '/v1/system/phase', { token: w.viewer.token })).status, 418);
+    await w.control.fault({ path: '/v1/auth/refresh', bodyIncludes: 'rt_mine', status: 418 });
+    assert.equal((await api(w.standin, 'POST', '/v1/auth/refresh', { body: { refreshToken: 'rt_other' } })).status, 401);
+    assert.equal((await api(w.standin, 'POST', '/v1/auth/refresh', { body: { refreshToken: 'rt_mine' } })).status, 418);
+  });
+
   it('holds an answer back for the queued delay', async () => {
     await w.control.fault({ path: '/v1/system/phase', delayMs: 150 });
     const started = performance.now();
