@@ -10,7 +10,10 @@ export interface FakeHost {
   commands(): string[];
 }
 
-export function installFakeHost(storedToken: string | null = null): FakeHost {
+export type CommandHandler = (args: Record<string, unknown> | undefined) => unknown;
+
+// `handlers` answers further commands (a thrown text is the command's failure).
+export function installFakeHost(storedToken: string | null = null, handlers: Record<string, CommandHandler> = {}): FakeHost {
   const host: FakeHost = {
     calls: [],
     storedToken,
@@ -30,6 +33,7 @@ export function installFakeHost(storedToken: string | null = null): FakeHost {
         if (host.loadFailure !== null) throw host.loadFailure;
         return host.storedToken;
       default:
+        if (handlers[cmd] !== undefined) return handlers[cmd](args);
         throw `unexpected command ${cmd}`;
     }
   });
