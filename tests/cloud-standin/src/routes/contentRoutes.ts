@@ -3,7 +3,7 @@
 import { badRequest, bodyObject, bytes, json, noContent, notFound, ServiceError } from '../http.ts';
 import { isSha256Hex, sha256Hex } from '../model.ts';
 import type { Route } from '../router.ts';
-import { sniffImageType } from './images.ts';
+import { pictureAnswer } from './images.ts';
 
 export const contentRoutes: Route[] = [
   {
@@ -40,10 +40,7 @@ export const contentRoutes: Route[] = [
     auth: true,
     handle: ({ model, request }) => {
       const user = model.users.get(request.params.userId as string);
-      const hash = /^blob:([0-9a-f]{64})$/.exec(user?.avatarUrl ?? '')?.[1];
-      const content = hash === undefined ? undefined : model.blobs.get(hash);
-      if (content === undefined) throw notFound('user has no avatar');
-      return bytes(content, sniffImageType(content));
+      return pictureAnswer(model, user?.avatarUrl, 'user has no avatar');
     },
   },
   {
@@ -65,9 +62,7 @@ export const contentRoutes: Route[] = [
     auth: true,
     handle: ({ model, request }) => {
       const asset = model.systemAssets.find((item) => item.id === request.params.assetId);
-      const content = asset === undefined ? undefined : model.blobs.get(asset.blobRef.slice('blob:'.length));
-      if (content === undefined) throw notFound('asset not found');
-      return bytes(content, sniffImageType(content));
+      return pictureAnswer(model, asset?.blobRef, 'asset not found');
     },
   },
   {

@@ -3,7 +3,6 @@
 import {
   badRequest,
   bodyObject,
-  bytes,
   conflict,
   json,
   noContent,
@@ -17,7 +16,7 @@ import { installationView, newId, skillView, versionView } from '../model.ts';
 import type { Manifest, Model, ReviewOutcome, Skill, User, Version, Workspace } from '../model.ts';
 import type { Route } from '../router.ts';
 import { memberWorkspace, requireWriter, skillIn } from './access.ts';
-import { sniffImageType } from './images.ts';
+import { pictureAnswer } from './images.ts';
 import { checkedManifest } from './manifest.ts';
 import { pollReview, refuseIfPending, refuseIfRejected, reviewFor, settleReview, takeOutcome } from './review.ts';
 
@@ -99,6 +98,13 @@ function publicationTarget(model: Model, workspace: Workspace, user: User, listi
 
 const workspaceOf = (model: Model, params: Record<string, string>, user: User) =>
   memberWorkspace(model, params.workspaceId as string, user);
+
+// The skill of the path in a space where the user may write.
+function writableSkill(model: Model, params: Record<string, string>, user: User): Skill {
+  const workspace = workspaceOf(model, params, user);
+  requireWriter(workspace, user);
+  return skillIn(model, workspace, params.skillId as string);
+}
 
 export const skillRoutes: Route[] = [
   {
@@ -218,9 +224,7 @@ export const skillRoutes: Route[] = [
     pattern: '/v1/workspaces/:workspaceId/skills/:skillId',
     auth: true,
     handle: ({ model, request, user }) => {
-      const workspace = workspaceOf(model, request.params, user);
-      requireWriter(workspace, user);
-      const skill = skillIn(model, workspace, request.params.skillId as string);
+      const skill = writableSkill(model, request.params, user);
       const body = bodyObject(request);
       const outcome = takeOutcome(model, 'updateCloudSkill');
       refuseIfRejected(outcome);
@@ -239,9 +243,7 @@ export const skillRoutes: Route[] = [
     pattern: '/v1/workspaces/:workspaceId/skills/:skillId',
     auth: true,
     handle: ({ model, request, user }) => {
-      const workspace = workspaceOf(model, request.params, user);
-      requireWriter(workspace, user);
-      const skill = skillIn(model, workspace, request.params.skillId as string);
+      const skill = writableSkill(model, request.params, user);
       model.skills.delete(skill.id);
       for (const version of [...model.versions.values()]) {
         if (version.skillId === skill.id) model.versions.delete(version.id);
@@ -256,10 +258,7 @@ export const skillRoutes: Route[] = [
     auth: true,
     handle: ({ model, request, user }) => {
       const skill = skillIn(model, workspaceOf(model, request.params, user), request.params.skillId as string);
-      const hash = /^blob:([0-9a-f]{64})$/.exec(skill.icon ?? '')?.[1];
-      const content = hash === undefined ? undefined : model.blobs.get(hash);
-      if (content === undefined) throw notFound('skill has no icon');
-      return bytes(content, sniffImageType(content));
+      return pictureAnswer(model, skill.icon, 'skill has no icon');
     },
   },
   {
@@ -279,9 +278,7 @@ export const skillRoutes: Route[] = [
     pattern: '/v1/workspaces/:workspaceId/skills/:skillId/versions',
     auth: true,
     handle: ({ model, request, user }) => {
-      const workspace = workspaceOf(model, request.params, user);
-      requireWriter(workspace, user);
-      const skill = skillIn(model, workspace, request.params.skillId as string);
+      const skill = writableSkill(model, request.params, user);
       const body = bodyObject(request);
       requiredText(body, 'deviceId');
       const baseVersionId = optionalText(body, 'baseVersionId');

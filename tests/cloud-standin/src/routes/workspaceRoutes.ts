@@ -4,7 +4,6 @@ import { randomBytes } from 'node:crypto';
 import {
   badRequest,
   bodyObject,
-  bytes,
   forbidden,
   json,
   noContent,
@@ -17,7 +16,7 @@ import { isSha256Hex, newId, userView, workspaceView } from '../model.ts';
 import type { Model, Workspace } from '../model.ts';
 import type { Route } from '../router.ts';
 import { isRole, memberWorkspace, requireManager, roleIn } from './access.ts';
-import { sniffImageType } from './images.ts';
+import { pictureAnswer } from './images.ts';
 
 function avatarHash(model: Model, body: Record<string, unknown>): string | null {
   const hash = optionalText(body, 'avatarBlobHash');
@@ -110,9 +109,7 @@ export const workspaceRoutes: Route[] = [
     auth: true,
     handle: ({ model, request, user }) => {
       const workspace = memberWorkspace(model, request.params.workspaceId as string, user);
-      const content = workspace.avatarBlobHash === null ? undefined : model.blobs.get(workspace.avatarBlobHash);
-      if (content === undefined) throw notFound('workspace has no avatar');
-      return bytes(content, sniffImageType(content));
+      return pictureAnswer(model, workspace.avatarBlobHash, 'workspace has no avatar');
     },
   },
   {
