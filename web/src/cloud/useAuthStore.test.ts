@@ -55,6 +55,14 @@ describe('persisted session', () => {
     }
   });
 
+  it('restores a damaged record as signed out', async () => {
+    for (const item of ['{"state":{"session":{"expiresAt":"x"}},"version":2}', '{"state":{"session":"ada"},"version":2}', 'not json']) {
+      localStorage.setItem('velmor-auth', item);
+      const { useAuthStore } = await restart();
+      expect(useAuthStore.getState().session, item).toBeNull();
+    }
+  });
+
   it('shows the user signed in after a restart and renews once on the first 401', async () => {
     localStorage.setItem('velmor-auth', JSON.stringify({ state: { session: { expiresAt: user.session.expiresAt, user: user.session.user } }, version: 2 }));
     const { useAuthStore, listWorkspaces } = await restart();

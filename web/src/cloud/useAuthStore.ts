@@ -21,9 +21,12 @@ function withoutTokens(session: unknown): AuthSession | null {
   return rest as AuthSession;
 }
 
+// A stored record that is not a session with a user (a damaged item) restores as signed out.
 function storedSession(persisted: unknown): AuthSession | null {
   if (typeof persisted !== 'object' || persisted === null) return null;
-  return withoutTokens((persisted as { session?: unknown }).session);
+  const session = withoutTokens((persisted as { session?: unknown }).session);
+  const user = session?.user as { id?: unknown } | undefined;
+  return typeof user === 'object' && user !== null && typeof user.id === 'string' ? session : null;
 }
 
 export const useAuthStore = create<AuthState>()(
