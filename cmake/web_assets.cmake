@@ -13,8 +13,10 @@ set(VELMOR_WEB_RESOURCES_C ${VELMOR_GENERATED_DIR}/web_resources.c)
 add_custom_command(OUTPUT ${VELMOR_WEB_RESOURCES_C}
   COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${VELMOR_WEB_DIR} -DICONS_DIR=${VELMOR_WEB_DIR}/icons -DOUT_DIR=${VELMOR_GENERATED_DIR}
           -DBUILD_WEB=${VELMOR_BUILD_WEB} -DNPM=${NPM_EXECUTABLE} -DNODE=${NODE_EXECUTABLE}
+          -DAPI_BASES=${VELMOR_WEB_API_BASES}
           -DGLIB_COMPILE_RESOURCES=${GLIB_COMPILE_RESOURCES}
           -P ${CMAKE_SOURCE_DIR}/cmake/embed_web.cmake
-  DEPENDS ${VELMOR_WEB_INPUTS} ${CMAKE_SOURCE_DIR}/cmake/embed_web.cmake
+  # The build settings header changes with the settings the web build is given.
+  DEPENDS ${VELMOR_WEB_INPUTS} ${CMAKE_SOURCE_DIR}/cmake/embed_web.cmake ${VELMOR_GENERATED_DIR}/build_settings.h
   COMMENT "Building and embedding the web interface"
   VERBATIM)

@@ -53,6 +53,7 @@ install_npm() {  # folder
 }
 install_npm web
 install_npm tests/e2e
+install_npm tests/cloud-standin
 
 if [ ! -f build/CMakeCache.txt ]; then cmake --preset release >/dev/null; fi
 cmake --build --preset release

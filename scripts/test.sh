@@ -21,13 +21,14 @@ run_suite() {  # name, command...
 }
 
 run_suite "C++ tests (ctest)" bash -c 'cd build && ctest --output-on-failure -j"$(nproc)"'
+run_suite "cloud stand-in tests (node)" bash -c 'cd tests/cloud-standin && npm test --silent'
 run_suite "web unit tests (vitest)" bash -c 'cd web && npx vitest run --passWithNoTests'
 run_suite "end-to-end tests (WebKitWebDriver)" tests/e2e/run.sh
 
 echo
 echo "=== summary ==="
 status=0
-for name in "C++ tests (ctest)" "web unit tests (vitest)" "end-to-end tests (WebKitWebDriver)"; do
+for name in "C++ tests (ctest)" "cloud stand-in tests (node)" "web unit tests (vitest)" "end-to-end tests (WebKitWebDriver)"; do
   echo "$name: ${results[$name]}"
   [[ "${results[$name]}" == passed* ]] || status=1
 done

@@ -9,6 +9,8 @@ import { iconFont, miSansFonts } from './scripts/fontPlugins.mjs';
 // so caching by name is not a concern, and stable names keep the embedded file list stable.
 export default defineConfig({
   base: '/',
+  // The cloud service's base addresses, handed over by the native build from its settings.
+  define: { __VELMOR_API_BASES__: JSON.stringify(process.env.VELMOR_API_BASES ?? '') },
   plugins: [
     react(),
     miSansFonts(),
@@ -33,5 +35,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.{ts,mjs}'],
     restoreMocks: true,
     setupFiles: ['src/testSetup.ts'],
+    // One loopback stand-in of the cloud service for every test file.
+    globalSetup: ['test-fixtures/cloud/standinGlobalSetup.ts'],
   },
 });

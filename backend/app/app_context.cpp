@@ -23,13 +23,23 @@ void append_source(std::string& directive, std::string_view source) {
 
 }  // namespace
 
+std::string url_origin(std::string_view url) {
+  const size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(url);
+  const size_t authority_end = url.find_first_of("/?#", scheme_end + 3);
+  return std::string(url.substr(0, authority_end));
+}
+
 std::string page_content_security_policy(std::span<const std::string> script_sources,
-                                         std::string_view style_nonce) {
+                                         std::string_view style_nonce,
+                                         std::span<const std::string> extra_connect_sources) {
   // The page talks to its own origin (assets; the IPC channel is a script message handler and
-  // needs no network source) and to the maker's two hosts over HTTPS.
+  // needs no network source) and to the maker's two hosts over HTTPS. A base address with a
+  // path is admitted by its origin, as the page may request any path under it.
   std::string connect = "connect-src 'self'";
-  for (std::string_view base : build::kApiBases) append_source(connect, base);
+  for (std::string_view base : build::kApiBases) append_source(connect, url_origin(base));
   append_source(connect, build::kDownloadBase);
+  for (const std::string& source : extra_connect_sources) append_source(connect, source);
   std::string script = "script-src 'self'";
   for (const std::string& source : script_sources) append_source(script, source);
   std::string style = "style-src 'self' 'unsafe-inline'";

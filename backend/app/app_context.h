@@ -31,11 +31,17 @@ struct AppContext {
 };
 
 // The content security policy, directives in this order: default-src, connect-src (the app's own
-// origin, the cloud service's API bases and the download host), font-src, img-src, script-src
-// (with `script_sources` appended: the hashes of the built scripts and of the page's inline
-// scripts) and style-src (with 'nonce-<style_nonce>' appended when a nonce is given).
+// origin, the origins of the cloud service's API bases, the download host, then
+// `extra_connect_sources`), font-src, img-src, script-src (with `script_sources` appended: the
+// hashes of the built scripts and of the page's inline scripts) and style-src (with
+// 'nonce-<style_nonce>' appended when a nonce is given).
 std::string page_content_security_policy(std::span<const std::string> script_sources,
-                                         std::string_view style_nonce);
+                                         std::string_view style_nonce,
+                                         std::span<const std::string> extra_connect_sources = {});
+
+// The origin of an absolute http(s) address: scheme, "://" and the authority, without path,
+// query or fragment ("https://api.example:8443/x" gives "https://api.example:8443").
+std::string url_origin(std::string_view url);
 
 // Builds the context; pure computation, cannot fail.
 AppContext build_app_context();

@@ -19,6 +19,7 @@ constexpr std::string_view kPageResource = "/app/index.html";
 
 struct SchemeState {
   std::string policy;
+  std::vector<std::string> extra_connect_sources;
   WebAssets assets;
 };
 
@@ -53,8 +54,8 @@ void serve_page(WebKitURISchemeRequest* request, SchemeState& state, GBytes* pag
   std::string html(data, size);
   const std::string nonce = new_style_nonce();
   const bool marked = insert_style_nonce(html, nonce);
-  const std::string policy =
-      page_content_security_policy(state.assets.script_sources(), marked ? nonce : "");
+  const std::string policy = page_content_security_policy(
+      state.assets.script_sources(), marked ? nonce : "", state.extra_connect_sources);
   GBytes* body = g_bytes_new(html.data(), html.size());
   finish(request, body, asset_content_type(kPageResource), policy);
   g_bytes_unref(body);
@@ -76,8 +77,10 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, std::string policy) {
-  auto* state = new SchemeState{std::move(policy), {}};  // lives as long as the context
+void register_app_scheme(WebKitWebContext* context, std::string policy,
+                         std::vector<std::string> extra_connect_sources) {
+  // Lives as long as the context.
+  auto* state = new SchemeState{std::move(policy), std::move(extra_connect_sources), {}};
   webkit_web_context_register_uri_scheme(context, "app", on_app_request, state, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "app");

@@ -14,6 +14,7 @@
 #include "app/app_window.h"
 #include "commands/app_handle.h"
 #include "host/gtk/app_scheme.h"
+#include "host/gtk/automation_cloud.h"
 #include "host/gtk/host_operations.h"
 #include "host/gtk/ipc_bridge.h"
 #include "host/gtk/main_thread.h"
@@ -122,9 +123,13 @@ WebKitWebView* LinuxHost::create_view(const AppContext& context) {
   WebKitWebsiteDataManager* manager = data_manager(paths_);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
-  register_app_scheme(web_context, context.content_security_policy);
+  const auto cloud = automation_cloud_from_environment(automation_);
+  std::vector<std::string> extra_connect;
+  if (cloud) extra_connect.push_back(cloud->api_base);
+  register_app_scheme(web_context, context.content_security_policy, std::move(extra_connect));
   if (automation_) enable_automation(web_context);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (cloud) apply_automation_cloud(web_context, content, *cloud);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // Page console output is for debugging only: it follows the opt-in log switch.

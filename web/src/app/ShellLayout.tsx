@@ -2,6 +2,7 @@
 // start-up work of the shell.
 import { useEffect, useMemo, useRef } from 'react';
 
+import { useRefreshTokenRestore } from '../cloud/useRefreshTokenRestore';
 import { useI18n } from '../i18n/useI18n';
 import { migrateLegacyScanSources } from '../stores/deviceScanSources';
 import { useNavigationStore } from '../stores/useNavigationStore';
@@ -34,6 +35,7 @@ export function ShellLayout() {
   const themeClass = `velmor-${useResolvedTheme(theme)}`;
   const contentRef = useRef<HTMLDivElement>(null);
 
+  useRefreshTokenRestore();
   useScanSourceMigration();
   useScanWatcher();
   useThemeClass(themeClass);

@@ -1,0 +1,50 @@
+// How the endpoint functions call the transport: JSON bodies, answers copied or checked into
+// their records, answers ignored, and pictures and blobs read as bytes.
+import { apiFetch, apiRequest, apiRequestWithStatus, readErrorBody } from './apiClient';
+import type { ApiRequestOptions } from './apiClient';
+import { ApiError } from './apiError';
+import { ShapeError } from './copyRecords';
+import { msg } from './messages';
+import { readBytes } from './responseBody';
+
+// The web platform's JSON writer leaves out keys whose value is absent.
+export function jsonInit(method: string, body?: unknown, headers?: Record<string, string>): RequestInit {
+  return { method, body: body === undefined ? undefined : JSON.stringify(body), headers };
+}
+
+export async function requestCopied<T>(
+  path: string,
+  init: RequestInit,
+  options: ApiRequestOptions,
+  copy: (value: unknown) => T,
+): Promise<T> {
+  const answer = await apiRequestWithStatus(path, init, options);
+  try {
+    return copy(answer.body);
+  } catch (failure) {
+    if (failure instanceof ShapeError) throw new ApiError(msg.invalidResponse, answer.status);
+    throw failure;
+  }
+}
+
+export async function requestIgnored(path: string, init: RequestInit, options: ApiRequestOptions = {}): Promise<void> {
+  await apiRequest(path, init, options);
+}
+
+// A binary answer; an unsuccessful one fails with the body's `message` when it is JSON with one
+// (unless `ownTextOnly`), else with the caller's text for the status.
+export async function requestBytes(
+  path: string,
+  init: RequestInit,
+  limit: number,
+  failText: (status: number) => string,
+  ownTextOnly = false,
+): Promise<{ bytes: Uint8Array; type: string }> {
+  const response = await apiFetch(path, init);
+  if (response.status < 200 || response.status > 299) {
+    const body = await readErrorBody(response);
+    const text = !ownTextOnly && body.message !== undefined ? body.message : failText(response.status);
+    throw new ApiError(text, response.status, { code: body.code });
+  }
+  return { bytes: await readBytes(response, limit), type: response.headers.get('content-type') ?? '' };
+}

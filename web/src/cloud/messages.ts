@@ -1,0 +1,18 @@
+// Texts of the cloud client's own failures.
+
+export const msg = {
+  noApiBase: '至少需要配置一个 API 地址',
+  allBasesFailed: '所有服务器地址均无法连接',
+  timeout: '连接服务器超时',
+  noRefreshToken: 'No refresh token available',
+  // Refusals and guards of this client: a request for anything but a path of the service, an
+  // answer larger than the client reads, an answer whose JSON is not the record it expects.
+  notServicePath: '只能请求云服务的相对路径',
+  responseTooLarge: '服务器响应过大',
+  invalidResponse: '服务器响应格式无效',
+  blobDownloadFailed: (status: number) => `Blob 下载失败 (${status})`,
+  avatarLoadFailed: (status: number) => `头像加载失败 (${status})`,
+  skillIconLoadFailed: (status: number) => `技能图标加载失败 (${status})`,
+  systemAssetLoadFailed: (status: number) => `系统资源加载失败 (${status})`,
+  apiStatus: (status: number, statusText: string) => `API ${status}: ${statusText}`,
+} as const;
