@@ -9,6 +9,8 @@
 
 #include "base/log.h"
 #include "commands/app.h"
+#include "commands/deployment.h"
+#include "commands/library.h"
 #include "commands/scan.h"
 #include "commands/session.h"
 #include "commands/skill_file.h"
@@ -36,6 +38,9 @@ constexpr CommandRow kCommands[] = {
     {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
     {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
     {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
+    {"add_library_skill_deployment", Runs::Task, commands::add_library_skill_deployment},
+    {"remove_deployment", Runs::Task, commands::remove_deployment},
+    {"remove_from_library", Runs::Task, commands::remove_from_library},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {
