@@ -41,8 +41,7 @@ struct RemoveDeploymentArgs {
 
 }  // namespace
 
-Result<std::string> add_library_skill_deployment(AppHandle& app,
-                                                 const records::CommandArgs& args) {
+Result<std::string> add_library_skill_deployment(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<AddDeploymentArgs>(args);
   if (!a) return fail(a.error());
   const deploy::DeployRequest request{std::move(a->target_instance_ids),

@@ -13,8 +13,7 @@ namespace velmor::commands {
 // (list of texts), replaceConflicts (optional; absent or null is false). Result: one
 // DeploymentOutcome per target, agent instances first. Holds the DB lock through the agent
 // detection and every target's file work (see deploy/deploy_entry.h).
-Result<std::string> add_library_skill_deployment(AppHandle& app,
-                                                 const records::CommandArgs& args);
+Result<std::string> add_library_skill_deployment(AppHandle& app, const records::CommandArgs& args);
 
 // Task. Arguments: librarySkillId, deploymentId (texts). Result: null. Holds the DB lock
 // throughout (see deploy/uninstall_deployment.h).

@@ -61,8 +61,8 @@ Result<DeploymentOutcome> refresh_link_row(DeployEnv& env, const DeploymentRecor
   if (!kind) return fail(kind.error());
   const DeploymentHealth health = link_health(*kind);
   if (health != row.health_status) {
-    auto set = db::set_deployment_health(env.connection, row.id, health, row.deployed_hash,
-                                         std::nullopt);
+    auto set =
+        db::set_deployment_health(env.connection, row.id, health, row.deployed_hash, std::nullopt);
     if (!set) return fail(set.error());
   }
   return deployed(row.id, row.target_path);
@@ -114,16 +114,15 @@ Result<DeploymentOutcome> refresh_copy_row(DeployEnv& env, const DeploymentRecor
 }
 
 // Writes the new row, first removing the rows of other skills at its target when one held it:
-// both or neither.
+// both or neither. A lone insert needs no transaction of its own.
 Result<void> record_new_deployment(db::Connection& connection, const DeploymentRecord& row,
                                    bool takes_over) {
+  if (!takes_over) return db::insert_deployment(connection, row);
   auto transaction = db::Transaction::begin(connection);
   if (!transaction) return fail(transaction.error());
-  if (takes_over) {
-    auto deleted =
-        db::delete_other_deployments_at_target(connection, row.target_path, row.library_skill_id);
-    if (!deleted) return fail(deleted.error());
-  }
+  auto deleted =
+      db::delete_other_deployments_at_target(connection, row.target_path, row.library_skill_id);
+  if (!deleted) return fail(deleted.error());
   if (auto inserted = db::insert_deployment(connection, row); !inserted) return inserted;
   return transaction->commit();
 }
@@ -178,7 +177,8 @@ Result<DeploymentOutcome> deploy_to_instance(
   auto skills_dir = agent_skill_dir_for_instance(instances, instance_id);
   if (!skills_dir) return fail(skills_dir.error());
   if (auto row = rows.find(std::string(instance_id)); row != rows.end()) {
-    if (row->second.mode == DeploymentMode::Symlink) return refresh_link_row(env, row->second, skill);
+    if (row->second.mode == DeploymentMode::Symlink)
+      return refresh_link_row(env, row->second, skill);
     return refresh_copy_row(env, row->second, skill);
   }
   return deploy_new(env, skill, *instance, *skills_dir, replace_conflicts);

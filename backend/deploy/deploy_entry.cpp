@@ -48,9 +48,9 @@ Result<std::vector<DeploymentOutcome>> deploy_library_skill_journaled(
                                  .library_skill_id = std::string(library_skill_id)};
   auto journal = db::begin_library_operation(env.connection, operation);
   if (!journal) return fail(journal.error());
-  return db::finish_library_operation(env.connection, *journal,
-                                      deploy_library_skill(env, library_skill_id, request, instances),
-                                      db::operation_phases::kCompleted);
+  return db::finish_library_operation(
+      env.connection, *journal, deploy_library_skill(env, library_skill_id, request, instances),
+      db::operation_phases::kCompleted);
 }
 
 }  // namespace velmor::deploy

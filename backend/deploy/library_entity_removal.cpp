@@ -81,8 +81,8 @@ Result<void> stage_all(DeployEnv& env, const stdfs::path& folder,
       return moved;
     }
   }
-  auto moved = move_aside(folder, library::library_backups_dir(env.library_root),
-                          fs::kLibraryRemovePrefix);
+  auto moved =
+      move_aside(folder, library::library_backups_dir(env.library_root), fs::kLibraryRemovePrefix);
   if (!moved) fs::restore_staged_paths(staged, env.ops);
   return moved;
 }

@@ -95,7 +95,8 @@ Result<LinkDeploymentOutcome> create_link_deployment(const stdfs::path& source,
                                                      std::string_view name, bool copy_allowed,
                                                      ReplacePolicy policy, platform::LinkOps& links,
                                                      platform::FileOps& ops) {
-  auto pending = begin_link_deployment(source, target_folder, name, copy_allowed, policy, links, ops);
+  auto pending =
+      begin_link_deployment(source, target_folder, name, copy_allowed, policy, links, ops);
   if (!pending) return fail(pending.error());
   pending->swap.commit();
   return std::move(pending->outcome);

@@ -73,8 +73,8 @@ DeploymentRecord project_row(const ProjectTarget& t, std::string target_path,
 Result<Placed> adopt_folder(DeployEnv& env, const ProjectTarget& t) {
   auto manifest = skill::build_skill_manifest(t.target);
   if (!manifest) {
-    return fail(fmt::format(msg::kProjectSkillUnreadable, path_text(t.target),
-                            manifest.error().text));
+    return fail(
+        fmt::format(msg::kProjectSkillUnreadable, path_text(t.target), manifest.error().text));
   }
   const std::string hash = take_content_hash(std::move(*manifest));
   const DeploymentHealth health =
@@ -88,8 +88,9 @@ Result<Placed> adopt_folder(DeployEnv& env, const ProjectTarget& t) {
 
 Result<Placed> copy_fresh(DeployEnv& env, const ProjectTarget& t, PathKind kind) {
   env.suppression.suppress_watcher_path(t.target);
-  auto swap = kind == PathKind::Absent ? Result<TargetSwap>(TargetSwap::untouched(t.target, env.ops))
-                                       : TargetSwap::begin(t.target, env.ops);
+  auto swap = kind == PathKind::Absent
+                  ? Result<TargetSwap>(TargetSwap::untouched(t.target, env.ops))
+                  : TargetSwap::begin(t.target, env.ops);
   if (!swap) return fail(swap.error());
   auto copy = library::copy_skill_into_dir(t.folder, t.target.parent_path(), t.skill.slug, env.ops);
   if (!copy) return fail(copy.error());
@@ -104,8 +105,7 @@ Result<Placed> copy_fresh(DeployEnv& env, const ProjectTarget& t, PathKind kind)
 // Makes sure this skill is deployed in the project root: the existing row, an adopted folder or a
 // fresh copy.
 Result<Placed> ensure_deployed(DeployEnv& env, const ProjectTarget& t) {
-  auto existing =
-      db::project_deployments_of_skill(env.connection, t.skill.id, t.project_root);
+  auto existing = db::project_deployments_of_skill(env.connection, t.skill.id, t.project_root);
   if (!existing) return fail(existing.error());
   if (*existing) {
     return Placed{(*existing)->id, (*existing)->target_path,
@@ -168,8 +168,8 @@ Result<DeploymentOutcome> deploy_project(DeployEnv& env, std::string_view librar
   auto transaction = db::Transaction::begin(env.connection);
   if (!transaction) return fail(transaction.error());
   if (*other) {
-    auto deleted = db::delete_other_deployments_at_target(env.connection, path_text(target),
-                                                          library_skill_id);
+    auto deleted =
+        db::delete_other_deployments_at_target(env.connection, path_text(target), library_skill_id);
     if (!deleted) return fail(deleted.error());
   }
   auto placed = ensure_deployed(env, t);

@@ -18,7 +18,8 @@ namespace velmor::deploy {
 
 // The four outcome shapes: a deployed target carries its row id and path and no error; a failed
 // one carries "" for both and its failure text.
-records::DeploymentOutcome agent_outcome(std::string_view instance_id, Result<records::DeploymentOutcome> done);
+records::DeploymentOutcome agent_outcome(std::string_view instance_id,
+                                         Result<records::DeploymentOutcome> done);
 records::DeploymentOutcome project_outcome(std::string_view project_root,
                                            Result<records::DeploymentOutcome> done);
 // What a deployed target reports before agent_outcome/project_outcome fill in the target.

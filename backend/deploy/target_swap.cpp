@@ -26,8 +26,11 @@ TargetSwap TargetSwap::untouched(const stdfs::path& target, platform::FileOps& o
 }
 
 TargetSwap::TargetSwap(TargetSwap&& other) noexcept
-    : target_(std::move(other.target_)), aside_(std::move(other.aside_)), ops_(other.ops_),
-      made_(other.made_), done_(std::exchange(other.done_, true)) {}
+    : target_(std::move(other.target_)),
+      aside_(std::move(other.aside_)),
+      ops_(other.ops_),
+      made_(other.made_),
+      done_(std::exchange(other.done_, true)) {}
 
 TargetSwap::~TargetSwap() {
   if (!done_) roll_back();

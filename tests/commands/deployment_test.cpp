@@ -91,8 +91,10 @@ TEST_F(DeploymentCommandsTest, DeploysToAgentsFirstThenProjectsAndJournalsTheCal
   EXPECT_EQ(list[2]["targetProjectRoot"], project.string());
   EXPECT_EQ(list[2]["targetPath"], (project / ".agents" / "skills" / "demo").string());
   EXPECT_EQ(list[2]["success"], true);
-  EXPECT_EQ(snapshot_tree(skills / "demo"), (TreeSnapshot{{"", "link " + (library / "demo").string()}}));
-  EXPECT_EQ(snapshot_tree(project / ".agents" / "skills" / "demo"), snapshot_tree(library / "demo"));
+  EXPECT_EQ(snapshot_tree(skills / "demo"),
+            (TreeSnapshot{{"", "link " + (library / "demo").string()}}));
+  EXPECT_EQ(snapshot_tree(project / ".agents" / "skills" / "demo"),
+            snapshot_tree(library / "demo"));
   EXPECT_EQ(sql("SELECT COUNT(*) FROM skill_deployments WHERE library_skill_id = 's1'"), "2");
   EXPECT_EQ(journal(), std::vector<std::string>{"library_deploy|completed|completed|s1|NULL|NULL"});
   EXPECT_EQ(host->finish(), 0);
@@ -105,7 +107,8 @@ TEST_F(DeploymentCommandsTest, ASpaceSkillUsesItsLastSegmentAndCollidesWithTheSa
 
   const json refused = deploy("s3", {instance}, json::array(), false);
   EXPECT_EQ(refused["ok"][0]["error"], "install-collision:s1");
-  EXPECT_EQ(snapshot_tree(skills / "demo"), (TreeSnapshot{{"", "link " + (library / "demo").string()}}));
+  EXPECT_EQ(snapshot_tree(skills / "demo"),
+            (TreeSnapshot{{"", "link " + (library / "demo").string()}}));
 
   const json replaced = deploy("s3", {instance}, json::array(), true);
   ASSERT_EQ(replaced["ok"][0]["success"], true) << replaced.dump();
@@ -137,10 +140,11 @@ TEST_F(DeploymentCommandsTest, RemovesADeploymentThenTheSkill) {
   EXPECT_FALSE(stdfs::exists(library / "demo"));
   EXPECT_FALSE(stdfs::exists(project / ".agents" / "skills" / "demo"));
   EXPECT_EQ(sql("SELECT COUNT(*) FROM library_skills WHERE id = 's1'"), "0");
-  EXPECT_EQ(journal(), (std::vector<std::string>{
-                           "library_deploy|completed|completed|NULL|NULL|NULL",
-                           "library_uninstall|database_committed|completed|NULL|" + link_id + "|NULL",
-                           "library_remove|database_committed|completed|NULL|NULL|NULL"}));
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{
+                "library_deploy|completed|completed|NULL|NULL|NULL",
+                "library_uninstall|database_committed|completed|NULL|" + link_id + "|NULL",
+                "library_remove|database_committed|completed|NULL|NULL|NULL"}));
 }
 
 TEST_F(DeploymentCommandsTest, RefusalsAndArgumentFailures) {
@@ -150,29 +154,40 @@ TEST_F(DeploymentCommandsTest, RefusalsAndArgumentFailures) {
     json args;
     json want;  // {"ok": ...} or {"err": ...}
   } const cases[] = {
-      {"unknown skill", "add_library_skill_deployment",
-       {{"librarySkillId", "nope"}, {"targetInstanceIds", json::array()},
+      {"unknown skill",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "nope"},
+        {"targetInstanceIds", json::array()},
         {"targetProjectRoots", json::array()}},
        {{"err", "FOREIGN KEY constraint failed"}}},
-      {"no targets", "add_library_skill_deployment",
-       {{"librarySkillId", "s1"}, {"targetInstanceIds", json::array()},
-        {"targetProjectRoots", json::array()}, {"replaceConflicts", nullptr}},
+      {"no targets",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "s1"},
+        {"targetInstanceIds", json::array()},
+        {"targetProjectRoots", json::array()},
+        {"replaceConflicts", nullptr}},
        {{"ok", json::array()}}},
-      {"roots missing", "add_library_skill_deployment",
+      {"roots missing",
+       "add_library_skill_deployment",
        {{"librarySkillId", "s1"}, {"targetInstanceIds", json::array()}},
        {{"err",
          "invalid args `targetProjectRoots` for command `add_library_skill_deployment`: command "
          "add_library_skill_deployment missing required key targetProjectRoots"}}},
-      {"replace not a boolean", "add_library_skill_deployment",
-       {{"librarySkillId", "s1"}, {"targetInstanceIds", json::array()},
-        {"targetProjectRoots", json::array()}, {"replaceConflicts", "yes"}},
+      {"replace not a boolean",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "s1"},
+        {"targetInstanceIds", json::array()},
+        {"targetProjectRoots", json::array()},
+        {"replaceConflicts", "yes"}},
        {{"err",
          "invalid args `replaceConflicts` for command `add_library_skill_deployment`: invalid "
          "type: string \"yes\", expected a boolean"}}},
-      {"unknown deployment", "remove_deployment",
+      {"unknown deployment",
+       "remove_deployment",
        {{"librarySkillId", "s1"}, {"deploymentId", "nope"}},
        {{"err", "部署记录不存在"}}},
-      {"remove unknown skill", "remove_from_library",
+      {"remove unknown skill",
+       "remove_from_library",
        {{"librarySkillId", "nope"}},
        {{"err", "FOREIGN KEY constraint failed"}}},
   };
@@ -183,9 +198,9 @@ TEST_F(DeploymentCommandsTest, RefusalsAndArgumentFailures) {
     EXPECT_EQ(answer, c.want);
   }
   // Only the calls that named a known skill left journal rows.
-  EXPECT_EQ(journal(), (std::vector<std::string>{
-                           "library_deploy|completed|completed|s1|NULL|NULL",
-                           "library_uninstall|failed|failed|s1|nope|部署记录不存在"}));
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"library_deploy|completed|completed|s1|NULL|NULL",
+                                      "library_uninstall|failed|failed|s1|nope|部署记录不存在"}));
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ constexpr std::string_view kRealDir = "目标是真实目录，无法证明属�
 constexpr std::string_view kRealFile = "目标是真实文件，本应用从不部署裸文件，拒绝操作";
 constexpr std::string_view kModified = "目标副本有本地修改或与库分叉，拒绝自动覆盖";
 
-Result<std::vector<DeploymentOutcome>> deploy(DeployWorld& w, const std::string& skill_id,
-                                              const std::string& rel_path,
-                                              std::vector<std::string> ids, bool replace,
-                                              platform::FileOps& ops = platform::system_file_ops()) {
+Result<std::vector<DeploymentOutcome>> deploy(
+    DeployWorld& w, const std::string& skill_id, const std::string& rel_path,
+    std::vector<std::string> ids, bool replace,
+    platform::FileOps& ops = platform::system_file_ops()) {
   DeployEnv env = w.env(ops);
   return deploy_to_agent_instances(env, skill_id, rel_path, ids, replace, w.instances);
 }
@@ -116,7 +116,8 @@ TEST(AgentDeployTest, EachOccupantWithAndWithoutReplacing) {
     ASSERT_TRUE(outcome.success) << outcome.error.value_or("");
     EXPECT_EQ(outcome.error, std::nullopt);
     EXPECT_EQ(outcome.target_path, target.string());
-    EXPECT_EQ(snapshot_tree(target), (TreeSnapshot{{"", "link " + w.skill_folder("demo").string()}}));
+    EXPECT_EQ(snapshot_tree(target),
+              (TreeSnapshot{{"", "link " + w.skill_folder("demo").string()}}));
     EXPECT_TRUE(names_with_prefix(w.skills, ".velmor-").empty());
     EXPECT_EQ(snapshot_tree(w.elsewhere).size(), 2u);  // what a foreign link led to stays
     const auto rows = w.rows_of("s1");
@@ -170,7 +171,8 @@ TEST(AgentDeployTest, AnotherSkillsDeploymentIsACollisionUnlessReplacing) {
       continue;
     }
     ASSERT_TRUE(outcome.success) << outcome.error.value_or("");
-    EXPECT_EQ(snapshot_tree(target), (TreeSnapshot{{"", "link " + w.skill_folder("demo").string()}}));
+    EXPECT_EQ(snapshot_tree(target),
+              (TreeSnapshot{{"", "link " + w.skill_folder("demo").string()}}));
     EXPECT_TRUE(w.rows_of("other").empty());
     ASSERT_EQ(w.rows_of("s1").size(), 1u);
     EXPECT_EQ(snapshot_tree(w.skill_folder("team/demo")).size(), 4u);  // the other skill's folder
@@ -224,7 +226,8 @@ TEST(AgentDeployTest, InstanceProblemsFailOnlyTheirTarget) {
   EXPECT_EQ((*outcomes)[1].error, "智能体 gemini-cli 没有可用的技能目录");
   // No skills folder yet: neither link can be made there, so the skill is copied into a new one.
   ASSERT_TRUE((*outcomes)[2].success) << (*outcomes)[2].error.value_or("");
-  EXPECT_EQ((*outcomes)[2].target_path, (w.home.root() / "codex-home" / "skills" / "demo").string());
+  EXPECT_EQ((*outcomes)[2].target_path,
+            (w.home.root() / "codex-home" / "skills" / "demo").string());
   EXPECT_TRUE((*outcomes)[3].success);
   EXPECT_EQ((*outcomes)[3].target_instance_id, "agent:1");
   EXPECT_EQ(w.rows_of("s1").size(), 2u);

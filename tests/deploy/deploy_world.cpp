@@ -14,6 +14,22 @@ namespace velmor::testing {
 
 namespace stdfs = std::filesystem;
 
+namespace {
+
+// A migrated database made once per test process; each world starts from a copy of it, which
+// saves running every migration for each of a fault sweep's many worlds.
+const stdfs::path& template_database() {
+  static const TempDir dir;
+  static const stdfs::path file = [] {
+    auto opened = db::open_database(dir.path());
+    EXPECT_TRUE(opened) << opened.error().text;
+    return dir.path() / db::kDatabaseFileName;
+  }();
+  return file;
+}
+
+}  // namespace
+
 DeployWorld::DeployWorld()
     : library(home.root() / "library"),
       agent_config(home.root() / "agent"),
@@ -21,6 +37,8 @@ DeployWorld::DeployWorld()
       projects(home.root() / "projects"),
       elsewhere(home.root() / "elsewhere"),
       suppression([this] { return now; }, [](auto) {}) {
+  stdfs::create_directories(home.root() / "data");
+  stdfs::copy_file(template_database(), home.root() / "data" / db::kDatabaseFileName);
   auto opened = db::open_database(home.root() / "data");
   EXPECT_TRUE(opened) << opened.error().text;
   if (opened) connection_.emplace(std::move(*opened));
@@ -59,8 +77,7 @@ void DeployWorld::add_row(const records::DeploymentRecord& row) {
   ASSERT_TRUE(inserted) << inserted.error().text;
 }
 
-records::DeploymentRecord DeployWorld::agent_row(const std::string& id,
-                                                 const std::string& skill_id,
+records::DeploymentRecord DeployWorld::agent_row(const std::string& id, const std::string& skill_id,
                                                  const stdfs::path& target,
                                                  records::DeploymentMode mode,
                                                  const std::string& instance_id) {

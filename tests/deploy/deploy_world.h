@@ -66,8 +66,8 @@ class DeployWorld {
   std::filesystem::path elsewhere;  // a folder outside everything, for foreign links
   std::vector<records::AgentInstance> instances;
   ScriptedLinkOps links;
-  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point() +
-                                               std::chrono::hours(1);
+  std::chrono::steady_clock::time_point now =
+      std::chrono::steady_clock::time_point() + std::chrono::hours(1);
   watcher::WatcherSuppression suppression;
 
  private:

@@ -57,9 +57,9 @@ struct RemovalWorld {
           "('s1', ?1, 'cloud-' || ?1, 'team', 'team', 'v1', 'h1', 'v1', 'h1', 'now', 'now')",
           owner));
     }
-    EXPECT_TRUE(w.db().execute(
-        "INSERT INTO library_skill_tags (library_skill_id, slot, tag_slug) "
-        "VALUES ('s1', 1, 'writing'), ('s1', 2, 'testing')"));
+    EXPECT_TRUE(
+        w.db().execute("INSERT INTO library_skill_tags (library_skill_id, slot, tag_slug) "
+                       "VALUES ('s1', 1, 'writing'), ('s1', 2, 'testing')"));
     write_file(w.library / ".velmor-index" / "claims" / "team" / "demo.json", "{\"claims\":[]}");
     EXPECT_TRUE(w.db().execute(
         "INSERT INTO library_operations (id, operation_type, phase, status, library_skill_id) "
@@ -81,7 +81,8 @@ struct RemovalWorld {
   }
   void expect_all_gone() {
     EXPECT_EQ(count("library_skill_tags"), "0");
-    for (const char* table : {"library_skills", "skill_deployments", "library_skill_attributions"}) {
+    for (const char* table :
+         {"library_skills", "skill_deployments", "library_skill_attributions"}) {
       SCOPED_TRACE(table);
       if (std::string_view(table) == "library_skills") {
         EXPECT_EQ(db::testing::scalar(w.db(), "SELECT COUNT(*) FROM library_skills"), "0");
@@ -109,8 +110,9 @@ TEST(RemoveLibraryEntityTest, EverythingDeployedAndEveryRowGoes) {
   r.expect_all_gone();
   EXPECT_EQ(snapshot_tree(r.w.library / ".velmor-index"), index);
   EXPECT_EQ(snapshot_tree(r.w.elsewhere).size(), 2u);
-  EXPECT_EQ(db::testing::scalar(r.w.db(), "SELECT (library_skill_id IS NULL) || phase FROM "
-                                          "library_operations WHERE id = 'earlier'"),
+  EXPECT_EQ(db::testing::scalar(r.w.db(),
+                                "SELECT (library_skill_id IS NULL) || phase FROM "
+                                "library_operations WHERE id = 'earlier'"),
             "1completed");
 }
 

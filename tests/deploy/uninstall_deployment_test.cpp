@@ -159,13 +159,14 @@ TEST(UninstallDeploymentTest, TheJournalRecordsTheDeploymentIdAndTheOutcome) {
   auto unknown = uninstall_deployment_journaled(env, "no-such-skill", "d1");
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().text, "FOREIGN KEY constraint failed");
-  EXPECT_EQ(db::testing::rows(u.w.db(),
-                              "SELECT operation_type, phase, status, library_skill_id, target_path, "
-                              "last_error, source_path, resolution_json FROM library_operations "
-                              "ORDER BY rowid"),
-            (std::vector<std::string>{
-                "library_uninstall|failed|failed|s1|nope|部署记录不存在|NULL|NULL",
-                "library_uninstall|database_committed|completed|s1|d1|NULL|NULL|NULL"}));
+  EXPECT_EQ(
+      db::testing::rows(u.w.db(),
+                        "SELECT operation_type, phase, status, library_skill_id, target_path, "
+                        "last_error, source_path, resolution_json FROM library_operations "
+                        "ORDER BY rowid"),
+      (std::vector<std::string>{
+          "library_uninstall|failed|failed|s1|nope|部署记录不存在|NULL|NULL",
+          "library_uninstall|database_committed|completed|s1|d1|NULL|NULL|NULL"}));
 }
 
 TEST(UninstallDeploymentTest, FaultSweep) {

@@ -41,14 +41,10 @@ TEST_F(WatcherSuppressionTest, DuringTheWindowPathsBelowAreDroppedAndOthersParke
     const char* path;
     bool dropped;
   } const cases[] = {
-      {"/home/u/.claude/skills/demo", true},
-      {"/home/u/.claude/skills/demo/SKILL.md", true},
-      {"/home/u/.claude/skills/demo/", true},
-      {"/home/u/.claude/skills//demo/x", true},
-      {"/home/u/.claude/skills/demo2", false},
-      {"/home/u/.claude/skills", false},
-      {"/home/u/.claude/skills/Demo/x", false},
-      {"/elsewhere/file", false},
+      {"/home/u/.claude/skills/demo", true},    {"/home/u/.claude/skills/demo/SKILL.md", true},
+      {"/home/u/.claude/skills/demo/", true},   {"/home/u/.claude/skills//demo/x", true},
+      {"/home/u/.claude/skills/demo2", false},  {"/home/u/.claude/skills", false},
+      {"/home/u/.claude/skills/Demo/x", false}, {"/elsewhere/file", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

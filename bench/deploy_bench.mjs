@@ -1,0 +1,155 @@
+// Deployments through build/velmor-headless, one command per skill as the interface sends them:
+// 50 library skills deployed to 3 agent instances, as links and (with symbolic links refused to
+// the process) as copies, then every deployment removed one by one. The three agent programs
+// answer "--version" after 100 ms, like real ones; every deploy detects the agents.
+// Prints per-operation medians and the whole runs. Run through bench/deploy_bench.sh.
+import { execFileSync, spawn } from 'node:child_process';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+
+const buildDir = resolve(process.argv[2] ?? join(import.meta.dirname, '..', 'build'));
+const headless = join(buildDir, 'velmor-headless');
+const SKILLS = 50;
+const AGENTS = [
+  { tool: 'claude-code', home: '.claude', program: 'claude' },
+  { tool: 'codex', home: '.codex', program: 'codex' },
+  { tool: 'gemini-cli', home: '.gemini', program: 'gemini' },
+];
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const sum = (xs) => xs.reduce((a, b) => a + b, 0);
+
+// A fresh home: agent folders with skills folders, the stand-in programs on PATH, and 50 skill
+// folders of ten files in the library with their rows.
+function makeWorld() {
+  const root = mkdtempSync(join(tmpdir(), 'velmor-deploy-bench-'));
+  const env = {
+    HOME: join(root, 'home'),
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CACHE_HOME: join(root, 'cache'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+    XDG_RUNTIME_DIR: join(root, 'runtime'),
+    PATH: join(root, 'bin'),
+  };
+  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
+  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  for (const agent of AGENTS) {
+    mkdirSync(join(env.HOME, agent.home, 'skills'), { recursive: true });
+    symlinkSync(join(buildDir, 'velmor_fake_agent_100ms'), join(env.PATH, agent.program));
+  }
+  const library = join(env.HOME, '.agents', 'skills');
+  const rows = [];
+  for (let i = 0; i < SKILLS; i++) {
+    const slug = `skill-${String(i).padStart(2, '0')}`;
+    const folder = join(library, slug);
+    mkdirSync(join(folder, 'references'), { recursive: true });
+    writeFileSync(join(folder, 'SKILL.md'), `---\nname: ${slug}\n---\n${'text '.repeat(60)}\n`);
+    for (let f = 0; f < 9; f++) {
+      writeFileSync(join(folder, 'references', `r${f}.md`), `${slug} ${f} ${'x'.repeat(1000)}\n`);
+    }
+    rows.push(`('id-${slug}','${slug}','${slug}','${slug}','hash','{}')`);
+  }
+  return {
+    root,
+    env,
+    ids: Array.from({ length: SKILLS }, (_, i) => `id-skill-${String(i).padStart(2, '0')}`),
+    instances: AGENTS.map((a) => `${a.tool}:${join(env.HOME, a.home)}`),
+    seed(db) {
+      execFileSync('sqlite3', [db, `INSERT INTO library_skills (id, slug, rel_path, title, content_hash, manifest_json) VALUES ${rows.join(',')};`]);
+    },
+    cleanup: () => rmSync(root, { recursive: true, force: true }),
+  };
+}
+
+// One headless host; call() sends one command and resolves with its answer and round-trip time.
+function startHost(env) {
+  const child = spawn(headless, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const waiting = new Map();
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    const answer = JSON.parse(line);
+    const done = waiting.get(answer.id);
+    if (done) {
+      waiting.delete(answer.id);
+      done(answer);
+    }
+  });
+  let next = 1;
+  return {
+    call(cmd, args) {
+      const id = next++;
+      const t0 = performance.now();
+      return new Promise((resolve) => {
+        waiting.set(id, (answer) => resolve({ answer, ms: performance.now() - t0 }));
+        child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
+      });
+    },
+    stop() {
+      child.stdin.end();
+      return new Promise((resolve) => child.on('exit', resolve));
+    },
+  };
+}
+
+async function run(mode) {
+  const world = makeWorld();
+  try {
+    // First start: creates and migrates velmor.db; then the skills are seeded.
+    const first = startHost(world.env);
+    await first.call('main_window_ready', {});
+    await first.stop();
+    world.seed(join(world.env.XDG_DATA_HOME, 'com.velmor.desktop', 'velmor.db'));
+
+    const extra = mode === 'copy' ? { LD_PRELOAD: join(buildDir, 'libvelmor_no_symlinks.so') } : {};
+    const host = startHost({ ...world.env, ...extra });
+    const deploys = [];
+    const deploymentIds = [];
+    const t0 = performance.now();
+    for (const id of world.ids) {
+      const { answer, ms } = await host.call('add_library_skill_deployment', {
+        librarySkillId: id,
+        targetInstanceIds: world.instances,
+        targetProjectRoots: [],
+        replaceConflicts: false,
+      });
+      if (!answer.ok) throw new Error(JSON.stringify(answer));
+      for (const outcome of answer.ok) {
+        if (!outcome.success) throw new Error(outcome.error);
+        deploymentIds.push([id, outcome.deploymentId]);
+      }
+      deploys.push(ms);
+    }
+    const deployRun = performance.now() - t0;
+    const modes = execFileSync('sqlite3', [join(world.env.XDG_DATA_HOME, 'com.velmor.desktop', 'velmor.db'), 'SELECT mode, COUNT(*) FROM skill_deployments GROUP BY mode;']).toString().trim();
+
+    const removals = [];
+    const t1 = performance.now();
+    for (const [librarySkillId, deploymentId] of deploymentIds) {
+      const { answer, ms } = await host.call('remove_deployment', { librarySkillId, deploymentId });
+      if (answer.err !== undefined) throw new Error(answer.err);
+      removals.push(ms);
+    }
+    const removeRun = performance.now() - t1;
+    await host.stop();
+    return { mode, deploys, deployRun, removals, removeRun, rows: modes };
+  } finally {
+    world.cleanup();
+  }
+}
+
+const fmt = (ms) => `${ms.toFixed(2).padStart(8)} ms`;
+for (const mode of ['link', 'copy']) {
+  const r = await run(mode);
+  console.log(`${mode} run (rows by mode: ${r.rows.replace(/\n/g, ', ')})`);
+  console.log(`  first deploy (3 agents probed, 100 ms each): ${fmt(r.deploys[0])}`);
+  console.log(`  deploy to 3 agents, median of the other ${SKILLS - 1}:  ${fmt(median(r.deploys.slice(1)))}`);
+  console.log(`  deploy, slowest of the other ${SKILLS - 1}:            ${fmt(Math.max(...r.deploys.slice(1)))}`);
+  console.log(`  whole deploy run, ${SKILLS * AGENTS.length} targets:              ${fmt(r.deployRun)} (sum of round trips ${fmt(sum(r.deploys))})`);
+  console.log(`  remove_deployment, median of ${r.removals.length}:          ${fmt(median(r.removals))}`);
+  console.log(`  whole remove run:                            ${fmt(r.removeRun)}`);
+}
+console.log(`load average: ${execFileSync('cat', ['/proc/loadavg']).toString().trim()}`);
