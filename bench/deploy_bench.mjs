@@ -4,10 +4,11 @@
 // answer "--version" after 100 ms, like real ones; every deploy detects the agents.
 // Prints per-operation medians and the whole runs. Run through bench/deploy_bench.sh.
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+
+import { tempHome } from '../tests/e2e/support/app.mjs';
 
 const buildDir = resolve(process.argv[2] ?? join(import.meta.dirname, '..', 'build'));
 const headless = join(buildDir, 'velmor-headless');
@@ -27,17 +28,9 @@ const sum = (xs) => xs.reduce((a, b) => a + b, 0);
 // A fresh home: agent folders with skills folders, the stand-in programs on PATH, and 50 skill
 // folders of ten files in the library with their rows.
 function makeWorld() {
-  const root = mkdtempSync(join(tmpdir(), 'velmor-deploy-bench-'));
-  const env = {
-    HOME: join(root, 'home'),
-    XDG_DATA_HOME: join(root, 'data'),
-    XDG_CACHE_HOME: join(root, 'cache'),
-    XDG_CONFIG_HOME: join(root, 'config'),
-    XDG_RUNTIME_DIR: join(root, 'runtime'),
-    PATH: join(root, 'bin'),
-  };
-  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
-  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  const home = tempHome();
+  const env = { ...home.env, PATH: join(home.root, 'bin') };
+  mkdirSync(env.PATH);
   for (const agent of AGENTS) {
     mkdirSync(join(env.HOME, agent.home, 'skills'), { recursive: true });
     symlinkSync(join(buildDir, 'velmor_fake_agent_100ms'), join(env.PATH, agent.program));
@@ -55,14 +48,13 @@ function makeWorld() {
     rows.push(`('id-${slug}','${slug}','${slug}','${slug}','hash','{}')`);
   }
   return {
-    root,
     env,
     ids: Array.from({ length: SKILLS }, (_, i) => `id-skill-${String(i).padStart(2, '0')}`),
     instances: AGENTS.map((a) => `${a.tool}:${join(env.HOME, a.home)}`),
     seed(db) {
       execFileSync('sqlite3', [db, `INSERT INTO library_skills (id, slug, rel_path, title, content_hash, manifest_json) VALUES ${rows.join(',')};`]);
     },
-    cleanup: () => rmSync(root, { recursive: true, force: true }),
+    cleanup: home.cleanup,
   };
 }
 

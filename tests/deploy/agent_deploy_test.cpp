@@ -24,13 +24,14 @@ using testing::DeployWorld;
 using testing::FaultyFileOps;
 using testing::make_link;
 using testing::names_with_prefix;
+using testing::Occupant;
 using testing::snapshot_tree;
 using testing::TreeSnapshot;
 using testing::write_file;
 
-constexpr std::string_view kForeign = "目标是外部链接，部署记录未授权替换";
-constexpr std::string_view kRealDir = "目标是真实目录，无法证明属于本应用，拒绝覆盖";
-constexpr std::string_view kRealFile = "目标是真实文件，本应用从不部署裸文件，拒绝操作";
+constexpr std::string_view kForeign = testing::kForeignLinkRefused;
+constexpr std::string_view kRealDir = testing::kRealDirRefused;
+constexpr std::string_view kRealFile = testing::kRealFileRefused;
 constexpr std::string_view kModified = "目标副本有本地修改或与库分叉，拒绝自动覆盖";
 
 Result<std::vector<DeploymentOutcome>> deploy(
@@ -50,28 +51,8 @@ DeploymentOutcome deploy_one(DeployWorld& w, bool replace = false,
   return (*outcomes)[0];
 }
 
-enum class Occupant { Absent, LinkToSource, ForeignLink, RealDir, RealFile, DanglingLink };
-
 void place(DeployWorld& w, Occupant occupant, const stdfs::path& target) {
-  switch (occupant) {
-    case Occupant::Absent:
-      break;
-    case Occupant::LinkToSource:
-      make_link(w.skill_folder("demo"), target);
-      break;
-    case Occupant::ForeignLink:
-      make_link(w.elsewhere, target);
-      break;
-    case Occupant::RealDir:
-      write_file(target / "SKILL.md", "a folder the user made");
-      break;
-    case Occupant::RealFile:
-      write_file(target, "a plain file");
-      break;
-    case Occupant::DanglingLink:
-      make_link(w.home.root() / "nowhere", target);
-      break;
-  }
+  w.place(occupant, target, w.skill_folder("demo"));
 }
 
 TEST(AgentDeployTest, EachOccupantWithAndWithoutReplacing) {
@@ -82,13 +63,13 @@ TEST(AgentDeployTest, EachOccupantWithAndWithoutReplacing) {
     std::optional<std::string_view> refusal;  // none: deployed as a link
   } const cases[] = {
       {"absent", Occupant::Absent, false, std::nullopt},
-      {"link to the library folder", Occupant::LinkToSource, false, std::nullopt},
+      {"link to the library folder", Occupant::LinkToLibrary, false, std::nullopt},
       {"foreign link", Occupant::ForeignLink, false, kForeign},
       {"real folder", Occupant::RealDir, false, kRealDir},
       {"real file", Occupant::RealFile, false, kRealFile},
       {"dangling link", Occupant::DanglingLink, false, kForeign},
       {"absent, replacing", Occupant::Absent, true, std::nullopt},
-      {"link to the library folder, replacing", Occupant::LinkToSource, true, std::nullopt},
+      {"link to the library folder, replacing", Occupant::LinkToLibrary, true, std::nullopt},
       {"foreign link, replacing", Occupant::ForeignLink, true, std::nullopt},
       {"real folder, replacing", Occupant::RealDir, true, std::nullopt},
       {"dangling link, replacing", Occupant::DanglingLink, true, std::nullopt},
@@ -233,6 +214,21 @@ TEST(AgentDeployTest, InstanceProblemsFailOnlyTheirTarget) {
   EXPECT_EQ(w.rows_of("s1").size(), 2u);
 }
 
+TEST(AgentDeployTest, ASkillsFolderInsideTheLibraryFolderIsRefused) {
+  DeployWorld w;
+  w.add_skill("s1", "demo");
+  const stdfs::path inside = w.skill_folder("demo") / "skills";
+  stdfs::create_directories(inside);
+  w.instances[0].skill_dirs = {inside.string()};
+  const TreeSnapshot before = w.disk();
+  const DeploymentOutcome outcome = deploy_one(w, true);
+  EXPECT_FALSE(outcome.success);
+  EXPECT_TRUE(outcome.error.value_or("").ends_with("内部，拒绝操作以避免无限递归"))
+      << outcome.error.value_or("");
+  EXPECT_EQ(w.disk(), before);
+  EXPECT_TRUE(w.rows_of("s1").empty());
+}
+
 TEST(AgentDeployTest, WholeCallFailures) {
   DeployWorld w;
   w.add_skill("s1", "demo");
@@ -250,7 +246,7 @@ TEST(AgentDeployTest, AnExistingLinkDeploymentOnlyHasItsHealthRecorded) {
     Occupant occupant;
     DeploymentHealth want;
   } const cases[] = {
-      {"link in place", Occupant::LinkToSource, DeploymentHealth::Ok},
+      {"link in place", Occupant::LinkToLibrary, DeploymentHealth::Ok},
       {"link deleted", Occupant::Absent, DeploymentHealth::TargetMissing},
       {"link elsewhere", Occupant::ForeignLink, DeploymentHealth::LinkBroken},
       {"replaced by a folder", Occupant::RealDir, DeploymentHealth::LinkReplaced},

@@ -95,6 +95,30 @@ records::DeploymentRecord DeployWorld::agent_row(const std::string& id, const st
   return row;
 }
 
+void DeployWorld::place(Occupant occupant, const stdfs::path& target,
+                        const stdfs::path& library_folder) {
+  switch (occupant) {
+    case Occupant::Absent:
+      break;
+    case Occupant::LinkToLibrary:
+      make_link(library_folder, target);
+      break;
+    case Occupant::ForeignLink:
+      make_link(elsewhere, target);
+      break;
+    case Occupant::RealDir:
+      write_file(target / "SKILL.md", "a folder the user made");
+      make_link(elsewhere, target / "inner-link");
+      break;
+    case Occupant::RealFile:
+      write_file(target, "a plain file");
+      break;
+    case Occupant::DanglingLink:
+      make_link(home.root() / "nowhere", target);
+      break;
+  }
+}
+
 void DeployWorld::fail_statements(const std::string& sql_event) {
   auto made = db().execute_batch("CREATE TEMP TRIGGER injected_failure BEFORE " + sql_event +
                                  " BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/connection.h"
@@ -20,6 +21,22 @@
 #include "watcher/watcher_suppression.h"
 
 namespace velmor::testing {
+
+// The refusals for what occupies a target that a record or the caller does not cover.
+inline constexpr std::string_view kForeignLinkRefused = "目标是外部链接，部署记录未授权替换";
+inline constexpr std::string_view kRealDirRefused = "目标是真实目录，无法证明属于本应用，拒绝覆盖";
+inline constexpr std::string_view kRealFileRefused =
+    "目标是真实文件，本应用从不部署裸文件，拒绝操作";
+
+// What may stand at a deployment target.
+enum class Occupant {
+  Absent,
+  LinkToLibrary,  // a link to the skill's library folder
+  ForeignLink,    // a link to `elsewhere`
+  RealDir,        // a folder with a file and a link to `elsewhere` inside
+  RealFile,
+  DanglingLink,
+};
 
 class DeployWorld {
  public:
@@ -41,6 +58,9 @@ class DeployWorld {
                                       const std::filesystem::path& target,
                                       records::DeploymentMode mode,
                                       const std::string& instance_id = kInstanceId);
+  // Puts `occupant` at `target`; a link to the library leads to `library_folder`.
+  void place(Occupant occupant, const std::filesystem::path& target,
+             const std::filesystem::path& library_folder);
   // Makes every later statement of `sql_event` ("INSERT ON skill_deployments", ...) fail.
   void fail_statements(const std::string& sql_event);
 

@@ -24,9 +24,9 @@ using testing::snapshot_tree;
 using testing::TreeSnapshot;
 using testing::write_file;
 
-constexpr std::string_view kForeign = "目标是外部链接，部署记录未授权替换";
-constexpr std::string_view kRealDir = "目标是真实目录，无法证明属于本应用，拒绝覆盖";
-constexpr std::string_view kRealFile = "目标是真实文件，本应用从不部署裸文件，拒绝操作";
+constexpr std::string_view kForeign = testing::kForeignLinkRefused;
+constexpr std::string_view kRealDir = testing::kRealDirRefused;
+constexpr std::string_view kRealFile = testing::kRealFileRefused;
 
 // A skill in a space folder with a link deployment, a copy deployment in another agent folder,
 // a project copy, two owners' attributions, tags, an identity index file and an earlier journal

@@ -145,6 +145,19 @@ TEST_F(ProjectDeployTest, AFileOrForeignLinkAtTheTargetIsRefused) {
   }
 }
 
+TEST_F(ProjectDeployTest, AProjectInsideTheLibraryFolderIsRefused) {
+  const stdfs::path inside = w.skill_folder(".spaces/team/demo") / "nested";
+  stdfs::create_directories(inside);
+  const TreeSnapshot before = w.disk();
+  DeployEnv env = w.env();
+  const DeploymentOutcome outcome = deploy_to_project_root(env, "s1", inside.string(), true);
+  EXPECT_FALSE(outcome.success);
+  EXPECT_TRUE(outcome.error.value_or("").ends_with("内部，拒绝操作以避免无限递归"))
+      << outcome.error.value_or("");
+  EXPECT_EQ(w.disk(), before);
+  EXPECT_TRUE(w.rows_of("s1").empty());
+}
+
 TEST_F(ProjectDeployTest, AnUnknownSkillIsOneFailedOutcome) {
   const DeploymentOutcome outcome = deploy(false, "missing");
   EXPECT_FALSE(outcome.success);

@@ -17,41 +17,19 @@ namespace stdfs = std::filesystem;
 using records::DeploymentMode;
 using testing::DeployWorld;
 using testing::FaultyFileOps;
-using testing::make_link;
 using testing::names_with_prefix;
+using testing::Occupant;
 using testing::snapshot_tree;
 using testing::TreeSnapshot;
-using testing::write_file;
 
-constexpr std::string_view kForeign = "目标是外部链接，部署记录未授权替换";
-constexpr std::string_view kRealDir = "目标是真实目录，无法证明属于本应用，拒绝覆盖";
-constexpr std::string_view kRealFile = "目标是真实文件，本应用从不部署裸文件，拒绝操作";
-
-enum class Occupant { Absent, LinkToLibrary, ForeignLink, RealDir, RealFile, DanglingLink };
+constexpr std::string_view kForeign = testing::kForeignLinkRefused;
+constexpr std::string_view kRealDir = testing::kRealDirRefused;
+constexpr std::string_view kRealFile = testing::kRealFileRefused;
 
 struct UninstallWorld {
   explicit UninstallWorld(Occupant occupant, DeploymentMode mode) {
     w.add_skill("s1", "demo");
-    switch (occupant) {
-      case Occupant::Absent:
-        break;
-      case Occupant::LinkToLibrary:
-        make_link(w.skill_folder("demo"), target);
-        break;
-      case Occupant::ForeignLink:
-        make_link(w.elsewhere, target);
-        break;
-      case Occupant::RealDir:
-        write_file(target / "SKILL.md", "a copy");
-        make_link(w.elsewhere, target / "inner-link");
-        break;
-      case Occupant::RealFile:
-        write_file(target, "a file");
-        break;
-      case Occupant::DanglingLink:
-        make_link(w.home.root() / "nowhere", target);
-        break;
-    }
+    w.place(occupant, target, w.skill_folder("demo"));
     w.add_row(w.agent_row("d1", "s1", target, mode));
   }
   Result<void> uninstall(const std::string& skill = "s1", const std::string& id = "d1",
