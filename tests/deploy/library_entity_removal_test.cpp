@@ -20,6 +20,7 @@ using testing::DeployWorld;
 using testing::FaultyFileOps;
 using testing::make_link;
 using testing::names_with_prefix;
+using testing::Occupant;
 using testing::snapshot_tree;
 using testing::TreeSnapshot;
 using testing::write_file;
@@ -130,6 +131,56 @@ TEST(RemoveLibraryEntityTest, ASkillWithoutDeploymentsOrFolder) {
   auto missing = remove_library_entity(env, "s1");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "库记录不存在");
+}
+
+TEST(RemoveLibraryEntityTest, EachOccupantOfADeploymentTargetUnderEachMode) {
+  struct Case {
+    const char* name;
+    Occupant occupant;
+    DeploymentMode mode;
+    std::optional<std::string_view> refusal;  // none: the target goes with the skill
+  } const cases[] = {
+      {"copy deleted by hand", Occupant::Absent, DeploymentMode::Copy, std::nullopt},
+      {"link deleted by hand", Occupant::Absent, DeploymentMode::Symlink, std::nullopt},
+      {"link in place", Occupant::LinkToLibrary, DeploymentMode::Symlink, std::nullopt},
+      {"copy replaced by a link to the library", Occupant::LinkToLibrary, DeploymentMode::Copy,
+       std::nullopt},
+      {"copy in place", Occupant::RealDir, DeploymentMode::Copy, std::nullopt},
+      {"link now elsewhere", Occupant::ForeignLink, DeploymentMode::Symlink, std::nullopt},
+      {"dangling link", Occupant::DanglingLink, DeploymentMode::Symlink, std::nullopt},
+      {"copy that became a foreign link", Occupant::ForeignLink, DeploymentMode::Copy, kForeign},
+      {"copy that became a dangling link", Occupant::DanglingLink, DeploymentMode::Copy, kForeign},
+      {"link that became a folder", Occupant::RealDir, DeploymentMode::Symlink, kRealDir},
+      {"copy that became a file", Occupant::RealFile, DeploymentMode::Copy, kRealFile},
+      {"link that became a file", Occupant::RealFile, DeploymentMode::Symlink, kRealFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeployWorld w;
+    w.add_skill("s1", "demo");
+    const stdfs::path target = w.skills / "demo";
+    w.place(c.occupant, target, w.skill_folder("demo"));
+    w.add_row(w.agent_row("d1", "s1", target, c.mode));
+    const TreeSnapshot before = w.disk();
+    const auto rows_before = w.rows();
+    DeployEnv env = w.env();
+    auto removed = remove_library_entity(env, "s1");
+    if (c.refusal) {
+      ASSERT_FALSE(removed);
+      EXPECT_EQ(removed.error().text, *c.refusal);
+      EXPECT_EQ(w.disk(), before);
+      EXPECT_EQ(w.rows(), rows_before);
+      continue;
+    }
+    ASSERT_TRUE(removed) << removed.error().text;
+    TreeSnapshot expected = before;
+    std::erase_if(expected, [](const auto& e) {
+      return e.first.starts_with("agent/skills/demo") || e.first.starts_with("library/demo");
+    });
+    expected.emplace(".velmor-backups", "dir");
+    EXPECT_EQ(w.disk(), expected);  // whatever a link led to stays
+    EXPECT_TRUE(w.rows().empty());
+  }
 }
 
 TEST(RemoveLibraryEntityTest, ATargetTheRowDoesNotCoverStopsEverythingBeforeAnythingMoves) {
