@@ -1,10 +1,12 @@
 // Deployments through build/velmor-headless, one command per skill as the interface sends them:
 // 50 library skills deployed to 3 agent instances, as links and (with symbolic links refused to
 // the process) as copies, then every deployment removed one by one. The three agent programs
-// answer "--version" after 100 ms, like real ones; every deploy detects the agents.
-// Prints per-operation medians and the whole runs. Run through bench/deploy_bench.sh.
+// answer "--version" after 100 ms, like real ones; every deploy detects the agents, and the
+// version cache answers for programs already asked (start-up asks them once).
+// Prints per-operation medians, the whole runs and the host's CPU time per deploy (which a busy
+// disk does not inflate: each deploy's five commits wait for the disk to flush). Run through bench/deploy_bench.sh.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 
@@ -23,7 +25,6 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
-const sum = (xs) => xs.reduce((a, b) => a + b, 0);
 
 // A fresh home: agent folders with skills folders, the stand-in programs on PATH, and 50 skill
 // folders of ten files in the library with their rows.
@@ -58,6 +59,12 @@ function makeWorld() {
   };
 }
 
+// CPU time (user + system, ms) the process has used so far.
+function cpuMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;  // clock ticks of 10 ms
+}
+
 // One headless host; call() sends one command and resolves with its answer and round-trip time.
 function startHost(env) {
   const child = spawn(headless, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
@@ -80,6 +87,7 @@ function startHost(env) {
         child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
       });
     },
+    cpu: () => cpuMs(child.pid),
     stop() {
       child.stdin.end();
       return new Promise((resolve) => child.on('exit', resolve));
@@ -100,6 +108,10 @@ async function run(mode) {
     const host = startHost({ ...world.env, ...extra });
     const deploys = [];
     const deploymentIds = [];
+    // Start-up detects the agents once (to recover interrupted uninstalls), which asks the three
+    // programs and fills the version cache.
+    const startup = await host.call('main_window_ready', {});
+    const cpu0 = host.cpu();
     const t0 = performance.now();
     for (const id of world.ids) {
       const { answer, ms } = await host.call('add_library_skill_deployment', {
@@ -116,6 +128,7 @@ async function run(mode) {
       deploys.push(ms);
     }
     const deployRun = performance.now() - t0;
+    const deployCpu = host.cpu() - cpu0;
     const modes = execFileSync('sqlite3', [join(world.env.XDG_DATA_HOME, 'com.velmor.desktop', 'velmor.db'), 'SELECT mode, COUNT(*) FROM skill_deployments GROUP BY mode;']).toString().trim();
 
     const removals = [];
@@ -127,21 +140,25 @@ async function run(mode) {
     }
     const removeRun = performance.now() - t1;
     await host.stop();
-    return { mode, deploys, deployRun, removals, removeRun, rows: modes };
+    return { mode, startupMs: startup.ms, deploys, deployRun, deployCpu, removals, removeRun, rows: modes };
   } finally {
     world.cleanup();
   }
 }
 
-const fmt = (ms) => `${ms.toFixed(2).padStart(8)} ms`;
+const line = (label, ms, note = '') =>
+  console.log(`  ${label.padEnd(44)} ${ms.toFixed(2).padStart(8)} ms${note}`);
 for (const mode of ['link', 'copy']) {
   const r = await run(mode);
+  const later = r.deploys.slice(1);
   console.log(`${mode} run (rows by mode: ${r.rows.replace(/\n/g, ', ')})`);
-  console.log(`  first deploy (3 agents probed, 100 ms each): ${fmt(r.deploys[0])}`);
-  console.log(`  deploy to 3 agents, median of the other ${SKILLS - 1}:  ${fmt(median(r.deploys.slice(1)))}`);
-  console.log(`  deploy, slowest of the other ${SKILLS - 1}:            ${fmt(Math.max(...r.deploys.slice(1)))}`);
-  console.log(`  whole deploy run, ${SKILLS * AGENTS.length} targets:              ${fmt(r.deployRun)} (sum of round trips ${fmt(sum(r.deploys))})`);
-  console.log(`  remove_deployment, median of ${r.removals.length}:          ${fmt(median(r.removals))}`);
-  console.log(`  whole remove run:                            ${fmt(r.removeRun)}`);
+  line('start-up to first answer (3 programs asked)', r.startupMs);
+  line('first deploy to 3 agents', r.deploys[0]);
+  line(`deploy to 3 agents, median of the other ${later.length}`, median(later));
+  line(`deploy to 3 agents, slowest of the other ${later.length}`, Math.max(...later));
+  line(`whole deploy run, ${SKILLS * AGENTS.length} targets`, r.deployRun);
+  line('host CPU time per deploy, mean', r.deployCpu / SKILLS);
+  line(`remove_deployment, median of ${r.removals.length}`, median(r.removals));
+  line('whole remove run', r.removeRun);
 }
 console.log(`load average: ${execFileSync('cat', ['/proc/loadavg']).toString().trim()}`);
