@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace velmor::watcher {
@@ -96,6 +97,26 @@ TEST_F(WatcherSuppressionTest, WaitSleepsOnceForWhatIsLeftOfTheWindow) {
   now += 300ms;
   suppression.wait_watcher_suppression();
   EXPECT_EQ(slept.size(), 1u);
+}
+
+TEST(WatcherSuppressionPoisonTest, ALockLeftByAFailureIsUsedAllTheSame) {
+  auto now = Clock::time_point() + 100s;
+  bool clock_fails = false;
+  WatcherSuppression suppression(
+      [&] {
+        if (clock_fails) throw std::runtime_error("clock failed");
+        return now;
+      },
+      [](Clock::duration) {});
+  clock_fails = true;  // read while the lock is held: the failure unwinds through it
+  EXPECT_THROW(suppression.suppress_watcher_path("/a"), std::runtime_error);
+  clock_fails = false;
+  suppression.suppress_watcher_path("/b");
+  std::optional<std::string> parked;
+  EXPECT_EQ(suppression.filter_watcher_event("/b/x", parked), std::nullopt);
+  EXPECT_EQ(parked, std::nullopt);
+  now += 2s;
+  EXPECT_EQ(suppression.filter_watcher_event("/b/x", parked), "/b/x");
 }
 
 }  // namespace
