@@ -1,12 +1,13 @@
 // Deployments through build/velmor-headless, one command per skill as the interface sends them:
 // 50 library skills deployed to 3 agent instances, as links and (with symbolic links refused to
-// the process) as copies, then every deployment removed one by one. The three agent programs
+// the process) as copies, then every deployment removed one by one; and once more as links with
+// the programs' files touched before every deploy, so that each deploy asks all three again. The three agent programs
 // answer "--version" after 100 ms, like real ones; every deploy detects the agents, and the
 // version cache answers for programs already asked (start-up asks them once).
 // Prints per-operation medians, the whole runs and the host's CPU time per deploy (which a busy
 // disk does not inflate: each deploy's five commits wait for the disk to flush). Run through bench/deploy_bench.sh.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 
@@ -34,7 +35,8 @@ function makeWorld() {
   mkdirSync(env.PATH);
   for (const agent of AGENTS) {
     mkdirSync(join(env.HOME, agent.home, 'skills'), { recursive: true });
-    symlinkSync(join(buildDir, 'velmor_fake_agent_100ms'), join(env.PATH, agent.program));
+    copyFileSync(join(buildDir, 'velmor_fake_agent_100ms'), join(env.PATH, agent.program));
+    chmodSync(join(env.PATH, agent.program), 0o755);
   }
   const library = join(env.HOME, '.agents', 'skills');
   const rows = [];
@@ -50,6 +52,7 @@ function makeWorld() {
   }
   return {
     env,
+    programs: AGENTS.map((a) => join(env.PATH, a.program)),
     ids: Array.from({ length: SKILLS }, (_, i) => `id-skill-${String(i).padStart(2, '0')}`),
     instances: AGENTS.map((a) => `${a.tool}:${join(env.HOME, a.home)}`),
     seed(db) {
@@ -113,7 +116,9 @@ async function run(mode) {
     const startup = await host.call('main_window_ready', {});
     const cpu0 = host.cpu();
     const t0 = performance.now();
-    for (const id of world.ids) {
+    for (const [n, id] of world.ids.entries()) {
+      // Without the cache's help: every program looks changed, so each deploy asks all three.
+      if (mode === 'uncached') for (const p of world.programs) utimesSync(p, 1e9 + n, 1e9 + n);
       const { answer, ms } = await host.call('add_library_skill_deployment', {
         librarySkillId: id,
         targetInstanceIds: world.instances,
@@ -148,7 +153,7 @@ async function run(mode) {
 
 const line = (label, ms, note = '') =>
   console.log(`  ${label.padEnd(44)} ${ms.toFixed(2).padStart(8)} ms${note}`);
-for (const mode of ['link', 'copy']) {
+for (const mode of ['link', 'copy', 'uncached']) {
   const r = await run(mode);
   const later = r.deploys.slice(1);
   console.log(`${mode} run (rows by mode: ${r.rows.replace(/\n/g, ', ')})`);
