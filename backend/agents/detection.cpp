@@ -7,6 +7,7 @@
 #include <string>
 
 #include "agents/path_order.h"
+#include "agents/version_cache.h"
 #include "agents/version_probe.h"
 #include "base/path_text.h"
 
@@ -98,7 +99,10 @@ void probe_instance_versions(std::span<records::AgentInstance> instances,
     asking.push_back(&instance);
   }
   if (programs.empty()) return;
-  auto versions = probe_cli_versions(programs, *context.runner, context.probe_limits);
+  auto versions = context.version_cache
+                      ? probe_cli_versions_cached(programs, *context.runner, context.probe_limits,
+                                                  *context.version_cache)
+                      : probe_cli_versions(programs, *context.runner, context.probe_limits);
   for (size_t i = 0; i < asking.size(); ++i) asking[i]->version = std::move(versions[i]);
 }
 

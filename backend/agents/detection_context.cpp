@@ -16,6 +16,7 @@ DetectionContext DetectionContext::for_process(std::optional<std::filesystem::pa
     return std::string(value);
   };
   context.runner = &platform::process_runner();
+  context.version_cache = &process_version_cache();
   return context;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "agents/registry.h"
+#include "agents/version_cache.h"
 #include "platform/process_runner.h"
 
 namespace velmor::agents {
@@ -19,8 +20,11 @@ struct DetectionContext {
   // The "--version" probe: at most 5 s, then the program's group is killed and the version is
   // none; at most 64 KiB kept of each output.
   platform::ProcessLimits probe_limits{};
+  // Answers of programs already asked; none asks every program every time.
+  VersionCache* version_cache = nullptr;
 
-  // The running process: its environment (read on each lookup), the process runner and `home`.
+  // The running process: its environment (read on each lookup), the process runner, the
+  // process's version cache and `home`.
   static DetectionContext for_process(std::optional<std::filesystem::path> home);
 };
 

@@ -21,6 +21,11 @@ std::optional<std::string> version_from_output(std::string_view out, std::string
   return trimmed_text(err);
 }
 
+std::optional<std::string> version_from_outcome(const platform::ProcessOutcome& outcome) {
+  if (outcome.status != platform::ProcessOutcome::Status::Finished) return std::nullopt;
+  return version_from_output(outcome.out, outcome.err);
+}
+
 std::vector<std::optional<std::string>> probe_cli_versions(std::span<const std::string> programs,
                                                            platform::ProcessRunner& runner,
                                                            const platform::ProcessLimits& limits) {
@@ -33,11 +38,7 @@ std::vector<std::optional<std::string>> probe_cli_versions(std::span<const std::
   std::vector<std::optional<std::string>> versions;
   versions.reserve(outcomes.size());
   for (const platform::ProcessOutcome& outcome : outcomes) {
-    if (outcome.status == platform::ProcessOutcome::Status::Finished) {
-      versions.push_back(version_from_output(outcome.out, outcome.err));
-    } else {
-      versions.emplace_back();
-    }
+    versions.push_back(version_from_outcome(outcome));
   }
   return versions;
 }

@@ -17,6 +17,9 @@ namespace velmor::agents {
 // both are empty. The exit code does not matter.
 std::optional<std::string> version_from_output(std::string_view out, std::string_view err);
 
+// The version in a program's outcome: as version_from_output when it finished, else none.
+std::optional<std::string> version_from_outcome(const platform::ProcessOutcome& outcome);
+
 // Starts every program at once and returns their versions in the same order. A program that
 // cannot be started, or runs out of time (its process group is then killed), has none.
 std::vector<std::optional<std::string>> probe_cli_versions(std::span<const std::string> programs,

@@ -23,6 +23,7 @@
 #include "library/space_migrate.h"
 #include "library/staging_cleanup.h"
 #include "watcher/scan_watcher_state.h"
+#include "watcher/watcher_suppression.h"
 
 namespace velmor {
 
@@ -30,6 +31,7 @@ void run(Host& host) {
   TaskRuntime runtime;
   AppHandle app(host.platform(), runtime);
   app.states().manage<watcher::ScanWatcherState>();
+  app.states().manage<watcher::WatcherSuppression>();
   const AppContext context = build_app_context_on_own_thread();
   const int code = host.run(context, app, setup_app);
   // Tasks still running are abandoned, as when any event loop ends the process.

@@ -10,7 +10,9 @@
 #include "base/log.h"
 #include "commands/app.h"
 #include "commands/cloud.h"
+#include "commands/deployment.h"
 #include "commands/icon.h"
+#include "commands/library.h"
 #include "commands/scan.h"
 #include "commands/session.h"
 #include "commands/skill_file.h"
@@ -44,6 +46,9 @@ constexpr CommandRow kCommands[] = {
     {"save_staged_skill_icon", Runs::Main, commands::save_staged_skill_icon},
     {"list_skill_icon_templates", Runs::Main, commands::list_skill_icon_templates},
     {"apply_cloud_skill_icon_to_library", Runs::Task, commands::apply_cloud_skill_icon_to_library},
+    {"add_library_skill_deployment", Runs::Task, commands::add_library_skill_deployment},
+    {"remove_deployment", Runs::Task, commands::remove_deployment},
+    {"remove_from_library", Runs::Task, commands::remove_from_library},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {

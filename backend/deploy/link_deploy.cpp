@@ -11,7 +11,6 @@
 #include "fs/make_dirs.h"
 #include "fs/messages.h"
 #include "fs/remove_path.h"
-#include "fs/staged_delete.h"
 #include "fs/target_guard.h"
 
 namespace velmor::deploy {
@@ -61,11 +60,11 @@ bool is_replaceable(PathKind kind) {
 
 }  // namespace
 
-Result<LinkDeploymentOutcome> create_link_deployment(const stdfs::path& source,
-                                                     const stdfs::path& target_folder,
-                                                     std::string_view name, bool copy_allowed,
-                                                     ReplacePolicy policy, platform::LinkOps& links,
-                                                     platform::FileOps& ops) {
+Result<PendingLinkDeployment> begin_link_deployment(const stdfs::path& source,
+                                                    const stdfs::path& target_folder,
+                                                    std::string_view name, bool copy_allowed,
+                                                    ReplacePolicy policy, platform::LinkOps& links,
+                                                    platform::FileOps& ops) {
   const stdfs::path target = target_folder / name;
   const auto kind = inspect_link(target, source, ops);
   if (!kind) return fail(kind.error());
@@ -74,24 +73,33 @@ Result<LinkDeploymentOutcome> create_link_deployment(const stdfs::path& source,
   }
   if (auto apart = fs::guard_source_target(source, target, ops); !apart) return fail(apart.error());
 
-  // The old target waits beside its home until the new one stands, so a failed link or copy
-  // never leaves the target emptied or half-deleted.
-  std::optional<fs::StagedEntry> aside;
-  if (is_replaceable(*kind)) {
-    auto staged = fs::stage_for_delete_in_parent(target, fs::kReplacePrefix, ops);
-    if (!staged) return fail(staged.error());
-    if (*staged) aside = fs::StagedEntry{target, **staged};
-  }
+  // The old target waits beside its home until the new one is recorded, so a failed link, copy
+  // or row never leaves the target emptied or half-deleted.
+  auto swap = is_replaceable(*kind) ? TargetSwap::begin(target, ops)
+                                    : Result<TargetSwap>(TargetSwap::untouched(target, ops));
+  if (!swap) return fail(swap.error());
   bool created = false;
   auto outcome =
       link_or_copy(Attempt{source, target_folder, target, copy_allowed}, links, ops, created);
   if (!outcome) {
     if (created) fs::remove_path_best_effort(target, ops);
-    if (aside) fs::restore_staged_paths(std::span(&*aside, 1), ops);
-    return outcome;
+    return fail(outcome.error());  // `swap` puts the old target back
   }
-  if (aside) fs::remove_path_best_effort(aside->staged, ops);
-  return outcome;
+  swap->made(outcome->mode == DeploymentMode::Symlink ? TargetSwap::Made::Link
+                                                      : TargetSwap::Made::Folder);
+  return PendingLinkDeployment{std::move(*outcome), std::move(*swap)};
+}
+
+Result<LinkDeploymentOutcome> create_link_deployment(const stdfs::path& source,
+                                                     const stdfs::path& target_folder,
+                                                     std::string_view name, bool copy_allowed,
+                                                     ReplacePolicy policy, platform::LinkOps& links,
+                                                     platform::FileOps& ops) {
+  auto pending =
+      begin_link_deployment(source, target_folder, name, copy_allowed, policy, links, ops);
+  if (!pending) return fail(pending.error());
+  pending->swap.commit();
+  return std::move(pending->outcome);
 }
 
 Result<RelinkedTarget> relink_deployment_target(const stdfs::path& source,

@@ -26,4 +26,24 @@ inline constexpr std::string_view kLinkDeploymentFailed =
     "无法创建链接部署（软链失败：{}；junction 失败：{}）";
 inline constexpr std::string_view kLinkFallbackReason = "symlink_failed: {}; junction_failed: {}";
 
+// Deploying a library skill: the whole call, agent instances and project roots. A target held by
+// another library skill's deployment fails with the collision marker followed directly by that
+// skill's id; the page recognises the prefix and offers to overwrite.
+inline constexpr std::string_view kLibrarySkillMissing = "库记录不存在";
+inline constexpr std::string_view kInstallCollision = "install-collision:{}";
+inline constexpr std::string_view kInstanceNotDetected = "未检测到智能体实例: {}";
+inline constexpr std::string_view kNoSkillDir = "智能体 {} 没有可用的技能目录";
+inline constexpr std::string_view kCopyModifiedRefused =
+    "目标副本有本地修改或与库分叉，拒绝自动覆盖";
+inline constexpr std::string_view kProjectTargetOccupied =
+    "项目技能目标被真实文件或外部链接占用，拒绝覆盖";
+inline constexpr std::string_view kProjectSkillUnreadable = "无法读取项目技能 {}: {}";
+
+// Removing a deployment or a library skill.
+inline constexpr std::string_view kDeploymentMissing = "部署记录不存在";
+inline constexpr std::string_view kUninstallBackupLeft =
+    "清理卸载暂存备份失败（将保留隐藏备份）: {}";
+inline constexpr std::string_view kLibraryRemoveBackupLeft =
+    "清理移出库暂存备份失败（将保留隐藏备份）: {}";
+
 }  // namespace velmor::deploy::msg

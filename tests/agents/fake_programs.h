@@ -16,8 +16,9 @@ namespace velmor::testing {
 // Writes an executable "#!/bin/sh" script with `body` to `file` (parents created).
 void write_program(const std::filesystem::path& file, std::string_view body);
 
-// A detection context over `home`, the variables in `env` (nothing else is set) and the real
-// process runner.
+// A detection context over `home`, the variables in `env` (nothing else is set), the real
+// process runner and the process's version cache (a program rewritten in place must change its
+// size or modification time to be asked again).
 agents::DetectionContext fake_context(const std::filesystem::path& home,
                                       std::map<std::string, std::string> env);
 

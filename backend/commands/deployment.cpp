@@ -1,0 +1,68 @@
+// Handlers of the deployment commands.
+#include "commands/deployment.h"
+
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "agents/detection_context.h"
+#include "commands/deploy_states.h"
+#include "deploy/deploy_entry.h"
+#include "deploy/uninstall_deployment.h"
+#include "records/json.h"
+
+namespace velmor::commands {
+namespace {
+
+using records::field;
+using records::read_args;
+
+struct AddDeploymentArgs {
+  std::string library_skill_id;
+  std::vector<std::string> target_instance_ids;
+  std::vector<std::string> target_project_roots;
+  std::optional<bool> replace_conflicts;
+  static constexpr auto arg_fields() {
+    return std::tuple{field("librarySkillId", &AddDeploymentArgs::library_skill_id),
+                      field("targetInstanceIds", &AddDeploymentArgs::target_instance_ids),
+                      field("targetProjectRoots", &AddDeploymentArgs::target_project_roots),
+                      field("replaceConflicts", &AddDeploymentArgs::replace_conflicts)};
+  }
+};
+
+struct RemoveDeploymentArgs {
+  std::string library_skill_id;
+  std::string deployment_id;
+  static constexpr auto arg_fields() {
+    return std::tuple{field("librarySkillId", &RemoveDeploymentArgs::library_skill_id),
+                      field("deploymentId", &RemoveDeploymentArgs::deployment_id)};
+  }
+};
+
+}  // namespace
+
+Result<std::string> add_library_skill_deployment(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<AddDeploymentArgs>(args);
+  if (!a) return fail(a.error());
+  const deploy::DeployRequest request{std::move(a->target_instance_ids),
+                                      std::move(a->target_project_roots),
+                                      a->replace_conflicts.value_or(false)};
+  const auto detection = agents::DetectionContext::for_process(app.platform().paths->home_dir());
+  auto outcomes = with_deploy_env(app, args, [&](deploy::DeployEnv& env) {
+    return deploy::deploy_library_skill_journaled(env, detection, a->library_skill_id, request);
+  });
+  if (!outcomes) return fail(outcomes.error());
+  return records::to_json(*outcomes);
+}
+
+Result<std::string> remove_deployment(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<RemoveDeploymentArgs>(args);
+  if (!a) return fail(a.error());
+  auto removed = with_deploy_env(app, args, [&](deploy::DeployEnv& env) {
+    return deploy::uninstall_deployment_journaled(env, a->library_skill_id, a->deployment_id);
+  });
+  if (!removed) return fail(removed.error());
+  return null_result();
+}
+
+}  // namespace velmor::commands

@@ -1,0 +1,22 @@
+// Commands that deploy library skills and remove deployments.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "commands/app_handle.h"
+#include "records/command_args.h"
+
+namespace velmor::commands {
+
+// Task. Arguments: librarySkillId (text), targetInstanceIds (list of texts), targetProjectRoots
+// (list of texts), replaceConflicts (optional; absent or null is false). Result: one
+// DeploymentOutcome per target, agent instances first. Holds the DB lock through the agent
+// detection and every target's file work (see deploy/deploy_entry.h).
+Result<std::string> add_library_skill_deployment(AppHandle& app, const records::CommandArgs& args);
+
+// Task. Arguments: librarySkillId, deploymentId (texts). Result: null. Holds the DB lock
+// throughout (see deploy/uninstall_deployment.h).
+Result<std::string> remove_deployment(AppHandle& app, const records::CommandArgs& args);
+
+}  // namespace velmor::commands

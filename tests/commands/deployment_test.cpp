@@ -1,0 +1,207 @@
+// The deployment commands through the headless host: deploying to a detected agent instance and a
+// project in one call, collisions and replacing, a link deleted outside, removing a deployment
+// and a library skill, the journal rows, and the argument and unknown-skill failures.
+#include <gtest/gtest.h>
+
+#include "db/db.h"
+#include "db/db_test_support.h"
+#include "records/rfc3339.h"
+#include "skill/manifest.h"
+#include "support/fixture_tree.h"
+#include "support/headless_process.h"
+#include "support/temp_home.h"
+#include "support/tree_snapshot.h"
+
+namespace velmor {
+namespace {
+
+namespace stdfs = std::filesystem;
+using nlohmann::json;
+using testing::HeadlessProcess;
+using testing::snapshot_tree;
+using testing::TempHome;
+using testing::TreeSnapshot;
+using testing::write_file;
+
+class DeploymentCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stdfs::create_directories(skills);
+    stdfs::create_directories(project);
+    stdfs::create_directories(home.app_data());
+    auto opened = db::open_database(home.app_data());
+    ASSERT_TRUE(opened) << opened.error().text;
+    connection.emplace(std::move(*opened));
+    add_skill("s1", "demo");
+    add_skill("s2", ".spaces/ws/report-writer");
+    add_skill("s3", ".spaces/ws/demo");
+    auto env = home.environment();
+    env["PATH"] = (home.root() / "no-programs").string();  // no agent program is started
+    host.emplace(env);
+  }
+  void add_skill(const std::string& id, const std::string& rel_path) {
+    const stdfs::path folder = library / rel_path;
+    write_file(folder / "SKILL.md", "---\nname: " + id + "\n---\n");
+    auto manifest = skill::build_skill_manifest(folder);
+    ASSERT_TRUE(manifest);
+    const std::string slug = folder.filename().string();
+    auto inserted = connection->execute(
+        "INSERT INTO library_skills (id, slug, rel_path, title, content_hash, manifest_json, "
+        "created_at, updated_at) VALUES (?1, ?2, ?3, ?2, ?4, '{}', ?5, ?5)",
+        id, slug, rel_path, manifest->content_hash, records::now_rfc3339());
+    ASSERT_TRUE(inserted) << inserted.error().text;
+  }
+  json deploy(const std::string& skill, json instance_ids, json roots, json replace = nullptr) {
+    json args = {{"librarySkillId", skill},
+                 {"targetInstanceIds", std::move(instance_ids)},
+                 {"targetProjectRoots", std::move(roots)}};
+    if (!replace.is_null()) args["replaceConflicts"] = replace;
+    return host->call("add_library_skill_deployment", args);
+  }
+  std::vector<std::string> journal() {
+    return db::testing::rows(*connection,
+                             "SELECT operation_type, phase, status, library_skill_id, target_path, "
+                             "last_error FROM library_operations ORDER BY rowid");
+  }
+  std::string sql(const std::string& query) { return db::testing::scalar(*connection, query); }
+
+  TempHome home;
+  stdfs::path library = home.home() / ".agents" / "skills";
+  stdfs::path skills = home.home() / ".claude" / "skills";
+  stdfs::path project = home.root() / "work" / "app";
+  std::string instance = "claude-code:" + (home.home() / ".claude").string();
+  std::optional<db::Connection> connection;
+  std::optional<HeadlessProcess> host;
+};
+
+TEST_F(DeploymentCommandsTest, DeploysToAgentsFirstThenProjectsAndJournalsTheCall) {
+  const json answer = deploy("s1", {"missing:1", instance}, {project.string()}, false);
+  ASSERT_TRUE(answer.contains("ok")) << answer.dump();
+  const json& list = answer["ok"];
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0], json::parse(R"({"targetKind":"agent_global","targetInstanceId":"missing:1",
+      "targetProjectRoot":null,"deploymentId":"","targetPath":"","success":false,
+      "error":"未检测到智能体实例: missing:1"})"));
+  EXPECT_EQ(list[1]["targetKind"], "agent_global");
+  EXPECT_EQ(list[1]["targetInstanceId"], instance);
+  EXPECT_EQ(list[1]["targetPath"], (skills / "demo").string());
+  EXPECT_EQ(list[1]["success"], true);
+  EXPECT_EQ(list[1]["error"], nullptr);
+  EXPECT_EQ(list[2]["targetKind"], "project");
+  EXPECT_EQ(list[2]["targetProjectRoot"], project.string());
+  EXPECT_EQ(list[2]["targetPath"], (project / ".agents" / "skills" / "demo").string());
+  EXPECT_EQ(list[2]["success"], true);
+  EXPECT_EQ(snapshot_tree(skills / "demo"),
+            (TreeSnapshot{{"", "link " + (library / "demo").string()}}));
+  EXPECT_EQ(snapshot_tree(project / ".agents" / "skills" / "demo"),
+            snapshot_tree(library / "demo"));
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM skill_deployments WHERE library_skill_id = 's1'"), "2");
+  EXPECT_EQ(journal(), std::vector<std::string>{"library_deploy|completed|completed|s1|NULL|NULL"});
+  EXPECT_EQ(host->finish(), 0);
+}
+
+TEST_F(DeploymentCommandsTest, ASpaceSkillUsesItsLastSegmentAndCollidesWithTheSameName) {
+  const json space = deploy("s2", {instance}, json::array());
+  EXPECT_EQ(space["ok"][0]["targetPath"], (skills / "report-writer").string());
+  ASSERT_EQ(deploy("s1", {instance}, json::array())["ok"][0]["success"], true);
+
+  const json refused = deploy("s3", {instance}, json::array(), false);
+  EXPECT_EQ(refused["ok"][0]["error"], "install-collision:s1");
+  EXPECT_EQ(snapshot_tree(skills / "demo"),
+            (TreeSnapshot{{"", "link " + (library / "demo").string()}}));
+
+  const json replaced = deploy("s3", {instance}, json::array(), true);
+  ASSERT_EQ(replaced["ok"][0]["success"], true) << replaced.dump();
+  EXPECT_EQ(snapshot_tree(skills / "demo"),
+            (TreeSnapshot{{"", "link " + (library / ".spaces/ws/demo").string()}}));
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM skill_deployments WHERE library_skill_id = 's1'"), "0");
+}
+
+TEST_F(DeploymentCommandsTest, ALinkDeletedOutsideIsRecordedNotRecreated) {
+  const json first = deploy("s1", {instance}, json::array());
+  ASSERT_EQ(first["ok"][0]["success"], true);
+  stdfs::remove(skills / "demo");
+  const json again = deploy("s1", {instance}, json::array());
+  EXPECT_EQ(again["ok"][0]["success"], true);
+  EXPECT_EQ(again["ok"][0]["deploymentId"], first["ok"][0]["deploymentId"]);
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(skills / "demo")));
+  EXPECT_EQ(sql("SELECT health_status FROM skill_deployments"), "target_missing");
+}
+
+TEST_F(DeploymentCommandsTest, RemovesADeploymentThenTheSkill) {
+  const json deployed = deploy("s1", {instance}, {project.string()});
+  const std::string link_id = deployed["ok"][0]["deploymentId"];
+  EXPECT_EQ(host->call("remove_deployment", {{"librarySkillId", "s1"}, {"deploymentId", link_id}}),
+            (json{{"id", 2}, {"ok", nullptr}}));
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(skills / "demo")));
+  EXPECT_TRUE(stdfs::exists(library / "demo" / "SKILL.md"));
+
+  EXPECT_EQ(host->call("remove_from_library", {{"librarySkillId", "s1"}})["ok"], nullptr);
+  EXPECT_FALSE(stdfs::exists(library / "demo"));
+  EXPECT_FALSE(stdfs::exists(project / ".agents" / "skills" / "demo"));
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM library_skills WHERE id = 's1'"), "0");
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{
+                "library_deploy|completed|completed|NULL|NULL|NULL",
+                "library_uninstall|database_committed|completed|NULL|" + link_id + "|NULL",
+                "library_remove|database_committed|completed|NULL|NULL|NULL"}));
+}
+
+TEST_F(DeploymentCommandsTest, RefusalsAndArgumentFailures) {
+  struct Case {
+    const char* name;
+    const char* command;
+    json args;
+    json want;  // {"ok": ...} or {"err": ...}
+  } const cases[] = {
+      {"unknown skill",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "nope"},
+        {"targetInstanceIds", json::array()},
+        {"targetProjectRoots", json::array()}},
+       {{"err", "FOREIGN KEY constraint failed"}}},
+      {"no targets",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "s1"},
+        {"targetInstanceIds", json::array()},
+        {"targetProjectRoots", json::array()},
+        {"replaceConflicts", nullptr}},
+       {{"ok", json::array()}}},
+      {"roots missing",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "s1"}, {"targetInstanceIds", json::array()}},
+       {{"err",
+         "invalid args `targetProjectRoots` for command `add_library_skill_deployment`: command "
+         "add_library_skill_deployment missing required key targetProjectRoots"}}},
+      {"replace not a boolean",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "s1"},
+        {"targetInstanceIds", json::array()},
+        {"targetProjectRoots", json::array()},
+        {"replaceConflicts", "yes"}},
+       {{"err",
+         "invalid args `replaceConflicts` for command `add_library_skill_deployment`: invalid "
+         "type: string \"yes\", expected a boolean"}}},
+      {"unknown deployment",
+       "remove_deployment",
+       {{"librarySkillId", "s1"}, {"deploymentId", "nope"}},
+       {{"err", "部署记录不存在"}}},
+      {"remove unknown skill",
+       "remove_from_library",
+       {{"librarySkillId", "nope"}},
+       {{"err", "FOREIGN KEY constraint failed"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json answer = host->call(c.command, c.args);
+    answer.erase("id");
+    EXPECT_EQ(answer, c.want);
+  }
+  // Only the calls that named a known skill left journal rows.
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"library_deploy|completed|completed|s1|NULL|NULL",
+                                      "library_uninstall|failed|failed|s1|nope|部署记录不存在"}));
+}
+
+}  // namespace
+}  // namespace velmor
