@@ -44,3 +44,10 @@ export function folderPictureUrl(platform: Platform): string {
 export function computerPictureUrl(platform: Platform): string {
   return platform === 'windows' ? windowsComputer : computer;
 }
+
+// The personal space's picture while no personal workspace is known.
+export const personalSpacePictureUrl = svgUrl(
+  '<rect width="32" height="32" rx="8" fill="#ebe0ff"/>' +
+    '<circle cx="16" cy="12.5" r="5" fill="#832bff"/>' +
+    '<path d="M7 26a9 8 0 0 1 18 0z" fill="#832bff"/>',
+);
