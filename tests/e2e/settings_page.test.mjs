@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { invokeInPage, tempHome } from './support/app.mjs';
-import { checkAccessibility, saveScreenshot, startAnswering, waitForText } from './support/ui.mjs';
+import { checkAccessibility, shellStarted, saveScreenshot, startAnswering, waitForText } from './support/ui.mjs';
 
 const darkFirstFrame = 'rgb(31, 31, 31)';
 
@@ -23,7 +23,7 @@ async function useEnglish(driver) {
     `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));`,
   );
   await driver.get('app://localhost/index.html');
-  await driver.wait(until.elementLocated(By.css('.layout .sidebar')), 15000);
+  await shellStarted(driver);
 }
 
 async function alertText(driver) {

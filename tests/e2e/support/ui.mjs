@@ -19,9 +19,16 @@ export async function startAnswering(home) {
   writeFileSync(answerFile, '');
   const session = await startSession(home, { VELMOR_AUTOMATION_DIALOG_ANSWER: answerFile });
   await session.driver.get('app://localhost/index.html');
-  await session.driver.wait(until.elementLocated(By.css('.layout .sidebar')), 15000);
+  await shellStarted(session.driver);
   const answer = (path) => writeFileSync(answerFile, path ?? '');
   return { ...session, answer };
+}
+
+// Waits until the shell has run its start-up work (the start-up cover goes last), so a value the
+// journey writes to local storage afterwards is not overwritten by the shell's first writes.
+export async function shellStarted(driver) {
+  await driver.wait(until.elementLocated(By.css('.layout .sidebar')), 15000);
+  await driver.wait(() => driver.executeScript(`return document.getElementById('boot-overlay') === null;`), 15000);
 }
 
 // Runs axe-core on the current screen. Returns the serious and critical violations other than
