@@ -126,6 +126,15 @@ void LinuxHost::enable_automation(WebKitWebContext* web_context) {
       this);
 }
 
+// A WebDriver session ends by closing its browsing context; the program it started ends with it,
+// so the driver's session deletion completes instead of waiting for a window that only hides.
+void LinuxHost::end_with_automation_session(WebKitWebView* view) {
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer host) {
+                     static_cast<LinuxHost*>(host)->request_exit(0);
+                   }),
+                   this);
+}
+
 WebKitWebView* LinuxHost::create_view(const AppContext& context) {
   WebKitWebsiteDataManager* manager = data_manager(paths_);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
@@ -143,6 +152,7 @@ WebKitWebView* LinuxHost::create_view(const AppContext& context) {
       settings, "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   install_navigation_policy(view);
+  if (automation_) end_with_automation_session(view);
   return view;
 }
 
