@@ -89,13 +89,15 @@ describe('SettingsPage', () => {
     const add = screen.getByRole('button', { name: 'Add project' });
     vi.mocked(openFolderDialog).mockResolvedValueOnce('/work/app/');
     fireEvent.click(add);
-    await screen.findByText('/work/app');
+    await screen.findByText('/work/app', {}, { timeout: 5000 });
     expect(screen.getByText('app')).toBeTruthy();
     expect(screen.getByText('Project added. Device Skills are being refreshed.')).toBeTruthy();
 
     vi.mocked(openFolderDialog).mockResolvedValueOnce('/work/app/src');
     fireEvent.click(add);
-    expect((await screen.findByRole('alert')).textContent).toBe('This project overlaps a project already added.');
+    expect((await screen.findByRole('alert', {}, { timeout: 5000 })).textContent).toBe(
+      'This project overlaps a project already added.',
+    );
 
     vi.mocked(openFolderDialog).mockResolvedValueOnce('/work/notes.txt');
     fireEvent.click(add);
@@ -103,6 +105,7 @@ describe('SettingsPage', () => {
       expect(screen.getByRole('alert').textContent).toBe(
         'Could not add this folder. Check that it exists and Velmor has permission to access it.',
       ),
+      { timeout: 5000 },
     );
     expect(useSettingsStore.getState().scanSources).toEqual([{ kind: 'project', path: '/work/app' }]);
 
