@@ -61,7 +61,7 @@ export function SkillTagPicker(props: SkillTagPickerProps) {
         ref={triggerRef}
         id={id}
         type="button"
-        className={classNames('skill-tag-picker__trigger', empty && 'skill-tag-picker__trigger--empty')}
+        className={classNames('ui-input skill-tag-picker__trigger', empty && 'skill-tag-picker__trigger--empty')}
         aria-expanded={open}
         aria-controls={open ? panelId : undefined}
         onClick={() => setOpen((current) => !current)}

@@ -45,7 +45,7 @@ export function SidebarScopeHeader() {
         <Tooltip content={t(collapsed ? 'nav.expandTooltip' : 'nav.collapseTooltip')}>
           <button
             type="button"
-            className="sidebar__scope-collapse"
+            className="ui-icon-button ui-icon-button--ghost sidebar__scope-collapse"
             aria-label={t(collapsed ? 'nav.expand' : 'nav.collapse')}
             aria-expanded={!collapsed}
             onClick={() => setScopeCollapsed(!collapsed)}

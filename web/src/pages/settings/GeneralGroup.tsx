@@ -36,12 +36,15 @@ export function GeneralGroup() {
   return (
     <SettingsGroup title={t('settings.general')}>
       <SettingsCard title={t('settings.themeLabel')} compact>
-        <div className="settings-theme-options" role="group" aria-label={t('settings.themeLabel')}>
+        <div className="ui-segmented settings-theme-options" role="group" aria-label={t('settings.themeLabel')}>
           {themes.map((option) => (
             <button
               key={option.value}
               type="button"
-              className={classNames('settings-theme-option', theme === option.value && 'settings-theme-option--active')}
+              className={classNames(
+                'ui-segmented__item settings-theme-option',
+                theme === option.value && 'ui-segmented__item--active settings-theme-option--active',
+              )}
               aria-pressed={theme === option.value}
               onClick={() => setTheme(option.value)}
             >
