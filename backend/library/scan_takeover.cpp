@@ -74,7 +74,7 @@ Result<records::ScanResult> take_over_scan_result(db::Connection& connection,
 
   auto targets = db::agent_global_target_paths(connection);
   if (!targets) return fail(targets.error());
-  const std::unordered_set<std::string> deployed = collect_canonical_paths(std::move(*targets));
+  const DeployedTargets deployed = collect_canonical_paths(std::move(*targets));
   if (!deployed.empty()) {
     std::erase_if(scanned.skills, [&](const records::ScannedSkill& skill) {
       return !canonical_or_original_path(skill, deployed);
@@ -85,18 +85,31 @@ Result<records::ScanResult> take_over_scan_result(db::Connection& connection,
   return scanned;
 }
 
-std::unordered_set<std::string> collect_canonical_paths(std::vector<std::string> paths) {
-  std::unordered_set<std::string> resolved;
+DeployedTargets collect_canonical_paths(std::vector<std::string> paths) {
+  DeployedTargets deployed;
   for (const std::string& path : paths) {
-    if (auto canonical = resolve_path(path)) resolved.insert(path_text(*canonical));
+    const auto canonical = resolve_path(path);
+    if (!canonical) continue;
+    deployed.canonical.insert(path_text(*canonical));
+    if (const auto identity = file_identity(*canonical)) {
+      deployed.identities.insert(*identity);
+    } else {
+      deployed.identities_complete = false;
+    }
   }
-  return resolved;
+  return deployed;
 }
 
 bool canonical_or_original_path(const records::ScannedSkill& skill,
-                                const std::unordered_set<std::string>& deployed) {
+                                const DeployedTargets& deployed) {
+  // Equal canonical paths mean one folder, so a folder that is none of the deployed ones needs
+  // no resolving. A path whose identity cannot be read is decided by its texts.
+  if (deployed.identities_complete) {
+    const auto identity = file_identity(skill.path);
+    if (identity && !deployed.identities.contains(*identity)) return true;
+  }
   const auto canonical = resolve_path(skill.path);
-  return !deployed.contains(canonical ? path_text(*canonical) : skill.path);
+  return !deployed.canonical.contains(canonical ? path_text(*canonical) : skill.path);
 }
 
 }  // namespace velmor::library

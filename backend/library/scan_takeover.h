@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agents/detection_context.h"
+#include "base/file_identity.h"
 #include "base/result.h"
 #include "db/connection.h"
 #include "records/scan_records.h"
@@ -37,12 +38,20 @@ Result<records::ScanResult> take_over_scan_result(db::Connection& connection,
                                                   const std::filesystem::path& library_root,
                                                   records::ScanResult scanned);
 
-// The resolved texts of `paths`; a path that cannot be resolved is left out.
-std::unordered_set<std::string> collect_canonical_paths(std::vector<std::string> paths);
+// The folders the library deployed into agents' skill folders: the resolved texts of their
+// target paths (a path that cannot be resolved is left out), and the file identities of those
+// folders.
+struct DeployedTargets {
+  std::unordered_set<std::string> canonical;
+  std::unordered_set<FileIdentity, FileIdentityHash> identities;
+  bool identities_complete = true;  // every resolved target's identity could be read
+  bool empty() const { return canonical.empty(); }
+};
+DeployedTargets collect_canonical_paths(std::vector<std::string> paths);
 
 // True (keep the skill) when the resolved text of the skill's path, or the path itself when it
-// cannot be resolved, is not in `deployed`.
-bool canonical_or_original_path(const records::ScannedSkill& skill,
-                                const std::unordered_set<std::string>& deployed);
+// cannot be resolved, is not among the deployed targets. A skill folder whose identity differs
+// from every deployed folder's is kept without resolving its path.
+bool canonical_or_original_path(const records::ScannedSkill& skill, const DeployedTargets& deployed);
 
 }  // namespace velmor::library

@@ -14,10 +14,32 @@ namespace velmor::library::testing {
 
 namespace stdfs = std::filesystem;
 
+namespace {
+
+// One migrated database per test process, copied for each world: migrating costs more than most
+// of the tests that need it.
+const stdfs::path& migrated_template() {
+  static const velmor::testing::TempHome folder;
+  static const stdfs::path file = [] {
+    auto opened = db::open_database(folder.root());
+    if (!opened) throw std::runtime_error(opened.error().text);
+    if (!opened->execute_batch("PRAGMA wal_checkpoint(TRUNCATE);")) {
+      throw std::runtime_error("checkpoint failed");
+    }
+    return folder.root() / db::kDatabaseFileName;
+  }();
+  return file;
+}
+
+}  // namespace
+
 LibraryWorld::LibraryWorld() {
   stdfs::create_directories(temp_.app_data());
+  stdfs::copy_file(migrated_template(), temp_.app_data() / db::kDatabaseFileName);
   auto opened = db::open_database(temp_.app_data());
   if (!opened) throw std::runtime_error(opened.error().text);
+  // The tests never need their writes to survive a power cut.
+  if (!opened->execute_batch("PRAGMA synchronous=OFF;")) throw std::runtime_error("pragma");
   connection_.emplace(std::move(*opened));
   stdfs::create_directories(root());
   stdfs::create_directories(store());
