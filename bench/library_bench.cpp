@@ -16,11 +16,8 @@
 // The command is called as the host calls it, with its shared states, its task runtime and its
 // blocking pool. The tree is made in VELMOR_LIBRARY_TREE (or a temp folder removed at exit).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,12 +33,15 @@
 #include "agents/detection_context.h"
 #include "scan/scan_all_agents.h"
 #include "records/command_args.h"
-#include "skill/manifest_cache.h"
+#include "bench_skills.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 using velmor::agents::AGENT_TOOL_SPECS;
+using velmor::bench::empty_manifest_cache;
+using velmor::bench::write_bench_skill;
+using velmor::bench::write_text;
 
 constexpr int kAgentSkills = 67;      // real folders per agent folder: 24 x 67 = 1,608
 constexpr int kForeignPerAgent = 2;   // links into the store per agent: 48
@@ -51,39 +51,9 @@ constexpr int kProjects = 5;
 constexpr int kProjectSourceFiles = 200;
 constexpr int kRootSkills = 40;       // unregistered folders in the library root
 
-void write(const stdfs::path& file, const std::string& content, bool executable = false) {
-  stdfs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
-  if (executable) stdfs::permissions(file, stdfs::perms::owner_exec, stdfs::perm_options::add);
-}
-
-std::string filler(size_t size, int seed) {
-  std::string text;
-  text.reserve(size);
-  for (size_t i = 0; text.size() < size; ++i)
-    text += "line " + std::to_string(seed * 7919 + i) + " of a skill file\n";
-  text.resize(size);
-  return text;
-}
-
-// SKILL.md and nine more files.
-void write_skill(const stdfs::path& folder, int seed) {
-  write(folder / "SKILL.md", "---\nname: skill-" + std::to_string(seed) +
-                                 "\ndescription: A benchmark skill\nversion: 1.0.0\n---\n" +
-                                 filler(300, seed));
-  write(folder / "scripts" / "run.sh", "#!/bin/sh\n" + filler(600, seed + 1), true);
-  for (int i = 0; i < 5; ++i) {
-    write(folder / "references" / ("r" + std::to_string(i) + ".md"),
-          filler(512u << (i % 4), seed + i));
-  }
-  for (int i = 0; i < 3; ++i) {
-    write(folder / "assets" / ("a" + std::to_string(i) + ".txt"), filler(1024, seed + 10 + i));
-  }
-}
-
 struct Tree {
-  stdfs::path root;
-  bool owned = false;
+  velmor::bench::BenchFolder folder{"VELMOR_LIBRARY_TREE", "velmor-library-bench"};
+  const stdfs::path& root = folder.path();
   stdfs::path home() const { return root / "home"; }
   stdfs::path projects() const { return root / "projects"; }
   stdfs::path library() const { return home() / ".agents" / "skills"; }
@@ -95,43 +65,24 @@ struct Tree {
   }
 
   Tree() {
-    if (const char* given = std::getenv("VELMOR_LIBRARY_TREE")) {
-      root = given;
-    } else {
-      std::string pattern = (stdfs::temp_directory_path() / "velmor-library-bench-XXXXXX").string();
-      if (mkdtemp(pattern.data()) == nullptr) std::abort();
-      root = pattern;
-      owned = true;
-    }
     if (!stdfs::exists(root / ".made")) make();
-  }
-  ~Tree() {
-    std::error_code ignored;
-    if (owned) stdfs::remove_all(root, ignored);
   }
 
   void make() {
     int seed = 0;
     for (size_t row = 0; row < AGENT_TOOL_SPECS.size(); ++row) {
-      for (int i = 0; i < kAgentSkills; ++i) write_skill(agent_skills(row) / ("s" + std::to_string(i)), ++seed);
+      for (int i = 0; i < kAgentSkills; ++i) {
+        write_bench_skill(agent_skills(row) / ("s" + std::to_string(i)), ++seed);
+      }
       for (int i = 0; i < kForeignPerAgent; ++i) {
-        write_skill(store() / ("ext-" + std::to_string(row) + "-" + std::to_string(i)), ++seed);
+        write_bench_skill(store() / ("ext-" + std::to_string(row) + "-" + std::to_string(i)), ++seed);
       }
     }
-    for (int p = 0; p < kProjects; ++p) {
-      const stdfs::path project = projects() / ("p" + std::to_string(p));
-      for (int i = 0; i < kProjectSkills; ++i) {
-        const char* place = i % 2 == 0 ? ".claude/skills" : "tools/skills";
-        write_skill(project / place / ("s" + std::to_string(i)), ++seed);
-      }
-      for (int i = 0; i < kProjectSourceFiles; ++i) {
-        write(project / "src" / ("m" + std::to_string(i % 10)) / ("f" + std::to_string(i) + ".ts"),
-              filler(800, i));
-      }
-    }
+    velmor::bench::write_bench_projects(projects(), kProjects, kProjectSkills, kProjectSourceFiles,
+                                        seed);
     stdfs::create_directories(data());
     stdfs::create_directories(empty_bin());
-    write(root / ".made", "");
+    write_text(root / ".made", "");
   }
 
   // The state before any scan: the library holds the link targets and the unregistered root
@@ -149,13 +100,15 @@ struct Tree {
       }
       for (int i = 0; i < kLibraryLinks; ++i) {
         const std::string name = "lib-" + std::to_string(row) + "-" + std::to_string(i);
-        write_skill(library() / name, ++seed);
+        write_bench_skill(library() / name, ++seed);
         const stdfs::path link = agent_skills(row) / name;
         stdfs::remove(link);
         stdfs::create_directory_symlink(library() / name, link);
       }
     }
-    for (int i = 0; i < kRootSkills; ++i) write_skill(library() / "shared" / ("r" + std::to_string(i)), ++seed);
+    for (int i = 0; i < kRootSkills; ++i) {
+      write_bench_skill(library() / "shared" / ("r" + std::to_string(i)), ++seed);
+    }
     stdfs::remove_all(data());
     stdfs::create_directories(data());
   }
@@ -177,18 +130,6 @@ class FixedPaths : public velmor::platform::PathResolver {
   stdfs::path home_;
   stdfs::path data_;
 };
-
-// The process's manifest cache, emptied: it is cleared wholesale when a new folder arrives at
-// its capacity.
-void empty_manifest_cache() {
-  auto& cache = velmor::skill::process_manifest_cache();
-  auto entry = std::make_shared<velmor::skill::CachedManifest>();
-  for (size_t i = 0; cache.size() < velmor::skill::ManifestCache::kMaxFolders; ++i) {
-    cache.store("/nonexistent/fill-" + std::to_string(i), entry);
-  }
-  static int clears = 0;
-  cache.store("/nonexistent/clear-" + std::to_string(++clears), entry);
-}
 
 // PATH pointing at an empty folder while a scan runs, so no agent program on this machine is
 // started and the agent list is the tree's alone.

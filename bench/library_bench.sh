@@ -13,11 +13,9 @@
 # Needs hyperfine (apt-get install -y hyperfine) and findutils.
 set -euo pipefail
 
-bench="$(realpath "${1:-build/velmor_bench}")"
-[[ -x "$bench" ]] || { echo "no benchmark binary at $bench" >&2; exit 1; }
-for tool in hyperfine find awk; do
-  command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
-done
+source "$(dirname "$0")/bench_common.sh"
+bench="$(bench_binary "${1:-}")"
+require_tools hyperfine find awk
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -25,27 +23,16 @@ tree="$tmp/tree"
 mkdir -p "$tree"
 
 echo "building the tree in $tree and running the benchmarks ..."
-VELMOR_LIBRARY_TREE="$tree" "$bench" --benchmark_filter='^BM_Library' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_format=json >"$tmp/inproc.json"
+run_benchmarks VELMOR_LIBRARY_TREE "$tree" '^BM_Library' "$tmp/inproc.json"
 echo "tree: $(find "$tree/home" "$tree/projects" -type f | wc -l) files," \
   "$(find -L "$tree/home" "$tree/projects" -name SKILL.md 2>/dev/null | wc -l) SKILL.md reachable"
 
-hyperfine --style basic --warmup 3 --runs 20 --export-csv "$tmp/walk.csv" \
-  -n find-printf "find '$tree/home' '$tree/projects' -printf '%s %T@ %p\n' >/dev/null"
+walk_hf="$(hyperfine_walk_ms "$tmp/walk.csv" "$tree/home" "$tree/projects")"
 
-# The mean real time (ms) of a benchmark from the JSON report.
-inproc_ms() {
-  awk -v name="$1" '
-    /"name":/ { current = $0 }
-    /"real_time":/ && index(current, "\"" name "_mean\"") { gsub(/[,]/, "", $2); print $2; exit }
-  ' "$tmp/inproc.json"
-}
-
-cold="$(inproc_ms BM_LibraryScanAgentsCold/iterations:5/real_time)"
-warm="$(inproc_ms BM_LibraryScanAgentsWarm/real_time)"
-alone="$(inproc_ms BM_LibraryScanAloneWarm/real_time)"
-walk="$(inproc_ms BM_LibraryFindWalk/real_time)"
-walk_hf="$(awk -F, '$1 == "find-printf" {print $2 * 1000}' "$tmp/walk.csv")"
+cold="$(inproc_ms BM_LibraryScanAgentsCold/iterations:5/real_time "$tmp/inproc.json")"
+warm="$(inproc_ms BM_LibraryScanAgentsWarm/real_time "$tmp/inproc.json")"
+alone="$(inproc_ms BM_LibraryScanAloneWarm/real_time "$tmp/inproc.json")"
+walk="$(inproc_ms BM_LibraryFindWalk/real_time "$tmp/inproc.json")"
 
 echo
 awk -v c="$cold" -v w="$warm" -v a="$alone" -v f="$walk" -v h="$walk_hf" \

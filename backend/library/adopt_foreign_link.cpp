@@ -34,7 +34,6 @@ namespace velmor::library {
 namespace {
 
 namespace stdfs = std::filesystem;
-using platform::EntryType;
 using records::DeploymentMode;
 
 // Where the adopted link will lead, and the record to insert when the content was copied in.
@@ -157,23 +156,6 @@ void record_adoption(db::Connection& connection, const Destination& to,
                           metadata);
 }
 
-// The resolved target of the link at `link_path`, which must be a link.
-Result<stdfs::path> link_target(const stdfs::path& link_path, platform::FileOps& ops) {
-  const auto own = ops.lstat(link_path);
-  if (!own) {
-    return fail(fmt::format(msg::kLinkUnreadable, path_text(link_path),
-                            io_error_text(own.error())));
-  }
-  if (own->type != EntryType::Link) {
-    return fail(fmt::format(msg::kNotADirectoryLink, path_text(link_path)));
-  }
-  auto target = ops.canonical(link_path);
-  if (!target) {
-    return fail(fmt::format(msg::kForeignTargetUnreadable, io_error_text(target.error())));
-  }
-  return std::move(*target);
-}
-
 Result<stdfs::path> usable_root(const stdfs::path& library_root, platform::FileOps& ops) {
   if (auto made = fs::make_dirs(library_root, ops); !made) {
     return fail(fmt::format(msg::kCreateLibraryDirFailed, path_text(library_root),
@@ -216,7 +198,7 @@ Result<LinkAdoptionOutcome> adopt_foreign_link(db::Connection& connection,
                                                const stdfs::path& link_path,
                                                std::span<const records::AgentInstance> instances,
                                                platform::FileOps& ops, platform::LinkOps& links) {
-  auto resolved = link_target(link_path, ops);
+  auto resolved = resolve_adopted_link(link_path, AdoptedLinkKind::Foreign, ops);
   if (!resolved) return fail(resolved.error());
   const stdfs::path& target = *resolved;
   auto recorded = db::load_deployment_by_path(connection, path_text(link_path));

@@ -25,7 +25,6 @@ namespace velmor::library {
 namespace {
 
 namespace stdfs = std::filesystem;
-using platform::EntryType;
 
 // The link's resolved target, checked to lie strictly inside the resolved library root, with the
 // root it was checked against.
@@ -33,22 +32,6 @@ struct LibraryTarget {
   stdfs::path target;
   stdfs::path root;
 };
-
-Result<stdfs::path> resolve_link(const stdfs::path& link_path, platform::FileOps& ops) {
-  const auto own = ops.lstat(link_path);
-  if (!own) {
-    return fail(fmt::format(msg::kLinkUnreadable, path_text(link_path),
-                            io_error_text(own.error())));
-  }
-  if (own->type != EntryType::Link) {
-    return fail(fmt::format(msg::kNotALibraryLink, path_text(link_path)));
-  }
-  auto target = ops.canonical(link_path);
-  if (!target) {
-    return fail(fmt::format(msg::kLibraryTargetUnreadable, io_error_text(target.error())));
-  }
-  return std::move(*target);
-}
 
 Result<LibraryTarget> check_inside_library(const stdfs::path& library_root, stdfs::path target,
                                            platform::FileOps& ops) {
@@ -179,7 +162,7 @@ Result<LinkAdoptionOutcome> adopt_library_link(db::Connection& connection,
                                                const stdfs::path& link_path,
                                                std::span<const records::AgentInstance> instances,
                                                platform::FileOps& ops) {
-  auto target = resolve_link(link_path, ops);
+  auto target = resolve_adopted_link(link_path, AdoptedLinkKind::Library, ops);
   if (!target) return fail(target.error());
   auto recorded = db::load_deployment_by_path(connection, portable_path_string(link_path));
   if (!recorded) return fail(recorded.error());

@@ -31,6 +31,17 @@ struct LinkAdoptionOutcome {
 Result<LinkAdoptionOutcome> outcome_of_recorded_link(db::Connection& connection,
                                                      const records::DeploymentRecord& row);
 
+// The two kinds of link adoption, which word their refusals of a link differently.
+enum class AdoptedLinkKind { Foreign, Library };
+
+// The resolved target of the link at `link_path`. Fails with "无法读取链接 {}: {}" when the
+// entry's own metadata cannot be read; when it is no link, with "入库目标不是目录链接: {}"
+// (Foreign) or "登记目标不是目录链接: {}" (Library); when it does not resolve, with
+// "外部链接指向的目标不可读: {}" or "库内链接指向的目标不可读: {}" and the system's text.
+Result<std::filesystem::path> resolve_adopted_link(const std::filesystem::path& link_path,
+                                                   AdoptedLinkKind kind,
+                                                   platform::FileOps& ops);
+
 struct OwningInstance {
   std::string instance_id;
   std::string tool_type;

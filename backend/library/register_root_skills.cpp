@@ -2,6 +2,7 @@
 #include "library/register_root_skills.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "base/path_text.h"
 #include "db/audit_trail.h"
@@ -23,13 +24,25 @@ void add_issue(std::vector<records::ScanIssue>& issues, const RootSkillFolder& a
                     std::move(message)});
 }
 
+// The rel paths that had a record when the pass began, read at once instead of one lookup per
+// folder; none when they cannot be read (each folder is then looked up on its own, so a failure
+// is reported where it matters). Nothing else writes the table while the pass holds the lock.
+std::optional<std::unordered_set<std::string>> recorded_rel_paths(db::Connection& connection) {
+  auto paths = db::library_skill_rel_paths(connection);
+  if (!paths) return std::nullopt;
+  return std::unordered_set<std::string>(std::make_move_iterator(paths->begin()),
+                                         std::make_move_iterator(paths->end()));
+}
+
 // Registers one folder; true when a record was inserted.
 bool register_folder(db::Connection& connection, const stdfs::path& root,
+                     const std::optional<std::unordered_set<std::string>>& recorded,
                      const RootSkillFolder& at, std::vector<records::ScanIssue>& issues) {
   if (auto place = library_entity_path(root, at.rel_path); !place) {
     add_issue(issues, at, place.error().text);
     return false;
   }
+  if (recorded && recorded->contains(at.rel_path)) return false;
   auto existing = db::library_skill_by_rel_path(connection, at.rel_path);
   if (!existing) {
     add_issue(issues, at, existing.error().text);
@@ -62,10 +75,11 @@ std::vector<records::ScanIssue> register_shared_root_skills(db::Connection& conn
                                                             platform::FileOps& ops) {
   const auto root = ops.canonical(library_root);
   if (!root) return {};
+  const auto recorded = recorded_rel_paths(connection);
   return walk_root_skill_folders(
       *root, kMaxRootRegistrations,
       [&](const RootSkillFolder& at, std::vector<records::ScanIssue>& issues) {
-        return register_folder(connection, *root, at, issues);
+        return register_folder(connection, *root, recorded, at, issues);
       },
       ops);
 }
