@@ -110,6 +110,7 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
     Texts records;      // "rel_path slug"
     Texts deployments;  // "target rel_path mode tool_type"
     Texts audits;       // operations in order
+    int scans = 1;      // the result checked is the last one's
   } const cases[] = {
       {"agent skills and a project's, nothing for the library to do",
        [](ScanWorld& w) {
@@ -132,6 +133,15 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
        },
        {{"sources", nullptr}}, {}, {}, {"lib lib"}, {"{H}/.codex/skills/lib lib symlink codex"},
        {"library_adopt_library_link"}},
+      {"a link to a space folder registers it with its space rel path",
+       [](ScanWorld& w) {
+         write_file(w.root() / ".spaces" / "ws1" / "x" / "SKILL.md", "x");
+         write_file(w.root() / "x" / "SKILL.md", "other");
+         make_link(w.root() / ".spaces" / "ws1" / "x", w.claude() / "x");
+       },
+       json::object(), {}, {}, {".spaces/ws1/x x-2", "x x"},
+       {"{H}/.claude/skills/x .spaces/ws1/x symlink claude-code"},
+       {"library_adopt_library_link", "library_register_shared"}},
       {"root skills are registered; a link and a bad name are issues",
        [](ScanWorld& w) {
          write_file(w.root() / "tools" / "x" / "SKILL.md", "x");
@@ -153,10 +163,13 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
        [](ScanWorld& w) {
          write_file(w.store() / "ext" / "SKILL.md", kExtSkill);
          make_link(w.store() / "ext", w.claude() / "ext");
+         write_file(w.temp.root() / "proj" / "own" / "SKILL.md", "---\nname: own\n---\n");
        },
-       {{"sources", {{{"path", "{H}/.agents/skills/my-ext"}, {"kind", "project"}}}}}, {},
-       {"unreadable_directory {H}/.agents/skills/my-ext "}, {"my-ext my-ext"},
-       {"{H}/.claude/skills/ext my-ext symlink claude-code"}, {"library_adopt_foreign_link"}},
+       {{"sources",
+         {{{"path", "{H}/.agents/skills/my-ext"}, {"kind", "project"}},
+          {{"path", "{P}"}, {"kind", "project"}}}}},
+       {"{P}/own"}, {}, {"my-ext my-ext"},
+       {"{H}/.claude/skills/ext my-ext symlink claude-code"}, {"library_adopt_foreign_link"}, 2},
       {"sources that are missing, a file or a link loop are issues",
        [](ScanWorld& w) {
          write_file(w.temp.root() / "a-file", "x");
@@ -188,7 +201,8 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
       for (std::string& line : lines) line = fill(line);
       return lines;
     };
-    const json result = w.scan(json::parse(fill(c.args.dump())));
+    json result;
+    for (int i = 0; i < c.scans; ++i) result = w.scan(json::parse(fill(c.args.dump())));
     EXPECT_EQ(skill_paths(result), fill_all(c.skills));
     const Texts issues = issue_lines(result);
     const Texts want = fill_all(c.issues);
@@ -198,6 +212,28 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
     EXPECT_EQ(w.deployments(), fill_all(c.deployments));
     EXPECT_EQ(w.audits(), c.audits);
   }
+}
+
+TEST(ScanAgentsCommandTest, BadSourcesAreRefusedBeforeAnyWork) {
+  ScanWorld w;
+  write_file(w.root() / "x" / "SKILL.md", "x");
+  struct Case {
+    json sources;
+    std::string want;
+  } const cases[] = {
+      {json::array({{{"path", "/p"}, {"kind", "other"}}}),
+       "invalid args `sources` for command `scan_agents`: unknown variant `other`, expected "
+       "`project`"},
+      {json::array({{{"kind", "project"}}}),
+       "invalid args `sources` for command `scan_agents`: missing field `path`"},
+      {"a text", "invalid args `sources` for command `scan_agents`: invalid type: string \"a "
+                 "text\", expected a sequence"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sources.dump());
+    EXPECT_EQ(w.host().call("scan_agents", {{"sources", c.sources}})["err"], c.want);
+  }
+  EXPECT_TRUE(w.records().empty());  // nothing was registered
 }
 
 TEST(ScanAgentsCommandTest, ASecondScanWritesNothingAndFindsTheSameSkills) {
