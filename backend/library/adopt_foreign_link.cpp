@@ -110,13 +110,13 @@ records::DeploymentRecord deployment_row(const stdfs::path& link_path, const Des
   return row;
 }
 
-// Writes the rows in one transaction. A failure to open it is returned as it is; the texts of a
-// failed write or commit are already wrapped, and the transaction is rolled back.
 struct RowsFailure {
   Error error;
   bool written = false;  // the transaction was open: undo the link and the folder
 };
 
+// Writes the rows in one transaction. A failure to open it is returned as it is; the texts of a
+// failed write or commit are already wrapped, and the transaction is rolled back.
 std::optional<RowsFailure> write_rows(db::Connection& connection, const Destination& to,
                                       const records::DeploymentRecord& row) {
   auto transaction = db::Transaction::begin(connection);
