@@ -8,6 +8,7 @@
 #include "platform/notifier.h"
 #include "platform/path_resolver.h"
 #include "platform/protector.h"
+#include "platform/save_choices.h"
 #include "platform/tray.h"
 #include "platform/updater_facility.h"
 #include "platform/window_host.h"
@@ -26,6 +27,8 @@ struct Platform {
   Protector* protector = nullptr;
   HttpTransport* http = nullptr;
   UpdaterFacility* updater = nullptr;
+  // Absent in a host without a save dialog: nothing was chosen, so no export is written.
+  SaveChoices* save_choices = nullptr;
 };
 
 }  // namespace velmor::platform

@@ -6,11 +6,15 @@
 
 #include "commands/dispatch.h"
 #include "host/gtk/host_arguments.h"
+#include "platform/save_choices.h"
 
 namespace velmor::host::gtk {
 
-// Main thread only; `reply` is called from the main loop when the dialog closes.
+// Main thread only; `reply` is called from the main loop when the dialog closes. The save dialog
+// records the path the user chose in `saved` before answering it, so that exactly that file may
+// be written once by an export.
 void show_open_dialog(GtkWindow* parent, const DialogOptions& options, Reply reply);
-void show_save_dialog(GtkWindow* parent, const DialogOptions& options, Reply reply);
+void show_save_dialog(GtkWindow* parent, const DialogOptions& options, platform::SaveChoices& saved,
+                      Reply reply);
 
 }  // namespace velmor::host::gtk

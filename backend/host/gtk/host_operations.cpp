@@ -119,7 +119,7 @@ void HostOperations::dialog_operation(std::string_view op, std::string_view name
   if (op == "open") {
     show_open_dialog(window_.window(), *options, reply);
   } else {
-    show_save_dialog(window_.window(), *options, reply);
+    show_save_dialog(window_.window(), *options, saved_, reply);
   }
 }
 

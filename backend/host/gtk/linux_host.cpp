@@ -81,6 +81,7 @@ LinuxHost::~LinuxHost() = default;
 platform::Platform LinuxHost::platform() {
   platform::Platform platform{&paths_, &window_forwarder_, tray_.get(), &event_forwarder_, this};
   services_.wire(platform);
+  platform.save_choices = &saved_paths_;
   return platform;
 }
 
@@ -153,7 +154,7 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
   window_ = std::make_unique<MainWindow>(context.window, view, icon);
   if (icon != nullptr) g_object_unref(icon);
   window_forwarder_.target = window_.get();
-  operations_ = std::make_unique<HostOperations>(context, *window_);
+  operations_ = std::make_unique<HostOperations>(context, *window_, saved_paths_);
   bridge_ = std::make_unique<IpcBridge>(app, *operations_);
   event_forwarder_.target = bridge_.get();
 
