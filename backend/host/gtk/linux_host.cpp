@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "app/app_context.h"
-#include "build_settings.h"
 #include "app/app_window.h"
+#include "build_settings.h"
 #include "commands/app_handle.h"
 #include "host/gtk/app_scheme.h"
 #include "host/gtk/host_operations.h"
@@ -19,6 +19,7 @@
 #include "host/gtk/main_thread.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/navigation_policy.h"
+#include "host/gtk/runtime_dir.h"
 #include "host/gtk/single_instance.h"
 #include "host/gtk/tray_indicator.h"
 #include "platform/posix/executable_updater.h"
@@ -71,8 +72,9 @@ LinuxHost::LinuxHost(int argc, char** argv)
     : args_(argv, argv + argc), paths_(std::string(build_app_context().identifier)) {
   automation_ = automation_requested(args_);
   const std::string identifier(build_app_context().identifier);
+  runtime_dir_ = private_runtime_dir(identifier);
   GBytes* icon = g_resources_lookup_data(kIconResource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  tray_ = std::make_unique<TrayIndicator>(identifier, icon, private_runtime_dir(identifier));
+  tray_ = std::make_unique<TrayIndicator>(identifier, icon, runtime_dir_);
   if (icon != nullptr) g_bytes_unref(icon);
 }
 
@@ -143,7 +145,7 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
   if (!automation_) {
     // Any WebKit program listens for inspectors when this is set; only automation may use it.
     g_unsetenv("WEBKIT_INSPECTOR_SERVER");
-    single_instance_ = std::make_unique<SingleInstance>(std::string(context.identifier));
+    single_instance_ = std::make_unique<SingleInstance>(runtime_dir_);
     if (!single_instance_->acquire_or_hand_over(args_)) return 0;
   }
   gtk_init(nullptr, nullptr);

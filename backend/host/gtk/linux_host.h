@@ -40,6 +40,7 @@ class LinuxHost final : public Host, public platform::AppControl {
 
   std::vector<std::string> args_;
   bool automation_ = false;
+  std::string runtime_dir_;  // private_runtime_dir; empty when none could be made
   platform::XdgPathResolver paths_;
   platform::DesktopServices services_;
   platform::SaveChoices saved_paths_;
