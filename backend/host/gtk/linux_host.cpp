@@ -15,6 +15,7 @@
 #include "commands/app_handle.h"
 #include "host/gtk/app_scheme.h"
 #include "host/gtk/host_operations.h"
+#include "host/gtk/inspector_environment.h"
 #include "host/gtk/ipc_bridge.h"
 #include "host/gtk/main_thread.h"
 #include "host/gtk/main_window.h"
@@ -71,6 +72,7 @@ void LinuxHost::EventForwarder::emit(std::string_view event, std::string payload
 LinuxHost::LinuxHost(int argc, char** argv)
     : args_(argv, argv + argc), paths_(std::string(build_app_context().identifier)) {
   automation_ = automation_requested(args_);
+  if (!automation_) clear_inspector_variables();
   const std::string identifier(build_app_context().identifier);
   runtime_dir_ = private_runtime_dir(identifier);
   GBytes* icon = g_resources_lookup_data(kIconResource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
@@ -143,8 +145,6 @@ WebKitWebView* LinuxHost::create_view(const AppContext& context) {
 
 int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& setup) {
   if (!automation_) {
-    // Any WebKit program listens for inspectors when this is set; only automation may use it.
-    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
     single_instance_ = std::make_unique<SingleInstance>(runtime_dir_);
     if (!single_instance_->acquire_or_hand_over(args_)) return 0;
   }

@@ -84,7 +84,7 @@ export async function waitForVisibleWindow(what = 'the window to be shown') {
   return ids[0];
 }
 
-async function freePort() {
+export async function freePort() {
   return new Promise((res, rej) => {
     const server = createServer();
     server.listen(0, '127.0.0.1', () => {
