@@ -34,24 +34,27 @@ function listening(port) {
   });
 }
 
-describe('inherited inspector variables', () => {
-  const home = tempHome();
-  let program;
+// A fresh home for a suite and the program it starts there, both gone after the suite.
+function suiteHome() {
+  const suite = { home: tempHome(), program: null };
   after(async () => {
-    if (program) {
-      program.child.kill('SIGTERM');
-      await program.exited;
-    }
-    home.cleanup();
+    suite.program?.child.kill('SIGTERM');
+    await suite.program?.exited;
+    suite.home.cleanup();
   });
+  return suite;
+}
+
+describe('inherited inspector variables', () => {
+  const suite = suiteHome();
 
   it('opens no inspector server outside automation mode', async () => {
     const httpPort = await freePort();
     const remotePort = await freePort();
-    program = launch(
+    suite.program = launch(
       velmorBinary,
       [],
-      programEnv(home, {
+      programEnv(suite.home, {
         WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${httpPort}`,
         WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${remotePort}`,
       }),
@@ -63,20 +66,12 @@ describe('inherited inspector variables', () => {
 });
 
 describe('a runtime folder name taken first', () => {
-  const home = tempHome();
-  let program;
-  after(async () => {
-    if (program) {
-      program.child.kill('SIGTERM');
-      await program.exited;
-    }
-    home.cleanup();
-  });
+  const suite = suiteHome();
 
   it('starts in a fresh private folder and writes nothing through the taken names', async () => {
     // A base everyone may write to, as /tmp is, where another user put links under both names.
-    const shared = join(home.root, 'shared');
-    const decoy = join(home.root, 'decoy');
+    const shared = join(suite.home.root, 'shared');
+    const decoy = join(suite.home.root, 'decoy');
     mkdirSync(shared);
     chmodSync(shared, 0o1777);
     mkdirSync(decoy);
@@ -84,7 +79,7 @@ describe('a runtime folder name taken first', () => {
     symlinkSync(decoy, join(shared, 'com.velmor.desktop'));
     symlinkSync(decoy, join(shared, name));
 
-    program = launch(velmorBinary, [], programEnv(home, { XDG_RUNTIME_DIR: shared }));
+    suite.program = launch(velmorBinary, [], programEnv(suite.home, { XDG_RUNTIME_DIR: shared }));
     await waitForVisibleWindow();
     assert.deepEqual(readdirSync(decoy), []);
     const own = readdirSync(shared).filter((n) => n.startsWith(`${name}-`));
