@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <string>
 
@@ -56,9 +57,14 @@ OsResult<Target> follow_links(FileOps& ops, stdfs::path path) {
 mode_t current_umask() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Umask:")) {
-      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
+    if (!line.starts_with("Umask:")) continue;
+    const size_t digits = line.find_first_not_of(" \t", 6);
+    if (digits == std::string::npos) break;
+    unsigned mask = 0;
+    const auto [end, error] =
+        std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8);
+    if (error == std::errc()) return static_cast<mode_t>(mask & 0777);
+    break;
   }
   return 022;
 }
