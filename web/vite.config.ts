@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 import react from '@vitejs/plugin-react';
@@ -5,12 +6,18 @@ import { defineConfig } from 'vitest/config';
 
 import { iconFont, miSansFonts } from './scripts/fontPlugins.mjs';
 
+const packageVersion = (JSON.parse(readFileSync(new URL('package.json', import.meta.url), 'utf8')) as { version: string }).version;
+
 // Output names carry no hash: the program embeds the build and serves it from its own origin,
 // so caching by name is not a concern, and stable names keep the embedded file list stable.
 export default defineConfig({
   base: '/',
-  // The cloud service's base addresses, handed over by the native build from its settings.
-  define: { __VELMOR_API_BASES__: JSON.stringify(process.env.VELMOR_API_BASES ?? '') },
+  // The cloud service's base addresses, handed over by the native build from its settings, and
+  // the application version reported to the service.
+  define: {
+    __VELMOR_API_BASES__: JSON.stringify(process.env.VELMOR_API_BASES ?? ''),
+    __VELMOR_VERSION__: JSON.stringify(packageVersion),
+  },
   plugins: [
     react(),
     miSansFonts(),
