@@ -43,4 +43,10 @@ describe('openExternalUrl', () => {
     ]);
     expect(openWithShell).toHaveBeenCalledTimes(1);
   });
+
+  it('opens nothing itself for a scheme the shell would not open', async () => {
+    vi.mocked(hasDesktopHost).mockReturnValue(false);
+    for (const url of ['javascript:alert(1)', 'file:///etc/passwd', 'not a url']) await openExternalUrl(url);
+    expect(opened).toEqual([]);
+  });
 });

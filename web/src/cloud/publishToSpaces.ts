@@ -91,7 +91,7 @@ async function publishLocal(targets: readonly PublishTarget[], skill: LocalPubli
       slug,
       icon,
       tags: [...skill.tags],
-      description: skill.description ?? undefined,
+      description: skill.description || undefined,
       sourceLocalPath: source.folder,
       contentHash: manifest.contentHash,
       manifest,
