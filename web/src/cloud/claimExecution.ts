@@ -2,11 +2,11 @@
 // folder without a manifest is prepared, and the batch for the upload is built. What succeeded
 // is recorded on the plan, so a resumed claim neither takes a skill in twice nor prepares a
 // folder twice.
-import { ingestSkillIntoLibrary } from '../host/libraryCommands';
+import { ingestSkillIntoLibrary, setLibrarySkillDisplayMetadata } from '../host/libraryCommands';
 import type { CloudWorkspaceType } from '../host/records/libraryRecords';
 import { prepareSkillUpload } from '../host/skillFileCommands';
-import type { ClaimBatchEntry, ClaimPlan, ClaimProgress } from './claimPlan';
-import { displayOverrides } from './ingestRow';
+import type { ClaimBatchEntry, ClaimPlan, ClaimProgress, ClaimResolver } from './claimPlan';
+import { defaultVersion, displayOverrides } from './ingestRow';
 
 function projectRootsOf(progress: ClaimProgress): Record<string, string> {
   const roots: Record<string, string> = {};
@@ -77,4 +77,49 @@ export function claimBatch(plan: ClaimPlan, space: string, workspaceType: CloudW
       },
     };
   });
+}
+
+export interface ClaimExecutionContext {
+  ownerUserId: string | null;
+  space: string | null;
+  // False once the claim was reset; the remaining steps then end quietly.
+  isCurrent: () => boolean;
+  failure: () => Error;
+  markRows: (ids: readonly string[], busy: boolean) => void;
+  // Called once the batch is built while the claim is current: from here nothing is resumed.
+  settle: () => void;
+  onResolved: ClaimResolver;
+  onUploadFailed: (error: unknown) => void;
+}
+
+// A failure before the batch reaches the page's upload rejects, and the plan keeps what was done.
+export async function executeClaim(plan: ClaimPlan, context: ClaimExecutionContext): Promise<void> {
+  const { ownerUserId, space, isCurrent, failure } = context;
+  if (ownerUserId === null || space === null) throw failure();
+  const versionText = defaultVersion(plan.rows[0]?.values.version ?? plan.progress[0]?.entry.skill.version);
+  const ids = plan.progress.map((progress) => progress.entry.skill.id);
+  context.markRows(ids, true);
+  try {
+    if (!(await ingestPending(plan, space, isCurrent, failure))) return;
+    if (!(await prepareLibraryFolders(plan, isCurrent, failure))) return;
+    const batch = claimBatch(plan, space, plan.target?.workspaceType ?? 'personal');
+    if (isCurrent()) context.settle();
+    let failedIds: string[];
+    try {
+      failedIds = await context.onResolved(batch, 'claim', versionText, plan.changeNote);
+    } catch (error) {
+      context.onUploadFailed(error);
+      return;
+    }
+    // A display version is written only for skills whose upload went through.
+    await Promise.all(
+      plan.progress.flatMap(({ ingested }) =>
+        ingested?.displayVersion && !failedIds.includes(ingested.librarySkillId)
+          ? [setLibrarySkillDisplayMetadata({ librarySkillId: ingested.librarySkillId, displayVersion: ingested.displayVersion }).catch(() => undefined)]
+          : [],
+      ),
+    );
+  } finally {
+    context.markRows(ids, false);
+  }
 }

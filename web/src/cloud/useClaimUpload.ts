@@ -5,14 +5,13 @@
 // of an older one end without effect.
 import { useRef, useState } from 'react';
 
-import { setLibrarySkillDisplayMetadata } from '../host/libraryCommands';
-import { claimBatch, ingestPending, prepareLibraryFolders } from './claimExecution';
+import { executeClaim } from './claimExecution';
 import type { ClaimLocalSkill, ClaimPlan, ClaimResolver, ClaimSpace, SimilarConflict } from './claimPlan';
 import { prepareClaim } from './claimPreparation';
 import type { PreparedClaim } from './claimPreparation';
 import { loadCloudSkillDetail } from './cloudSkillDetail';
 import type { CloudSkillDetail } from './cloudSkillDetail';
-import { defaultVersion, ingestRowFromScannedSkill } from './ingestRow';
+import { ingestRowFromScannedSkill } from './ingestRow';
 import type { IngestRow } from './ingestRow';
 
 export interface ClaimUploadSettings {
@@ -113,46 +112,22 @@ export function useClaimUpload(settings: ClaimUploadSettings): ClaimUpload {
     live.current.onError(error, live.current.prepareUploadFailedMessage);
   };
 
-  const execute = async (current: ClaimPlan, run: number) => {
-    const { ownerUserId } = live.current;
-    const space = spaceOf(current.target);
-    if (ownerUserId === null || space === null) throw failure();
-    const firstVersion = current.rows[0]?.values.version ?? current.progress[0]?.entry.skill.version;
-    const versionText = defaultVersion(firstVersion);
-    const ids = current.progress.map((progress) => progress.entry.skill.id);
-    const isCurrent = () => run === generation.current;
-    mark(ids, true);
-    try {
-      if (!(await ingestPending(current, space, isCurrent, failure))) return;
-      if (!(await prepareLibraryFolders(current, isCurrent, failure))) return;
-      const batch = claimBatch(current, space, current.target?.workspaceType ?? 'personal');
-      if (isCurrent()) {
-        setDialog(null);
-        plan.current = null;
-      }
-      let failedIds: string[];
-      try {
-        failedIds = await live.current.onResolved(batch, 'claim', versionText, current.changeNote);
-      } catch (error) {
-        live.current.onError(error, live.current.prepareUploadFailedMessage);
-        return;
-      }
-      // A display version is written only for skills whose upload went through.
-      await Promise.all(
-        current.progress.flatMap(({ ingested }) =>
-          ingested?.displayVersion && !failedIds.includes(ingested.librarySkillId)
-            ? [setLibrarySkillDisplayMetadata({ librarySkillId: ingested.librarySkillId, displayVersion: ingested.displayVersion }).catch(() => undefined)]
-            : [],
-        ),
-      );
-    } finally {
-      mark(ids, false);
-    }
-  };
-
   const run = async (current: ClaimPlan, started: number) => {
+    const isCurrent = () => started === generation.current;
     try {
-      await execute(current, started);
+      await executeClaim(current, {
+        ownerUserId: live.current.ownerUserId,
+        space: spaceOf(current.target),
+        isCurrent,
+        failure,
+        markRows: mark,
+        settle: () => {
+          setDialog(null);
+          plan.current = null;
+        },
+        onResolved: live.current.onResolved,
+        onUploadFailed: (error) => live.current.onError(error, live.current.prepareUploadFailedMessage),
+      });
     } catch (error) {
       if (started === generation.current) failPlan(current, error);
       else live.current.onError(error, live.current.prepareUploadFailedMessage);
