@@ -39,8 +39,8 @@ std::string relative_prefix(const stdfs::path& root, const stdfs::path& resolved
 }
 
 Error scan_failed(std::string_view folder, int error) {
-  return Error{fmt::format(msg::kScanDirFailed, path_text(std::string(folder)),
-                           io_error_text(error))};
+  return Error{
+      fmt::format(msg::kScanDirFailed, path_text(std::string(folder)), io_error_text(error))};
 }
 
 class Walker {

@@ -51,8 +51,8 @@ void DeepChain::write_at_bottom(const std::string& file_name, std::string_view c
   const int fd = openat(dir, file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   close(dir);
   if (fd < 0) throw std::runtime_error("cannot write at the bottom of a deep chain");
-  const bool written = write(fd, content.data(), content.size()) ==
-                       static_cast<ssize_t>(content.size());
+  const bool written =
+      write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
   close(fd);
   if (!written) throw std::runtime_error("short write at the bottom of a deep chain");
 }
