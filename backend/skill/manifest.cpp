@@ -15,10 +15,12 @@
 
 #include "base/io_error.h"
 #include "base/path_compare.h"
+#include "base/path_limit.h"
 #include "base/path_text.h"
 #include "base/regular_file.h"
 #include "base/resolve_path.h"
 #include "base/sha256.h"
+#include "base/utf8.h"
 #include "skill/content_hash.h"
 #include "skill/manifest_walk.h"
 #include "skill/media_type.h"
@@ -136,6 +138,14 @@ Result<std::vector<ManifestFile>> list_files(const stdfs::path& root,
 
 Result<SkillManifest> build_skill_manifest(const stdfs::path& folder) {
   return build_skill_manifest(folder, process_manifest_cache());
+}
+
+Result<SkillManifest> build_skill_manifest_from_text(std::string_view folder) {
+  if (exceeds_path_limit(folder)) {
+    return fail(
+        fmt::format(msg::kSkillDirUnreadable, lossy_utf8(folder), io_error_text(ENAMETOOLONG)));
+  }
+  return build_skill_manifest(stdfs::path(folder));
 }
 
 Result<SkillManifest> build_skill_manifest(const stdfs::path& folder, ManifestCache& cache) {

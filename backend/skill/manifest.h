@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "base/result.h"
 #include "records/manifest.h"
@@ -20,6 +21,11 @@ namespace velmor::skill {
 // (see walk_skill_folder), or "无法读取文件 {}: {}" (the file's resolved path). No partial
 // manifest is ever returned, and a failure leaves the cache as it was.
 Result<records::SkillManifest> build_skill_manifest(const std::filesystem::path& folder);
+
+// The manifest of the folder named by `folder`, a text from outside (a command argument). A text
+// too long to be a path fails at once with "无法读取技能目录 {}: {}" and the system's
+// ENAMETOOLONG text, before it is made into a path; otherwise as build_skill_manifest.
+Result<records::SkillManifest> build_skill_manifest_from_text(std::string_view folder);
 
 // The same with a cache of the caller's own.
 Result<records::SkillManifest> build_skill_manifest(const std::filesystem::path& folder,

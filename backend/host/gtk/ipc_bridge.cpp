@@ -110,6 +110,8 @@ gboolean IpcBridge::on_message(WebKitUserContentManager*, JSCValue* value,
                                           }
                                         });
   Reply answer = [pending](Answer result) {
+    // WebKit takes one text: a streamed result is collected here, off the main thread.
+    result = answer_text(std::move(result));
     if (on_main_thread()) {
       pending->send(result);
     } else {

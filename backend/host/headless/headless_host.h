@@ -1,6 +1,8 @@
 // The headless command host: the real program without a display, speaking JSON lines.
 // Input lines: {"id":N,"cmd":"name","args":{...}}. Output lines, in completion order:
 // {"id":N,"ok":<result>} or {"id":N,"err":"<text>"}; events as {"event":"...","payload":...}.
+// A large result (a file's bytes) is written while it is read (see answer_line.h): a line that
+// holds "err" is a failure, even when a part of the result came before it.
 #pragma once
 
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <optional>
 
 #include "app/host.h"
+#include "commands/dispatch.h"
 #include "platform/posix/xdg_path_resolver.h"
 #include "platform/services/desktop_services.h"
 
@@ -36,6 +39,7 @@ class HeadlessHost final : public Host,
  private:
   void handle_line(AppHandle& app, std::string_view line);
   void write_line(const std::string& line);
+  void write_answer(const std::string& id, const Answer& answer);
 
   std::istream& input_;
   std::FILE* output_;
