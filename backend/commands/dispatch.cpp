@@ -117,9 +117,9 @@ bool dispatch_command(AppHandle& app, const CommandTable& table, Invocation invo
   return true;
 }
 
-Answer answer_text(Answer answer) {
+Answer answer_text(Answer answer, size_t limit) {
   if (!answer.stream) return answer;
-  auto text = collect_result_stream(answer.stream);
+  auto text = collect_result_stream(answer.stream, limit);
   if (!text) return Answer{false, std::move(text.error().text)};
   return Answer{true, std::move(*text)};
 }

@@ -1,6 +1,8 @@
 // The command dispatcher: the one door from the web interface to the program's own commands.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -37,8 +39,9 @@ struct Answer {
 };
 
 // `answer` with a streamed result collected into its body: an answer that fits hosts that hand
-// over one text. A stream that fails gives the failure answer.
-Answer answer_text(Answer answer);
+// over one text. A stream that fails, or whose text would exceed `limit` bytes, gives the
+// failure answer (see collect_result_stream).
+Answer answer_text(Answer answer, size_t limit = SIZE_MAX);
 
 // Receives the answer of a call; called exactly once, from the main thread for main-thread
 // commands and from a task thread otherwise. A streamed answer is run on that same thread.

@@ -1,8 +1,12 @@
 // Running, collecting and producing streamed results.
 #include "commands/result_stream.h"
 
+#include <fmt/format.h>
+
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "records/json_write.h"
 
@@ -11,6 +15,8 @@ namespace {
 
 // Bytes read per piece: the JSON text of a piece is at most four times as long.
 constexpr size_t kBytesPerPiece = 262'144;
+
+constexpr std::string_view kLongerThan = "the answer is longer than {} bytes";
 
 }  // namespace
 
@@ -24,10 +30,24 @@ Result<void> run_result_stream(const ResultStream& stream, const ResultSink& sin
   }
 }
 
-Result<std::string> collect_result_stream(const ResultStream& stream) {
-  std::string text;
-  auto done = run_result_stream(stream, [&](std::string_view piece) { text += piece; });
+Result<std::string> collect_result_stream(const ResultStream& stream, size_t limit) {
+  // Pieces first, then one text of the exact size, each piece released once copied: a growing
+  // text would hold its old and its new buffer at once on every reallocation.
+  std::vector<std::string> pieces;
+  size_t size = 0;
+  auto done = run_result_stream(stream, [&](std::string_view piece) {
+    size += piece.size();
+    // Thrown through the stream, which owns nothing that needs more than its destructors.
+    if (size > limit) throw std::length_error(fmt::format(kLongerThan, limit));
+    pieces.emplace_back(piece);
+  });
   if (!done) return fail(done.error());
+  std::string text;
+  text.reserve(size);
+  for (std::string& piece : pieces) {
+    text += piece;
+    std::string().swap(piece);
+  }
   return text;
 }
 

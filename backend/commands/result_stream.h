@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,8 +28,10 @@ using ResultStream = std::function<Result<void>(const ResultSink& sink)>;
 // Runs `stream` into `sink`; an exception escaping it becomes a failure with its message.
 Result<void> run_result_stream(const ResultStream& stream, const ResultSink& sink);
 
-// The whole text of `stream`, or its failure.
-Result<std::string> collect_result_stream(const ResultStream& stream);
+// The whole text of `stream`, or its failure. At its peak it holds the text once plus one piece.
+// A text that would grow beyond `limit` bytes is abandoned as soon as it does, with
+// "the answer is longer than {limit} bytes".
+Result<std::string> collect_result_stream(const ResultStream& stream, size_t limit = SIZE_MAX);
 
 // Fills the buffer with the next bytes of some source: how many, 0 at its end.
 using ByteSource = std::function<Result<size_t>(std::span<uint8_t> buffer)>;

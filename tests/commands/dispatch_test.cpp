@@ -213,10 +213,16 @@ TEST_F(DispatchTest, StreamedResultsRunWhenTheAnswerIsSent) {
     ASSERT_TRUE(dispatch_command(app, table, Invocation{"streamed_task", c.args}, answers.reply()));
     answers.wait_for(1);
     EXPECT_EQ(static_cast<bool>(answers.got[0].stream), c.streamed);
+    const Answer limited = answer_text(answers.got[0], 4);
     const Answer collected = answer_text(std::move(answers.got[0]));
     EXPECT_FALSE(collected.stream);
     EXPECT_EQ(collected.ok, c.ok);
     EXPECT_EQ(collected.body, c.body);
+    // A text that would outgrow the limit is given up as soon as it does.
+    EXPECT_FALSE(limited.ok);
+    if (c.ok) {
+      EXPECT_EQ(limited.body, "the answer is longer than 4 bytes");
+    }
   }
 }
 
