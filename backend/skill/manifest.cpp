@@ -134,6 +134,20 @@ Result<std::vector<ManifestFile>> list_files(const stdfs::path& root,
   return files;
 }
 
+// Names that are not valid UTF-8 become U+FFFD in their texts, so "bad\xff" and "bad\xfe" would
+// both be listed as "bad\uFFFD": a manifest never holds one path twice, so the build fails,
+// naming the path and the system's text for an invalid character sequence.
+Result<void> check_unique_paths(const stdfs::path& root, const std::vector<WalkedFile>& walked) {
+  for (size_t i = 1; i < walked.size(); ++i) {
+    if (walked[i].relative_path != walked[i - 1].relative_path) continue;
+    std::string path = path_text(root);
+    if (!path.ends_with('/')) path += '/';
+    path += walked[i].relative_path;
+    return fail(fmt::format(msg::kSkillDirUnreadable, path, io_error_text(EILSEQ)));
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<SkillManifest> build_skill_manifest(const stdfs::path& folder) {
@@ -165,6 +179,7 @@ Result<SkillManifest> build_skill_manifest(const stdfs::path& folder, ManifestCa
   std::stable_sort(walked.begin(), walked.end(), [](const WalkedFile& a, const WalkedFile& b) {
     return a.relative_path < b.relative_path;
   });
+  if (auto unique = check_unique_paths(*root, walked); !unique) return fail(unique.error());
 
   const std::shared_ptr<const CachedManifest> cached = cache.lookup(root->native());
   if (cached && whole_manifest_reusable(*cached, walked)) return cached->manifest;

@@ -18,8 +18,10 @@ namespace velmor::skill {
 
 // The manifest of `folder`, using the process's manifest cache. Fails with
 // "无法读取技能目录 {}: {}" or "技能路径不是目录: {}" (the folder as passed), a walk failure
-// (see walk_skill_folder), or "无法读取文件 {}: {}" (the file's resolved path). No partial
-// manifest is ever returned, and a failure leaves the cache as it was.
+// (see walk_skill_folder), "无法读取技能目录 {}: {}" naming a file path that two names not
+// valid UTF-8 both turn into (with the system's EILSEQ text), or "无法读取文件 {}: {}" (the
+// file's resolved path). No partial manifest is ever returned, and a failure leaves the cache
+// as it was.
 Result<records::SkillManifest> build_skill_manifest(const std::filesystem::path& folder);
 
 // The manifest of the folder named by `folder`, a text from outside (a command argument). A text

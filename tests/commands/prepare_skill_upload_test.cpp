@@ -73,6 +73,20 @@ TEST_F(PrepareSkillUploadTest, FirstFailingPathEndsTheCommandAndEarlierRowsStay)
             "\"not a list\", expected a sequence");
 }
 
+TEST_F(PrepareSkillUploadTest, NamesThatBecomeTheSameTextRecordNothing) {
+  write_file(alpha / "bad\xff", "one");
+  write_file(alpha / "bad\xfe", "two");
+  const json refused = prepare({alpha.string()});
+  ASSERT_TRUE(refused.contains("err")) << refused.dump();
+  EXPECT_TRUE(refused["err"].get<std::string>().starts_with("无法读取技能目录 " + alpha.string() +
+                                                            "/bad\xEF\xBF\xBD: "));
+  stdfs::remove(alpha / "bad\xfe");
+  const json accepted = prepare({alpha.string()});
+  ASSERT_TRUE(accepted.contains("ok")) << accepted.dump();
+  EXPECT_EQ(accepted["ok"][0]["localVersion"]["versionNo"], "1.0.0");  // nothing stored before
+  EXPECT_EQ(host.finish(), 0);
+}
+
 TEST_F(PrepareSkillUploadTest, AFolderElevenThousandLevelsDeepIsAnswered) {
   testing::DeepChain chain(alpha, 11'000);
   const json inspected = host.call("inspect_skill_manifest", {{"path", alpha.string()}});

@@ -189,6 +189,27 @@ TEST(ManifestTest, NamesThatAreNotUtf8BecomeReplacementCharacters) {
   EXPECT_EQ(manifest->files[0].mime, "text/markdown");
 }
 
+TEST(ManifestTest, NamesThatBecomeTheSameTextFail) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> files;
+    std::string colliding;  // relative to the folder
+  } cases[] = {
+      {"two files", {"bad\xff", "bad\xfe"}, "bad\xEF\xBF\xBD"},
+      {"two folders", {"x\xff/a.md", "x\xfe/a.md", "x\xfe/b.md"}, "x\xEF\xBF\xBD/a.md"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    write_file(dir / "s" / "SKILL.md", "x");
+    for (const auto& file : c.files) write_file(dir / "s" / file, file);
+    const auto manifest = build(dir / "s");
+    ASSERT_FALSE(manifest.has_value()) << paths_of(*manifest).size();
+    EXPECT_EQ(manifest.error().text, "无法读取技能目录 " + stdfs::canonical(dir / "s").string() +
+                                         "/" + c.colliding + ": " + io_error_text(EILSEQ));
+  }
+}
+
 TEST(ManifestTest, SameFilesElsewhereShareTheContentHash) {
   TempDir dir;
   for (const char* folder : {"one", "two"}) {
