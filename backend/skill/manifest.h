@@ -12,6 +12,7 @@
 
 #include "base/result.h"
 #include "records/manifest.h"
+#include "skill/file_digests.h"
 #include "skill/manifest_cache.h"
 
 namespace velmor::skill {
@@ -32,9 +33,5 @@ Result<records::SkillManifest> build_skill_manifest_from_text(std::string_view f
 // The same with a cache of the caller's own.
 Result<records::SkillManifest> build_skill_manifest(const std::filesystem::path& folder,
                                                     ManifestCache& cache);
-
-// Test seam: `observer` is called with the resolved path of every file whose content a build
-// reads (an empty function removes it). Set it only while no build runs.
-void TEST_set_content_read_observer(std::function<void(const std::filesystem::path&)> observer);
 
 }  // namespace velmor::skill
