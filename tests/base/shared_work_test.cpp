@@ -98,15 +98,16 @@ TEST(SharedWorkTest, AnExceptionStopsTheRestAndReachesTheCaller) {
   for (const size_t helpers : {0, 3}) {
     SCOPED_TRACE(helpers);
     std::atomic<size_t> highest{0};
-    EXPECT_THROW(run_shared_work(200, helpers,
-                                 [&](size_t index, size_t) {
-                                   if (index == 10) throw std::runtime_error("job failed");
-                                   size_t seen = highest.load();
-                                   while (index > seen && !highest.compare_exchange_weak(seen, index)) {
-                                   }
-                                   return true;
-                                 }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        run_shared_work(200, helpers,
+                        [&](size_t index, size_t) {
+                          if (index == 10) throw std::runtime_error("job failed");
+                          size_t seen = highest.load();
+                          while (index > seen && !highest.compare_exchange_weak(seen, index)) {
+                          }
+                          return true;
+                        }),
+        std::runtime_error);
     if (helpers == 0) {
       EXPECT_EQ(highest.load(), 9u);  // alone, nothing after the failure starts
     }

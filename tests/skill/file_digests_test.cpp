@@ -75,8 +75,7 @@ TEST_F(FileDigestsTest, TheFirstFailingFileInOrderIsReported) {
   });
   const auto manifest = build();
   ASSERT_FALSE(manifest.has_value());
-  EXPECT_EQ(manifest.error().text,
-            "无法读取文件 " + late.string() + ": " + io_error_text(ELOOP));
+  EXPECT_EQ(manifest.error().text, "无法读取文件 " + late.string() + ": " + io_error_text(ELOOP));
 }
 
 TEST_F(FileDigestsTest, ASmallFolderStaysOnTheCallingThread) {
