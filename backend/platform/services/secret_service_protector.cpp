@@ -88,6 +88,7 @@ struct SecretServiceProtector::Lookup {
   std::shared_ptr<LookupCall> call;
   std::shared_future<Result<std::optional<Key>>> outcome;
   std::chrono::steady_clock::time_point deadline;
+  bool timed_out = false;  // guarded by the protector's mutex
 };
 
 std::optional<Error> SecretServiceProtector::recent_silence(
@@ -119,13 +120,15 @@ Result<std::optional<Protector::Key>> SecretServiceProtector::find_key() {
     }
     lookup = lookup_;
   }
-  if (lookup->outcome.wait_until(lookup->deadline) == std::future_status::ready) {
-    return lookup->outcome.get();
-  }
-  // Every sharer gets here at the same deadline; the call is cancelled and left to finish on
-  // its own.
-  g_cancellable_cancel(lookup->call->cancellable);
+  const bool answered = lookup->outcome.wait_until(lookup->deadline) == std::future_status::ready;
   std::lock_guard lock(mutex_);
+  // Once one sharer has given up, all do, with the same text: the outcome a sharer may still
+  // see is the cancellation.
+  if (lookup->timed_out) return fail(Error{fmt::format(kNoAnswer, timeout_.count())});
+  if (answered) return lookup->outcome.get();
+  lookup->timed_out = true;
+  // The call is cancelled and left to finish on its own.
+  g_cancellable_cancel(lookup->call->cancellable);
   if (lookup_ == lookup) lookup_.reset();
   return fail(silence(std::chrono::steady_clock::now()));
 }
@@ -146,10 +149,19 @@ Result<void> SecretServiceProtector::store_key(const Key& key) {
         new std::shared_ptr<StoreCall>(call), "purpose", kPurpose, nullptr);
     secret_value_unref(value);
   });
-  if (outcome.wait_for(timeout_) == std::future_status::ready) return outcome.get();
-  g_cancellable_cancel(call->cancellable);
+  const bool answered = outcome.wait_for(timeout_) == std::future_status::ready;
   std::lock_guard lock(mutex_);
-  return fail(silence(std::chrono::steady_clock::now()));
+  const auto now = std::chrono::steady_clock::now();
+  if (answered) {
+    Result<void> stored = outcome.get();
+    // A store ended by another call's time-out (they share the service's set-up) reports it.
+    if (!stored) {
+      if (auto silent = recent_silence(now)) return fail(*silent);
+    }
+    return stored;
+  }
+  g_cancellable_cancel(call->cancellable);
+  return fail(silence(now));
 }
 
 }  // namespace velmor::platform
