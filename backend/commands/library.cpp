@@ -1,10 +1,13 @@
 // Handlers of the library commands.
 #include "commands/library.h"
 
+#include <optional>
 #include <tuple>
+#include <vector>
 
 #include "commands/deploy_states.h"
 #include "deploy/library_entity_removal.h"
+#include "library/display_metadata.h"
 #include "records/json.h"
 
 namespace velmor::commands {
@@ -20,6 +23,21 @@ struct LibrarySkillArgs {
   }
 };
 
+struct DisplayMetadataArgs {
+  std::string library_skill_id;
+  std::optional<std::string> display_name;
+  std::optional<std::string> display_description;
+  std::optional<std::string> display_version;
+  std::optional<std::vector<std::string>> tags;
+  static constexpr auto arg_fields() {
+    using A = DisplayMetadataArgs;
+    return std::tuple{field("librarySkillId", &A::library_skill_id),
+                      field("displayName", &A::display_name),
+                      field("displayDescription", &A::display_description),
+                      field("displayVersion", &A::display_version), field("tags", &A::tags)};
+  }
+};
+
 }  // namespace
 
 Result<std::string> remove_from_library(AppHandle& app, const records::CommandArgs& args) {
@@ -29,6 +47,20 @@ Result<std::string> remove_from_library(AppHandle& app, const records::CommandAr
     return deploy::remove_library_entity_journaled(env, a->library_skill_id);
   });
   if (!removed) return fail(removed.error());
+  return null_result();
+}
+
+Result<std::string> set_library_skill_display_metadata(AppHandle& app,
+                                                       const records::CommandArgs& args) {
+  auto a = read_args<DisplayMetadataArgs>(args);
+  if (!a) return fail(a.error());
+  const library::DisplayMetadataChange change{std::move(a->display_name),
+                                              std::move(a->display_description),
+                                              std::move(a->display_version), std::move(a->tags)};
+  auto set = with_database(app, args, [&](db::Connection& connection) {
+    return library::set_display_metadata(connection, a->library_skill_id, change);
+  });
+  if (!set) return fail(set.error());
   return null_result();
 }
 

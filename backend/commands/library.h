@@ -13,4 +13,10 @@ namespace velmor::commands {
 // deployed from it, holding the DB lock throughout (see deploy/library_entity_removal.h).
 Result<std::string> remove_from_library(AppHandle& app, const records::CommandArgs& args);
 
+// Task. Arguments: librarySkillId (text), displayName, displayDescription, displayVersion
+// (optional texts), tags (optional list of texts). Result: null. Checks every value, then sets
+// the given overrides and, when tags are given, replaces the tags (library/display_metadata.h).
+Result<std::string> set_library_skill_display_metadata(AppHandle& app,
+                                                       const records::CommandArgs& args);
+
 }  // namespace velmor::commands

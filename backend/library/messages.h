@@ -30,6 +30,19 @@ inline constexpr std::string_view kScanStagingFailed = "无法扫描暂存目录
 inline constexpr std::string_view kStagingEntryUnreadable = "无法读取暂存目录 {}: {}";
 inline constexpr std::string_view kStagingEntryRemoveFailed = "无法清理暂存目录 {}: {}";
 
+// Tag validation.
+inline constexpr std::string_view kTagDuplicate = "标签重复: {}";
+inline constexpr std::string_view kTagUnknown = "未知标签: {}";
+inline constexpr std::string_view kTooManyPrimaryTags = "一级标签最多选择 {} 个";
+inline constexpr std::string_view kTooManySecondaryTags = "二级标签最多选择 {} 个";
+inline constexpr std::string_view kSecondaryWithoutPrimary = "选择二级标签前必须先选择其一级分类";
+inline constexpr std::string_view kSecondaryUnderOtherPrimary = "标签 {} 不属于所选一级分类";
+
+// Display metadata checks.
+inline constexpr std::string_view kDisplayNameTooLong = "显示名称最长 {} 个字符";
+inline constexpr std::string_view kDisplayDescriptionTooLong = "技能简介最长 {} 个字符";
+inline constexpr std::string_view kBadSemverVersion = "版本号格式错误，请使用 semver 格式（如 1.0.0）：{}";
+
 // Staged icons.
 inline constexpr std::string_view kStagedIconRef = "local:{}";
 inline constexpr std::string_view kStagedIconBytesEmpty = "图标字节为空";
