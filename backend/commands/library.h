@@ -19,4 +19,9 @@ Result<std::string> remove_from_library(AppHandle& app, const records::CommandAr
 Result<std::string> set_library_skill_display_metadata(AppHandle& app,
                                                        const records::CommandArgs& args);
 
+// Task. Arguments: paths (list of texts), projectRoots (optional object of texts), overrides
+// (optional IngestOverrides), workspaceId (text). Result: IngestResult. Takes scanned skill
+// folders into the workspace's space under the DB lock, journalled (library/ingest.h).
+Result<std::string> ingest_skill_into_library(AppHandle& app, const records::CommandArgs& args);
+
 }  // namespace velmor::commands

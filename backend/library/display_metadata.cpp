@@ -24,7 +24,8 @@ Result<void> set_display_metadata(db::Connection& connection, std::string_view l
       !updated) {
     return updated;
   }
-  if (change.tags) return db::replace_library_skill_tags(connection, library_skill_id, *change.tags);
+  if (change.tags)
+    return db::replace_library_skill_tags(connection, library_skill_id, *change.tags);
   return {};
 }
 

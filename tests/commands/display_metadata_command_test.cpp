@@ -31,7 +31,8 @@ class DisplayMetadataCommandTest : public ::testing::Test {
     auto inserted = connection->execute(
         "INSERT INTO library_skills (id, slug, rel_path, title, description, version, "
         "content_hash, manifest_json, created_at, updated_at) VALUES ('s1', 'demo', "
-        "'.spaces/ws/demo', 'Own title', 'Own text', '0.1.0', 'h', '{}', '2024-01-01T00:00:00+00:00', "
+        "'.spaces/ws/demo', 'Own title', 'Own text', '0.1.0', 'h', '{}', "
+        "'2024-01-01T00:00:00+00:00', "
         "'2024-01-01T00:00:00+00:00')");
     ASSERT_TRUE(inserted) << inserted.error().text;
     auto env = home.environment();
@@ -90,24 +91,32 @@ TEST_F(DisplayMetadataCommandTest, RefusalsAndArgumentErrorsChangeNothing) {
     json args;
     std::string want;
   } cases[] = {
-      {"unknown tag", {{"librarySkillId", "s1"}, {"tags", {"ai-agent", "AI-Agent"}}},
+      {"unknown tag",
+       {{"librarySkillId", "s1"}, {"tags", {"ai-agent", "AI-Agent"}}},
        "未知标签: AI-Agent"},
-      {"two primaries", {{"librarySkillId", "s1"}, {"tags", {"ai-agent", "education"}}},
+      {"two primaries",
+       {{"librarySkillId", "s1"}, {"tags", {"ai-agent", "education"}}},
        "一级标签最多选择 1 个"},
-      {"bad version", {{"librarySkillId", "s1"}, {"displayName", "ok"}, {"displayVersion", "1.2"}},
+      {"bad version",
+       {{"librarySkillId", "s1"}, {"displayName", "ok"}, {"displayVersion", "1.2"}},
        "版本号格式错误，请使用 semver 格式（如 1.0.0）：1.2"},
-      {"long name", {{"librarySkillId", "s1"}, {"displayName", std::string(121, 'x')}},
+      {"long name",
+       {{"librarySkillId", "s1"}, {"displayName", std::string(121, 'x')}},
        "显示名称最长 120 个字符"},
-      {"missing id", {{"displayName", "x"}},
-       "invalid args `librarySkillId` for command `" + command +
-           "`: command " + command + " missing required key librarySkillId"},
-      {"null id", {{"librarySkillId", nullptr}},
+      {"missing id",
+       {{"displayName", "x"}},
+       "invalid args `librarySkillId` for command `" + command + "`: command " + command +
+           " missing required key librarySkillId"},
+      {"null id",
+       {{"librarySkillId", nullptr}},
        "invalid args `librarySkillId` for command `" + command +
            "`: invalid type: null, expected a string"},
-      {"tags not a list", {{"librarySkillId", "s1"}, {"tags", "ai-agent"}},
+      {"tags not a list",
+       {{"librarySkillId", "s1"}, {"tags", "ai-agent"}},
        "invalid args `tags` for command `" + command +
            "`: invalid type: string \"ai-agent\", expected a sequence"},
-      {"name not a text", {{"librarySkillId", "s1"}, {"displayName", 5}},
+      {"name not a text",
+       {{"librarySkillId", "s1"}, {"displayName", 5}},
        "invalid args `displayName` for command `" + command +
            "`: invalid type: integer `5`, expected a string"},
   };

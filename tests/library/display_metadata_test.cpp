@@ -27,8 +27,10 @@ class DisplayMetadataTest : public db::testing::RowsTest {
            column("library_skills", "display_version", "id", id);
   }
   std::vector<std::string> tag_slots(const std::string& id) {
-    return db::testing::rows(db(), "SELECT tag_slug, slot FROM library_skill_tags WHERE "
-                                   "library_skill_id = '" + id + "' ORDER BY slot");
+    return db::testing::rows(db(),
+                             "SELECT tag_slug, slot FROM library_skill_tags WHERE "
+                             "library_skill_id = '" +
+                                 id + "' ORDER BY slot");
   }
   void set(const DisplayMetadataChange& change, const std::string& id = "s1") {
     auto done = set_display_metadata(db(), id, change);
@@ -87,19 +89,26 @@ TEST_F(DisplayMetadataTest, ARefusedValueChangesNothing) {
     DisplayMetadataChange change;
     std::string want;
   } cases[] = {
-      {"name too long", {long_name, "ok", "2.0.0", std::vector<std::string>{"ai-agent"}},
+      {"name too long",
+       {long_name, "ok", "2.0.0", std::vector<std::string>{"ai-agent"}},
        "显示名称最长 120 个字符"},
-      {"description too long", {"ok", long_text, "2.0.0", std::nullopt},
+      {"description too long",
+       {"ok", long_text, "2.0.0", std::nullopt},
        "技能简介最长 2000 个字符"},
-      {"bad version", {"ok", "ok", "2.0", std::vector<std::string>{}},
+      {"bad version",
+       {"ok", "ok", "2.0", std::vector<std::string>{}},
        "版本号格式错误，请使用 semver 格式（如 1.0.0）：2.0"},
-      {"name checked before version", {long_name, "ok", "2.0", std::nullopt},
+      {"name checked before version",
+       {long_name, "ok", "2.0", std::nullopt},
        "显示名称最长 120 个字符"},
-      {"description checked before version", {"ok", long_text, "x", std::nullopt},
+      {"description checked before version",
+       {"ok", long_text, "x", std::nullopt},
        "技能简介最长 2000 个字符"},
-      {"version checked before tags", {"ok", "ok", "x", std::vector<std::string>{"nope"}},
+      {"version checked before tags",
+       {"ok", "ok", "x", std::vector<std::string>{"nope"}},
        "版本号格式错误，请使用 semver 格式（如 1.0.0）：x"},
-      {"bad tags", {"ok", "ok", "2.0.0", std::vector<std::string>{"bug-fix"}},
+      {"bad tags",
+       {"ok", "ok", "2.0.0", std::vector<std::string>{"bug-fix"}},
        "选择二级标签前必须先选择其一级分类"},
   };
   for (const Case& c : cases) {
@@ -117,7 +126,8 @@ TEST_F(DisplayMetadataTest, AnUnknownSkillChangesNoRowAndItsTagsFailOnTheForeign
   set({"Name", std::nullopt, std::nullopt, std::nullopt}, "nobody");
   EXPECT_EQ(all_rows(), before);
   auto tagged = set_display_metadata(
-      db(), "nobody", {std::nullopt, std::nullopt, std::nullopt, std::vector<std::string>{"education"}});
+      db(), "nobody",
+      {std::nullopt, std::nullopt, std::nullopt, std::vector<std::string>{"education"}});
   ASSERT_FALSE(tagged);
   EXPECT_EQ(tagged.error().text, "FOREIGN KEY constraint failed");
   EXPECT_EQ(all_rows(), before);
@@ -125,8 +135,9 @@ TEST_F(DisplayMetadataTest, AnUnknownSkillChangesNoRowAndItsTagsFailOnTheForeign
 
 TEST_F(DisplayMetadataTest, WhenTheTagWriteFailsTheOverridesStaySet) {
   set({std::nullopt, std::nullopt, std::nullopt, std::vector<std::string>{"education"}});
-  ASSERT_TRUE(db().execute("CREATE TEMP TRIGGER no_tags BEFORE INSERT ON library_skill_tags "
-                           "BEGIN SELECT RAISE(ABORT, 'tags refused'); END"));
+  ASSERT_TRUE(
+      db().execute("CREATE TEMP TRIGGER no_tags BEFORE INSERT ON library_skill_tags "
+                   "BEGIN SELECT RAISE(ABORT, 'tags refused'); END"));
   auto failed = set_display_metadata(
       db(), "s1", {"Name", std::nullopt, std::nullopt, std::vector<std::string>{"ai-agent"}});
   ASSERT_FALSE(failed);
