@@ -12,11 +12,8 @@
 // The tree is made in VELMOR_AGENTS_TREE (or a temp folder removed at exit) on first use; a
 // folder that already holds a finished tree is used as it is.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,72 +21,31 @@
 #include "agents/detection.h"
 #include "agents/version_probe.h"
 #include "scan/scan_all_agents.h"
-#include "skill/manifest_cache.h"
+#include "bench_skills.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 using velmor::agents::AGENT_TOOL_SPECS;
 using velmor::agents::DetectionContext;
+using velmor::bench::empty_manifest_cache;
+using velmor::bench::write_bench_skill;
+using velmor::bench::write_text;
 
 constexpr int kAgentSkills = 70;    // per agent folder: 24 x 70 = 1,680
 constexpr int kProjectSkills = 64;  // per project: 5 x 64 = 320
 constexpr int kProjects = 5;
 constexpr int kProjectSourceFiles = 200;
 
-void write(const stdfs::path& file, const std::string& content,
-           stdfs::perms perms = stdfs::perms::none) {
-  stdfs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
-  if (perms != stdfs::perms::none) stdfs::permissions(file, perms, stdfs::perm_options::add);
-}
-
-std::string filler(size_t size, int seed) {
-  std::string text;
-  text.reserve(size);
-  for (size_t i = 0; text.size() < size; ++i)
-    text += "line " + std::to_string(seed * 7919 + i) + " of a skill file\n";
-  text.resize(size);
-  return text;
-}
-
-// SKILL.md and nine more files.
-void write_skill(const stdfs::path& folder, int seed) {
-  write(folder / "SKILL.md", "---\nname: skill-" + std::to_string(seed) +
-                                 "\ndescription: A benchmark skill\nversion: 1.0.0\n---\n" +
-                                 filler(300, seed));
-  write(folder / "scripts" / "run.sh", "#!/bin/sh\n" + filler(600, seed + 1),
-        stdfs::perms::owner_exec);
-  for (int i = 0; i < 5; ++i) {
-    write(folder / "references" / ("r" + std::to_string(i) + ".md"),
-          filler(512u << (i % 4), seed + i));
-  }
-  for (int i = 0; i < 3; ++i) {
-    write(folder / "assets" / ("a" + std::to_string(i) + ".txt"), filler(1024, seed + 10 + i));
-  }
-}
-
 struct Tree {
-  stdfs::path root;
-  bool owned = false;
+  velmor::bench::BenchFolder folder{"VELMOR_AGENTS_TREE", "velmor-agents-bench"};
+  const stdfs::path& root = folder.path();
   stdfs::path home() const { return root / "home"; }
   stdfs::path projects() const { return root / "projects"; }
   stdfs::path library() const { return root / "library"; }
 
   Tree() {
-    if (const char* given = std::getenv("VELMOR_AGENTS_TREE")) {
-      root = given;
-    } else {
-      std::string pattern = (stdfs::temp_directory_path() / "velmor-agents-bench-XXXXXX").string();
-      if (mkdtemp(pattern.data()) == nullptr) std::abort();
-      root = pattern;
-      owned = true;
-    }
     if (!stdfs::exists(root / ".made")) make();
-  }
-  ~Tree() {
-    std::error_code ignored;
-    if (owned) stdfs::remove_all(root, ignored);
   }
 
   void make() {
@@ -97,22 +53,13 @@ struct Tree {
     for (const auto& tool : AGENT_TOOL_SPECS) {
       const stdfs::path skills = home() / tool.home_dirs.front() / "skills";
       for (int i = 0; i < kAgentSkills; ++i) {
-        write_skill(skills / ("s" + std::to_string(i)), ++seed);
+        write_bench_skill(skills / ("s" + std::to_string(i)), ++seed);
       }
     }
-    for (int p = 0; p < kProjects; ++p) {
-      const stdfs::path project = projects() / ("p" + std::to_string(p));
-      for (int i = 0; i < kProjectSkills; ++i) {
-        const char* place = i % 2 == 0 ? ".claude/skills" : "tools/skills";
-        write_skill(project / place / ("s" + std::to_string(i)), ++seed);
-      }
-      for (int i = 0; i < kProjectSourceFiles; ++i) {
-        write(project / "src" / ("m" + std::to_string(i % 10)) / ("f" + std::to_string(i) + ".ts"),
-              filler(800, i));
-      }
-    }
+    velmor::bench::write_bench_projects(projects(), kProjects, kProjectSkills, kProjectSourceFiles,
+                                        seed);
     stdfs::create_directories(library());
-    write(root / ".made", "");
+    write_text(root / ".made", "");
   }
 };
 
@@ -174,19 +121,6 @@ std::vector<velmor::records::ScanSource> sources() {
   for (int p = 0; p < kProjects; ++p)
     list.push_back({(tree().projects() / ("p" + std::to_string(p))).string()});
   return list;
-}
-
-// The process's manifest cache, emptied: it is cleared wholesale when a new folder arrives at
-// its capacity.
-void empty_manifest_cache() {
-  auto& cache = velmor::skill::process_manifest_cache();
-  auto entry = std::make_shared<velmor::skill::CachedManifest>();
-  for (size_t i = 0; cache.size() < velmor::skill::ManifestCache::kMaxFolders; ++i) {
-    cache.store("/nonexistent/fill-" + std::to_string(i), entry);
-  }
-  static int clears = 0;
-  cache.store("/nonexistent/clear-" + std::to_string(++clears), entry);
-  if (cache.size() != 1) std::abort();
 }
 
 void BM_AgentsOneProbe(benchmark::State& state) {

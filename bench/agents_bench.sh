@@ -11,11 +11,9 @@
 # Needs hyperfine (apt-get install -y hyperfine) and findutils.
 set -euo pipefail
 
-bench="$(realpath "${1:-build/velmor_bench}")"
-[[ -x "$bench" ]] || { echo "no benchmark binary at $bench" >&2; exit 1; }
-for tool in hyperfine find awk; do
-  command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
-done
+source "$(dirname "$0")/bench_common.sh"
+bench="$(bench_binary "${1:-}")"
+require_tools hyperfine find awk
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -23,29 +21,18 @@ tree="$tmp/tree"
 mkdir -p "$tree"
 
 echo "building the tree in $tree and running the benchmarks ..."
-VELMOR_AGENTS_TREE="$tree" "$bench" --benchmark_filter='^BM_Agents' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_format=json >"$tmp/inproc.json"
+run_benchmarks VELMOR_AGENTS_TREE "$tree" '^BM_Agents' "$tmp/inproc.json"
 echo "tree: $(find "$tree/home" "$tree/projects" -type f | wc -l) files," \
   "$(find "$tree/home" "$tree/projects" -name SKILL.md | wc -l) skills"
 
-hyperfine --style basic --warmup 3 --runs 20 --export-csv "$tmp/walk.csv" \
-  -n find-printf "find '$tree/home' '$tree/projects' -printf '%s %T@ %p\n' >/dev/null"
+walk_hf="$(hyperfine_walk_ms "$tmp/walk.csv" "$tree/home" "$tree/projects")"
 
-# The mean real time (ms) of a benchmark from the JSON report.
-inproc_ms() {
-  awk -v name="$1" '
-    /"name":/ { current = $0 }
-    /"real_time":/ && index(current, "\"" name "_mean\"") { gsub(/[,]/, "", $2); print $2; exit }
-  ' "$tmp/inproc.json"
-}
-
-probe="$(inproc_ms BM_AgentsOneProbe/iterations:10/real_time)"
-detect="$(inproc_ms BM_AgentsDetect24/iterations:10/real_time)"
-instant="$(inproc_ms BM_AgentsDetect24Instant/iterations:10/real_time)"
-cold="$(inproc_ms BM_AgentsScanCold/real_time)"
-warm="$(inproc_ms BM_AgentsScanWarm/real_time)"
-walk="$(inproc_ms BM_AgentsFindWalk/real_time)"
-walk_hf="$(awk -F, '$1 == "find-printf" {print $2 * 1000}' "$tmp/walk.csv")"
+probe="$(inproc_ms BM_AgentsOneProbe/iterations:10/real_time "$tmp/inproc.json")"
+detect="$(inproc_ms BM_AgentsDetect24/iterations:10/real_time "$tmp/inproc.json")"
+instant="$(inproc_ms BM_AgentsDetect24Instant/iterations:10/real_time "$tmp/inproc.json")"
+cold="$(inproc_ms BM_AgentsScanCold/real_time "$tmp/inproc.json")"
+warm="$(inproc_ms BM_AgentsScanWarm/real_time "$tmp/inproc.json")"
+walk="$(inproc_ms BM_AgentsFindWalk/real_time "$tmp/inproc.json")"
 
 echo
 awk -v p="$probe" -v d="$detect" -v i="$instant" -v c="$cold" -v w="$warm" -v f="$walk" \

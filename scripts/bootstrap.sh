@@ -11,11 +11,13 @@ APT_PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libssl-dev libcurl4-openssl-dev
   libsodium-dev uuid-dev libasio-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   libayatana-appindicator3-dev libnotify-dev libsecret-1-dev libbrotli-dev libglib2.0-bin
+  # fonts: Japanese and Korean glyphs (the built-in text font has Chinese shapes and no Hangul)
+  fonts-noto-cjk
   # C++ tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests: virtual display, session bus, keyring, WebDriver, window tools
   xvfb xauth dbus-daemon webkit2gtk-driver gnome-keyring libsecret-tools x11-utils xdotool
-  imagemagick hyperfine
+  openbox imagemagick hyperfine
 )
 
 missing=()

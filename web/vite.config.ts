@@ -5,6 +5,9 @@ import { defineConfig } from 'vitest/config';
 
 import { iconFont, miSansFonts } from './scripts/fontPlugins.mjs';
 
+// Test files that send requests to the cloud stand-in.
+const standinTests = ['src/cloud/**/*.test.{ts,tsx}', 'src/skills/skillIcons.test.ts'];
+
 // Output names carry no hash: the program embeds the build and serves it from its own origin,
 // so caching by name is not a concern, and stable names keep the embedded file list stable.
 export default defineConfig({
@@ -32,10 +35,22 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.{ts,mjs}'],
     restoreMocks: true,
     setupFiles: ['src/testSetup.ts'],
     // One loopback stand-in of the cloud service for every test file.
     globalSetup: ['test-fixtures/cloud/standinGlobalSetup.ts'],
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: 'unit',
+          include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.{ts,mjs}'],
+          exclude: standinTests,
+        },
+      },
+      // The files that talk to the shared stand-in run one at a time: several of them read its
+      // request log, and a request of another file in flight would show up there.
+      { extends: true, test: { name: 'standin', include: standinTests, fileParallelism: false } },
+    ],
   },
 });

@@ -37,6 +37,7 @@ constexpr CommandRow kCommands[] = {
     {"read_skill_file", Runs::Task, commands::read_skill_file},
     {"inspect_skill_manifest", Runs::Task, commands::inspect_skill_manifest},
     {"prepare_skill_upload", Runs::Task, commands::prepare_skill_upload},
+    {"scan_agents", Runs::Task, commands::scan_agents},
     {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
     {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
     {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},

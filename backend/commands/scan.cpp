@@ -2,12 +2,17 @@
 #include "commands/scan.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
+#include "agents/detection_context.h"
 #include "commands/command.h"
 #include "db/scan_state_rows.h"
+#include "library/library_states.h"
+#include "library/scan_takeover.h"
 #include "records/json.h"
 #include "scan/scan_source_path.h"
 
@@ -16,6 +21,13 @@ namespace {
 
 using records::field;
 using records::read_args;
+
+struct ScanAgentsArgs {
+  std::optional<std::vector<records::ScanSource>> sources;
+  static constexpr auto arg_fields() {
+    return std::tuple{field("sources", &ScanAgentsArgs::sources)};
+  }
+};
 
 struct PathArgs {
   std::string path;
@@ -32,6 +44,26 @@ struct ScanStateArgs {
 };
 
 }  // namespace
+
+Result<std::string> scan_agents(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<ScanAgentsArgs>(args);
+  if (!a) return fail(a.error());
+  auto root_state = app.states().get<LibraryRootState>("libraryRoot", args.command());
+  if (!root_state) return fail(root_state.error());
+  const std::filesystem::path root = (*root_state)->root;
+  auto registered = with_database(app, args, library::registered_rel_paths);
+  if (!registered) return fail(registered.error());
+  const auto context = agents::DetectionContext::for_process(app.platform().paths->home_dir());
+  records::ScanResult scanned = app.runtime().run_blocking([&] {
+    return library::scan_for_library(a->sources.value_or(std::vector<records::ScanSource>{}), root,
+                                     context, *registered);
+  });
+  auto taken = with_database(app, args, [&](db::Connection& connection) {
+    return library::take_over_scan_result(connection, root, std::move(scanned));
+  });
+  if (!taken) return fail(taken.error());
+  return records::to_json(*taken);
+}
 
 Result<std::string> canonicalize_scan_source_path(AppHandle&, const records::CommandArgs& args) {
   auto a = read_args<PathArgs>(args);

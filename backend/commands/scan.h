@@ -1,4 +1,5 @@
-// Commands of the scan: checking a scan source folder, and the scan state the page keeps.
+// Commands of the scan: the agent scan with the library's take-over, checking a scan source
+// folder, and the scan state the page keeps.
 #pragma once
 
 #include <string>
@@ -8,6 +9,13 @@
 #include "records/command_args.h"
 
 namespace velmor::commands {
+
+// Task. Argument: sources (optional list of ScanSource; absent or null scans the agent tools
+// only). States: db, libraryRoot. Result: the ScanResult. Scans on the blocking pool without the
+// DB lock (after one short read of the registered rel paths), then adopts, registers and filters
+// under one holding of the lock (library/scan_takeover.h). Fails with the poisoned-lock text,
+// the database's text, or the description of a scan that failed abnormally.
+Result<std::string> scan_agents(AppHandle& app, const records::CommandArgs& args);
 
 // Task. Argument: path (text). Result: the folder's canonical text; see
 // scan/scan_source_path.h for the refusals. No state, no lock.

@@ -124,6 +124,11 @@ Result<std::vector<records::LibrarySkillRecord>> library_skills_all(Connection& 
   return records;
 }
 
+Result<std::vector<std::string>> library_skill_rel_paths(Connection& connection) {
+  return connection.query_all("SELECT rel_path FROM library_skills",
+                              [](const Row& row) { return row.text(0); });
+}
+
 Result<void> insert_library_skill(Connection& connection, const records::LibrarySkillRecord& record) {
   if (record.tags.empty()) return insert_row(connection, record);
   // The row and its tags go in together: a row whose tags failed would be reported as not

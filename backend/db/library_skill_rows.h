@@ -49,6 +49,9 @@ Result<std::optional<records::LibrarySkillRecord>> library_skill_by_cloud_identi
 // skills; the first row that fails to map fails the whole call.
 Result<std::vector<records::LibrarySkillRecord>> library_skills_all(Connection& connection);
 
+// The rel_path of every row, in no defined order.
+Result<std::vector<std::string>> library_skill_rel_paths(Connection& connection);
+
 // Inserts the record's sixteen columns as they are, then its tags (none when the list is empty).
 // A failure of either leaves no trace: the row and its tags go in together or not at all.
 Result<void> insert_library_skill(Connection& connection,

@@ -87,4 +87,40 @@ inline constexpr std::string_view kCreateCacheDirFailed = "创建缓存目录失
 inline constexpr std::string_view kWriteCacheFileFailed = "写入缓存文件失败: {}";
 inline constexpr std::string_view kCommitCacheFileFailed = "提交缓存文件失败: {}";
 
+// Records made from folders.
+inline constexpr std::string_view kEntityMissingSkillMd = "库内技能实体缺少 SKILL.md: {}";
+inline constexpr std::string_view kLibraryRootUnavailable = "库目录不可用: {}";
+
+// Adoption of links to skill folders outside the library.
+inline constexpr std::string_view kLinkUnreadable = "无法读取链接 {}: {}";
+inline constexpr std::string_view kNotADirectoryLink = "入库目标不是目录链接: {}";
+inline constexpr std::string_view kForeignTargetUnreadable = "外部链接指向的目标不可读: {}";
+inline constexpr std::string_view kLinkAlreadyInLibrary = "链接已指向本地库，无需入库";
+inline constexpr std::string_view kForeignMissingSkillMd = "外部技能实体缺少 SKILL.md: {}";
+inline constexpr std::string_view kLinkWithoutParent = "链接缺少父目录";
+inline constexpr std::string_view kLinkNameInvalid = "链接目录名无效";
+inline constexpr std::string_view kAdoptWriteFailed = "入库登记失败，已恢复原链接: {}";
+inline constexpr std::string_view kAdoptCommitFailed = "入库事务提交失败，已恢复原链接: {}";
+
+// Adoption of links into the library.
+inline constexpr std::string_view kNotALibraryLink = "登记目标不是目录链接: {}";
+inline constexpr std::string_view kLibraryTargetUnreadable = "库内链接指向的目标不可读: {}";
+inline constexpr std::string_view kTargetOutsideLibrary = "链接目标不在本地库内，不能原地登记: {}";
+inline constexpr std::string_view kTargetIsLibraryRoot = "链接目标不能是库根目录";
+inline constexpr std::string_view kLibraryTargetNotDir = "库内链接目标不是目录: {}";
+inline constexpr std::string_view kRelPathNotComputable = "无法计算实体相对库根路径";
+inline constexpr std::string_view kLibraryTargetNameInvalid = "库内链接目标目录名无效";
+inline constexpr std::string_view kLibraryLinkWriteFailed = "库内链接登记失败: {}";
+inline constexpr std::string_view kLibraryLinkCommitFailed = "库内链接登记事务提交失败: {}";
+
+// Registration of skill folders in the library root and in space folders.
+inline constexpr std::string_view kSharedRootUnreadable = "无法读取共享库根目录: {}";
+inline constexpr std::string_view kSharedRootLinkSkipped = "共享库根内的链接不登记为库技能";
+inline constexpr std::string_view kSpaceDirUnreadable = "无法读取空间目录 {}: {}";
+
+// Scan issue codes the library adds to a scan's result.
+inline constexpr std::string_view kIssueSharedRootLinkSkipped = "shared_root_link_skipped";
+inline constexpr std::string_view kIssueForeignLinkAdoptFailed = "foreign_link_adopt_failed";
+inline constexpr std::string_view kIssueLibraryLinkAdoptFailed = "library_link_adopt_failed";
+
 }  // namespace velmor::library::msg

@@ -20,6 +20,35 @@ function miSansDir() {
   return path.join(path.dirname(require.resolve('misans/package.json')), 'lib', 'Normal');
 }
 
+// Characters below this code point (Latin, Greek, Cyrillic, general punctuation and symbols) are
+// the ones "MiSans Latin" offers; CJK characters are left to the language's own fallback fonts.
+const latinLimit = 0x2e7f;
+
+function clipRanges(rangeList) {
+  return rangeList
+    .split(',')
+    .map((range) => range.trim().replace(/^U\+/i, '').split('-'))
+    .map(([from, to = from]) => [parseInt(from, 16), Math.min(parseInt(to, 16), latinLimit)])
+    .filter(([from, to]) => from <= to)
+    .map(([from, to]) => (from === to ? `U+${from.toString(16)}` : `U+${from.toString(16)}-${to.toString(16)}`));
+}
+
+// A second family, "MiSans Latin", over the same files but limited to the Latin and symbol
+// ranges: Japanese and Korean texts take MiSans's Latin letters and their own CJK glyph shapes.
+export function latinOnlyFaces(css) {
+  return [...css.matchAll(/@font-face\{[^}]*\}/g)]
+    .map(([face]) => {
+      const ranges = /unicode-range:([^;}]*)/.exec(face);
+      const clipped = ranges === null ? [] : clipRanges(ranges[1]);
+      if (clipped.length === 0) return null;
+      return face
+        .replace(/font-family:\s*[^;]+/, 'font-family:"MiSans Latin"')
+        .replace(/unicode-range:[^;}]*/, `unicode-range:${clipped.join(',')}`);
+    })
+    .filter((face) => face !== null)
+    .join('\n');
+}
+
 // "virtual:misans.css": the package's per-weight stylesheets with our weights. The module lives
 // beside the font files, so their relative addresses resolve and the files are bundled.
 export function miSansFonts() {
@@ -35,7 +64,8 @@ export function miSansFonts() {
       const parts = await Promise.all(
         miSansFaces.map(async ([face, weight]) => {
           const css = await readFile(path.join(miSansDir(), `MiSans-${face}.min.css`), 'utf8');
-          return css.replace(/font-weight:\s*\d+/g, `font-weight:${weight}`);
+          const weighted = css.replace(/font-weight:\s*\d+/g, `font-weight:${weight}`);
+          return `${weighted}\n${latinOnlyFaces(weighted)}`;
         }),
       );
       return parts.join('\n');

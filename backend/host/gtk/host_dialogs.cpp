@@ -2,6 +2,8 @@
 #include "host/gtk/host_dialogs.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "records/json_quote.h"
@@ -97,6 +99,26 @@ void show_open_dialog(GtkWindow* parent, const DialogOptions& options, Reply rep
 
 void show_save_dialog(GtkWindow* parent, const DialogOptions& options, Reply reply) {
   show(parent, options, std::move(reply), GTK_FILE_CHOOSER_ACTION_SAVE);
+}
+
+bool answer_dialog_from_file(const std::filesystem::path& answer_file, bool multiple, const Reply& reply) {
+  std::error_code error;
+  if (!std::filesystem::exists(answer_file, error)) {
+    if (error) return false;
+    reply(Answer{true, "null"});
+    return true;
+  }
+  std::ifstream in(answer_file, std::ios::binary);
+  if (!in) return false;
+  std::string path((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  if (path.empty()) {
+    reply(Answer{true, "null"});
+    return true;
+  }
+  const std::string chosen = records::json_string(path);
+  reply(Answer{true, multiple ? "[" + chosen + "]" : chosen});
+  return true;
 }
 
 }  // namespace velmor::host::gtk

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
+
 #include "commands/dispatch.h"
 #include "host/gtk/host_arguments.h"
 
@@ -12,5 +14,11 @@ namespace velmor::host::gtk {
 // Main thread only; `reply` is called from the main loop when the dialog closes.
 void show_open_dialog(GtkWindow* parent, const DialogOptions& options, Reply reply);
 void show_save_dialog(GtkWindow* parent, const DialogOptions& options, Reply reply);
+
+// Automation's stand-in for the user: answers a dialog with the path held in `answer_file`
+// (trailing line breaks removed; as a one-element list for a multiple-choice open dialog), or
+// null when the file is missing or empty. Returns false, answering nothing, when the file cannot
+// be read for another reason.
+bool answer_dialog_from_file(const std::filesystem::path& answer_file, bool multiple, const Reply& reply);
 
 }  // namespace velmor::host::gtk

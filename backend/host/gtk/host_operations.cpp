@@ -12,6 +12,7 @@
 #include "host/gtk/host_clipboard.h"
 #include "host/gtk/host_dialogs.h"
 #include "host/gtk/navigation_policy.h"
+#include "host/gtk/theme_follower.h"
 #include "records/json_quote.h"
 
 namespace velmor::host::gtk {
@@ -67,6 +68,9 @@ void HostOperations::window_operation(std::string_view op, const Reply& reply) {
   } else if (op == "is_visible") {
     reply(ok(window_.main_window_visible().value_or(false) ? "true" : "false"));
     return;
+  } else if (op == "theme") {
+    reply(ok(records::json_string(preferred_theme())));
+    return;
   } else {
     reply(failed(fmt::format("plugin:window|{} is not offered by this host", op)));
     return;
@@ -116,6 +120,9 @@ void HostOperations::dialog_operation(std::string_view op, std::string_view name
   }
   auto options = dialog_options_argument(args_json, name);
   if (!options) return reply(failed(options.error().text));
+  if (dialog_answers_ && answer_dialog_from_file(*dialog_answers_, op == "open" && options->multiple, reply)) {
+    return;
+  }
   if (op == "open") {
     show_open_dialog(window_.window(), *options, reply);
   } else {

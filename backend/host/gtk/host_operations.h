@@ -3,6 +3,8 @@
 // Only granted names are served; the rest are refused.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,10 @@ class HostOperations {
 
   const EventListeners& listeners() const { return listeners_; }
 
+  // Automation only: the folder-open and file-save dialogs are not shown; each answers with the
+  // path written in `answer_file` at that moment (an empty or missing file answers "cancelled").
+  void answer_dialogs_from(std::filesystem::path answer_file) { dialog_answers_ = std::move(answer_file); }
+
  private:
   void window_operation(std::string_view op, const Reply& reply);
   void event_operation(std::string_view op, std::string_view name, std::string_view args_json,
@@ -42,6 +48,7 @@ class HostOperations {
   const AppContext& context_;
   MainWindow& window_;
   EventListeners listeners_;
+  std::optional<std::filesystem::path> dialog_answers_;
 };
 
 }  // namespace velmor::host::gtk

@@ -21,6 +21,7 @@
 #include "host/gtk/main_window.h"
 #include "host/gtk/navigation_policy.h"
 #include "host/gtk/single_instance.h"
+#include "host/gtk/theme_follower.h"
 #include "host/gtk/tray_indicator.h"
 #include "platform/posix/executable_updater.h"
 
@@ -37,6 +38,13 @@ bool automation_requested(const std::vector<std::string>& args) {
     if (arg == "--automation") return true;
   }
   return false;
+}
+
+// End-to-end journeys answer the native dialogs through a file named by the environment; only a
+// program started for automation looks at it.
+void answer_dialogs_in_automation(HostOperations& operations) {
+  const char* answer_file = std::getenv("VELMOR_AUTOMATION_DIALOG_ANSWER");
+  if (answer_file != nullptr && answer_file[0] == '/') operations.answer_dialogs_from(answer_file);
 }
 
 gboolean quit_on_signal(gpointer host) {
@@ -119,6 +127,15 @@ void LinuxHost::enable_automation(WebKitWebContext* web_context) {
       this);
 }
 
+// A WebDriver session ends by closing its browsing context; the program it started ends with it,
+// so the driver's session deletion completes instead of waiting for a window that only hides.
+void LinuxHost::end_with_automation_session(WebKitWebView* view) {
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer host) {
+                     static_cast<LinuxHost*>(host)->request_exit(0);
+                   }),
+                   this);
+}
+
 WebKitWebView* LinuxHost::create_view(const AppContext& context) {
   WebKitWebsiteDataManager* manager = data_manager(paths_);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
@@ -140,6 +157,7 @@ WebKitWebView* LinuxHost::create_view(const AppContext& context) {
       settings, "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   install_navigation_policy(view);
+  if (automation_) end_with_automation_session(view);
   return view;
 }
 
@@ -159,6 +177,7 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
   if (icon != nullptr) g_object_unref(icon);
   window_forwarder_.target = window_.get();
   operations_ = std::make_unique<HostOperations>(context, *window_);
+  if (automation_) answer_dialogs_in_automation(*operations_);
   bridge_ = std::make_unique<IpcBridge>(app, *operations_);
   event_forwarder_.target = bridge_.get();
 
@@ -168,6 +187,7 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
   }
   // Page messages are handled only from here on, after setup has finished.
   bridge_->install(webkit_web_view_get_user_content_manager(view), view);
+  follow_interface_theme(webkit_web_view_get_user_content_manager(view), view);
   if (single_instance_) single_instance_->listen([&app] { on_second_instance(app); });
   g_unix_signal_add(SIGTERM, quit_on_signal, this);
   g_unix_signal_add(SIGINT, quit_on_signal, this);

@@ -35,6 +35,7 @@ class LinuxHost final : public Host, public platform::AppControl {
  private:
   WebKitWebView* create_view(const AppContext& context);
   void enable_automation(WebKitWebContext* web_context);
+  void end_with_automation_session(WebKitWebView* view);
   [[noreturn]] void restart_executable() const;
 
   std::vector<std::string> args_;

@@ -8,6 +8,7 @@ import { AppShell } from './AppShell';
 
 vi.mock('../host/appCommands', () => ({ mainWindowReady: vi.fn(async () => null) }));
 vi.mock('../host/scanCommands', () => ({ configureScanWatcher: vi.fn(async () => 0) }));
+vi.mock('../host/libraryCommands', () => ({ listLibrarySkills: vi.fn(async () => []) }));
 vi.mock('../host/operations/hostEvents', () => ({ listenHostEvent: vi.fn(async () => () => undefined) }));
 vi.mock('../host/operations/windowOperations', () => ({
   runWindowAction: vi.fn(async () => undefined),
@@ -114,9 +115,24 @@ describe('AppShell', () => {
     const bar = document.querySelector('.window-titlebar') as HTMLElement;
     fireEvent.mouseDown(screen.getByRole('button', { name: t('windowTitlebar.close') }), { button: 0 });
     expect(startWindowDragging).not.toHaveBeenCalled();
-    fireEvent.mouseDown(bar, { button: 0, detail: 1 });
-    expect(startWindowDragging).toHaveBeenCalledTimes(1);
+    // A press alone, or one that moves 3 px, does not move the window: a double click stays one.
+    fireEvent.mouseDown(bar, { button: 0, screenX: 300, screenY: 10 });
+    fireEvent.mouseMove(window, { buttons: 1, screenX: 303, screenY: 7 });
+    fireEvent.mouseUp(window);
+    fireEvent.mouseDown(bar, { button: 0, screenX: 300, screenY: 10 });
+    fireEvent.mouseUp(window);
     fireEvent.doubleClick(bar);
+    expect(startWindowDragging).not.toHaveBeenCalled();
     expect(runWindowAction).toHaveBeenLastCalledWith('toggleMaximize');
+    // Moving 4 px with the button held starts the move, once.
+    fireEvent.mouseDown(bar, { button: 0, screenX: 300, screenY: 10 });
+    fireEvent.mouseMove(window, { buttons: 1, screenX: 300, screenY: 14 });
+    fireEvent.mouseMove(window, { buttons: 1, screenX: 320, screenY: 40 });
+    expect(startWindowDragging).toHaveBeenCalledTimes(1);
+    // A move after the button was released elsewhere does not start one.
+    fireEvent.mouseDown(bar, { button: 0, screenX: 300, screenY: 10 });
+    fireEvent.mouseMove(window, { buttons: 0, screenX: 340, screenY: 10 });
+    fireEvent.mouseMove(window, { buttons: 1, screenX: 360, screenY: 10 });
+    expect(startWindowDragging).toHaveBeenCalledTimes(1);
   });
 });

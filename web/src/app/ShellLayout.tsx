@@ -1,6 +1,6 @@
 // The window's layout: title bar and page area, in the chosen theme and language, with the
 // start-up work of the shell.
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 
 import { useRefreshTokenRestore } from '../cloud/useRefreshTokenRestore';
 import { useI18n } from '../i18n/useI18n';
@@ -9,6 +9,7 @@ import { useNavigationStore } from '../stores/useNavigationStore';
 import { useSettingsStore } from '../stores/useSettingsStore';
 import { PageRouter } from './PageRouter';
 import { WindowTitlebar } from './WindowTitlebar';
+import { Sidebar } from './sidebar/Sidebar';
 import { detectPlatform } from './platform';
 import { useBootCompletion } from './useBootCompletion';
 import { useDocumentLanguage } from './useDocumentLanguage';
@@ -34,6 +35,8 @@ export function ShellLayout() {
   const platform = useMemo(detectPlatform, []);
   const themeClass = `velmor-${useResolvedTheme(theme)}`;
   const contentRef = useRef<HTMLDivElement>(null);
+  // Open while the sign-in dialog should show; the sidebar and the settings page ask for it.
+  const [, setSignInOpen] = useState(false);
 
   useRefreshTokenRestore();
   useScanSourceMigration();
@@ -47,6 +50,7 @@ export function ShellLayout() {
 
   return (
     <div className={`layout layout--${platform} ${themeClass}`}>
+      <Sidebar platform={platform} onRequestAuthentication={() => setSignInOpen(true)} />
       <main className="main">
         <WindowTitlebar platform={platform} />
         <div className="main__surface">

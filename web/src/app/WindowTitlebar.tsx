@@ -1,25 +1,14 @@
 // The window's own title bar (the window is frameless): a drag region with window controls.
-import type { MouseEvent } from 'react';
-
-import { runWindowAction, startWindowDragging } from '../host/operations/windowOperations';
+import { runWindowAction } from '../host/operations/windowOperations';
 import { useI18n } from '../i18n/useI18n';
 import { IconButton } from '../kit/IconButton';
 import type { Platform } from './platform';
+import { useWindowDragRegion } from './useWindowDragRegion';
 import { useWindowFocus } from './useWindowFocus';
-
-// Presses on the region itself move the window; presses on its buttons do not.
-const dragRegion = {
-  onMouseDown: (event: MouseEvent<HTMLElement>) => {
-    if (event.target !== event.currentTarget || event.button !== 0 || event.detail > 1) return;
-    void startWindowDragging();
-  },
-  onDoubleClick: (event: MouseEvent<HTMLElement>) => {
-    if (event.target === event.currentTarget) void runWindowAction('toggleMaximize');
-  },
-};
 
 function MacTitlebar() {
   const focused = useWindowFocus();
+  const dragRegion = useWindowDragRegion();
   return (
     <div className="window-titlebar window-titlebar--macos" aria-hidden="true">
       <div className="window-titlebar__macos-sidebar-drag-region" {...dragRegion} />
@@ -37,6 +26,7 @@ function MacTitlebar() {
 
 export function WindowTitlebar({ platform }: { platform: Platform }) {
   const { t } = useI18n();
+  const dragRegion = useWindowDragRegion();
   if (platform === 'macos') return <MacTitlebar />;
   return (
     <div className="window-titlebar" {...dragRegion}>

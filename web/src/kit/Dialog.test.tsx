@@ -135,6 +135,58 @@ describe('Dialog', () => {
   });
 });
 
+describe('Dialog focus steps when closeOnEscape changes', () => {
+  function Busy({ onClose, stacked = false }: { onClose: () => void; stacked?: boolean }) {
+    const [busy, setBusy] = useState(false);
+    return (
+      <>
+        <button type="button" onClick={() => setBusy((b) => !b)}>
+          toggle
+        </button>
+        <Dialog open title="Upload" onClose={onClose} closeOnEscape={!busy}>
+          <button type="button">Inside</button>
+          <button type="button" onClick={() => setBusy((b) => !b)}>
+            Work
+          </button>
+        </Dialog>
+        {stacked && (
+          <Dialog open title="Confirm" onClose={vi.fn()}>
+            <button type="button">Sure</button>
+          </Dialog>
+        )}
+      </>
+    );
+  }
+
+  it('runs them again: focus comes back to the first element and Escape follows the new value', () => {
+    const onClose = vi.fn();
+    render(<Busy onClose={onClose} />);
+    const work = screen.getByRole('button', { name: 'Work' });
+    work.focus();
+    fireEvent.click(work); // busy: Escape off
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: closeLabel }));
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Work' })); // idle again: Escape on
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: closeLabel }));
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('keeps a dialog under another one from taking focus or the top place', () => {
+    const onClose = vi.fn();
+    render(<Busy onClose={onClose} stacked />);
+    const sure = screen.getByRole('button', { name: 'Sure' });
+    sure.focus();
+    act(() => {
+      (screen.getAllByRole('button', { name: 'Work' })[0] as HTMLElement).click();
+    });
+    expect(document.activeElement).toBe(sure);
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
 describe('PromptDialog', () => {
   it('while busy: Escape, backdrop and close do nothing, cancel is disabled, confirm shows progress', () => {
     const onClose = vi.fn();

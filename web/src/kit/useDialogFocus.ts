@@ -24,28 +24,40 @@ function trapTab(event: KeyboardEvent, panel: HTMLElement): void {
   }
 }
 
+// The focus steps run when the dialog opens and again whenever `closeOnEscape` changes while it
+// is open. The dialog keeps its place in the stack across such a re-run, and a dialog with another
+// one above it never takes focus from that one.
 export function useDialogFocus(
   open: boolean,
   panelRef: RefObject<HTMLElement | null>,
   onClose: () => void,
   closeOnEscape: boolean,
 ): void {
-  // The latest callback and flag, so a key press always reaches what the screen passed last.
+  // The latest callback, so a key press always reaches what the screen passed last.
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
-  const escapeRef = useRef(closeOnEscape);
-  escapeRef.current = closeOnEscape;
+  const idRef = useRef<symbol | null>(null);
 
   useEffect(() => {
     if (!open) return undefined;
     const id = Symbol('dialog');
+    idRef.current = id;
     pushDialog(id);
+    return () => {
+      removeDialog(id);
+      idRef.current = null;
+    };
+  }, [open]);
+
+  useEffect(() => {
+    const id = idRef.current;
+    if (!open || id === null) return undefined;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const panel = panelRef.current;
-    if (panel !== null) (focusableIn(panel)[0] ?? panel).focus();
+    if (panel !== null && isTopDialog(id)) (focusableIn(panel)[0] ?? panel).focus();
     const onKeyDown = (event: KeyboardEvent) => {
       if (!isTopDialog(id) || panelRef.current === null) return;
-      if (event.key === 'Escape' && escapeRef.current) {
+      if (event.key === 'Escape' && closeOnEscape) {
         event.preventDefault();
         onCloseRef.current();
       } else if (event.key === 'Tab') {
@@ -55,8 +67,8 @@ export function useDialogFocus(
     document.addEventListener('keydown', onKeyDown);
     return () => {
       document.removeEventListener('keydown', onKeyDown);
-      removeDialog(id);
-      previous?.focus();
+      // Closing (the stack entry is already gone) or re-running while on top gives focus back.
+      if (idRef.current === null || isTopDialog(id)) previous?.focus();
     };
-  }, [open, panelRef]);
+  }, [open, panelRef, closeOnEscape]);
 }

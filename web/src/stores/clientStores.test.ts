@@ -61,6 +61,23 @@ describe('navigation store', () => {
     expect(state.sidebarOrder).toEqual({ spaces: ['s1'], agents: [], projects: [] });
   });
 
+  it('falls back to the defaults for a damaged item', async () => {
+    const cases = [
+      '{not json',
+      JSON.stringify({ state: { scopeCollapsed: 'yes', selectedProject: 42, sidebarOrder: 'x' }, version: 0 }),
+      JSON.stringify({ state: null, version: 0 }),
+      JSON.stringify([1, 2]),
+    ];
+    for (const item of cases) {
+      localStorage.setItem('velmor-navigation', item);
+      const state = (await freshNavigation()).getState();
+      expect(state.scopeCollapsed, item).toBe(false);
+      expect(state.selectedProject, item).toBeNull();
+      expect(state.sidebarOrder, item).toEqual({ spaces: [], agents: [], projects: [] });
+      expect(state.route, item).toEqual({ page: 'device-skills' });
+    }
+  });
+
   it('restores three empty lists when the order is missing', async () => {
     localStorage.setItem('velmor-navigation', JSON.stringify({ state: { scopeCollapsed: false }, version: 0 }));
     const store = await freshNavigation();

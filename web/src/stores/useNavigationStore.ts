@@ -72,14 +72,15 @@ export const useNavigationStore = create<NavigationState>()(
       }),
       merge: (stored, current) => {
         if (typeof stored !== 'object' || stored === null) return current;
-        const restored = stored as Partial<NavigationState>;
+        const restored = stored as Record<string, unknown>;
+        const project = restored.selectedProject;
         return {
           ...current,
-          ...restored,
-          // Only the persisted fields come back; the route and scope start fresh.
-          route: current.route,
-          deviceScope: current.deviceScope,
-          selectedAgent: current.selectedAgent,
+          // Only the persisted fields come back; the route and scope start fresh. A field of the
+          // wrong type (a damaged item) keeps its default.
+          scopeCollapsed:
+            typeof restored.scopeCollapsed === 'boolean' ? restored.scopeCollapsed : current.scopeCollapsed,
+          selectedProject: typeof project === 'string' || project === null ? project : current.selectedProject,
           sidebarOrder: normalizeSidebarOrder(restored.sidebarOrder),
         };
       },

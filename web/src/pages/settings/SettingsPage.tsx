@@ -1,13 +1,29 @@
-// The settings page. Its cards (language, theme, start at login, folders, updates) come with the
-// settings page itself.
+// The settings page: the account card, general preferences, project folders and updates.
+import { useMemo, useState } from 'react';
+
+import { detectPlatform } from '../../app/platform';
 import { useI18n } from '../../i18n/useI18n';
 import { PageHeader } from '../../kit/PageHeader';
+import { GeneralGroup } from './GeneralGroup';
+import { ProjectFoldersGroup } from './ProjectFoldersGroup';
+import { SettingsUserCard } from './SettingsUserCard';
+import { UpdatesGroup } from './UpdatesGroup';
+import { noReleaseSourceControls } from './noReleaseSource';
 
 export function SettingsPage() {
   const { t } = useI18n();
+  const platform = useMemo(detectPlatform, []);
+  // Open while the sign-in dialog should show.
+  const [, setSignInOpen] = useState(false);
   return (
-    <div className="settings-page">
-      <PageHeader title={t('settings.title')} />
+    <div className="settings-page velmor-scrollbar-hidden">
+      <PageHeader eyebrow={t('settings.eyebrow')} title={t('settings.title')} />
+      <SettingsUserCard onSignIn={() => setSignInOpen(true)} />
+      <div className="settings-page__content">
+        <GeneralGroup />
+        <ProjectFoldersGroup platform={platform} />
+        <UpdatesGroup controls={noReleaseSourceControls} />
+      </div>
     </div>
   );
 }

@@ -1,0 +1,103 @@
+// Helpers for journeys through the interface: accessibility checks with axe-core, answering the
+// native folder dialog, restarting the program on the same home, and measuring drawn text.
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+
+import { PNG } from 'pngjs';
+import { By, until } from 'selenium-webdriver';
+
+import { startSession } from './app.mjs';
+
+const require = createRequire(import.meta.url);
+const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+
+// Starts the program with dialogs answered from a file in the home folder; `answer(path)` sets
+// what the next dialog returns (null: the user cancels).
+export async function startAnswering(home) {
+  const answerFile = join(home.root, 'dialog-answer');
+  writeFileSync(answerFile, '');
+  const session = await startSession(home, { VELMOR_AUTOMATION_DIALOG_ANSWER: answerFile });
+  await session.driver.get('app://localhost/index.html');
+  await shellStarted(session.driver);
+  const answer = (path) => writeFileSync(answerFile, path ?? '');
+  return { ...session, answer };
+}
+
+// Waits until the shell has run its start-up work (the start-up cover goes last), so a value the
+// journey writes to local storage afterwards is not overwritten by the shell's first writes.
+export async function shellStarted(driver) {
+  await driver.wait(until.elementLocated(By.css('.layout .sidebar')), 15000);
+  await driver.wait(() => driver.executeScript(`return document.getElementById('boot-overlay') === null;`), 15000);
+}
+
+// Runs axe-core on the current screen. Returns the serious and critical violations other than
+// colour contrast, and the contrast findings separately (the palette is fixed by design).
+export async function checkAccessibility(driver, screen) {
+  await driver.executeScript(axeSource);
+  const result = await driver.executeAsyncScript(`
+    const done = arguments[0];
+    axe.run(document, { resultTypes: ['violations'] }).then(
+      (r) => done(r.violations.map((v) => ({
+        id: v.id, impact: v.impact,
+        nodes: v.nodes.map((n) => ({ target: n.target.join(' '), data: (n.any[0] || {}).data || null })),
+      }))),
+      (e) => done({ error: String(e) }));`);
+  if (!Array.isArray(result)) throw new Error(`axe failed on ${screen}: ${result.error}`);
+  const serious = result.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  const contrast = serious
+    .filter((v) => v.id === 'color-contrast')
+    .flatMap((v) => v.nodes.map((n) => ({ screen, target: n.target, ...n.data })));
+  recordContrast(contrast);
+  return { blocking: serious.filter((v) => v.id !== 'color-contrast'), contrast };
+}
+
+// Contrast findings are collected for the report when VELMOR_E2E_AXE_REPORT names a file.
+function recordContrast(findings) {
+  const file = process.env.VELMOR_E2E_AXE_REPORT;
+  if (!file || findings.length === 0) return;
+  let all = [];
+  try {
+    all = JSON.parse(readFileSync(file, 'utf8'));
+  } catch {
+    all = [];
+  }
+  writeFileSync(file, JSON.stringify([...all, ...findings], null, 1));
+}
+
+// Screenshots go where VELMOR_E2E_SHOTS points, when it is set.
+export async function saveScreenshot(driver, name) {
+  const folder = process.env.VELMOR_E2E_SHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
+}
+
+// Pixels of an element's screenshot that differ clearly from its most common colour.
+export async function inkPixels(element) {
+  const png = PNG.sync.read(Buffer.from(await element.takeScreenshot(), 'base64'));
+  const counts = new Map();
+  const colour = (i) => (png.data[i] << 16) | (png.data[i + 1] << 8) | png.data[i + 2];
+  for (let i = 0; i < png.data.length; i += 4) counts.set(colour(i), (counts.get(colour(i)) ?? 0) + 1);
+  const background = [...counts].sort((a, b) => b[1] - a[1])[0][0];
+  const [br, bg, bb] = [(background >> 16) & 255, (background >> 8) & 255, background & 255];
+  let ink = 0;
+  for (let i = 0; i < png.data.length; i += 4) {
+    const d = Math.abs(png.data[i] - br) + Math.abs(png.data[i + 1] - bg) + Math.abs(png.data[i + 2] - bb);
+    if (d > 96) ink += 1;
+  }
+  return ink;
+}
+
+// Waits until the element matching `css` shows exactly `text`.
+export async function waitForText(driver, css, text, timeoutMs = 10000) {
+  await driver.wait(
+    () => driver.executeScript(
+      `return [...document.querySelectorAll(arguments[0])].some((e) => e.textContent.trim() === arguments[1]);`,
+      css,
+      text,
+    ),
+    timeoutMs,
+    `waiting for ${css} to read ${text}`,
+  );
+}

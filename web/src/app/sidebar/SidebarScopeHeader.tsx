@@ -1,0 +1,59 @@
+// The local section's header: its title, the Tools/Projects switch and the collapse toggle.
+import { useI18n } from '../../i18n/useI18n';
+import { classNames } from '../../kit/classNames';
+import { Tooltip } from '../../kit/Tooltip';
+import { useNavigationStore } from '../../stores/useNavigationStore';
+import type { DeviceScope } from '../../stores/useNavigationStore';
+
+export function SidebarScopeHeader() {
+  const { t } = useI18n();
+  const scope = useNavigationStore((state) => state.deviceScope);
+  const collapsed = useNavigationStore((state) => state.scopeCollapsed);
+  const setDeviceScope = useNavigationStore((state) => state.setDeviceScope);
+  const setScopeCollapsed = useNavigationStore((state) => state.setScopeCollapsed);
+  const options: { value: DeviceScope; label: string }[] = [
+    { value: 'global', label: t('nav.agents') },
+    { value: 'project', label: t('nav.projects') },
+  ];
+  return (
+    <>
+      <div className="sidebar__section-header sidebar__section-header--local">
+        <span className="sidebar__section-label">{t('nav.localSection')}</span>
+      </div>
+      <div className="sidebar__scope-header">
+        <div className="sidebar__segmented" role="group" aria-label={t('nav.scope')}>
+          <span
+            className={classNames('sidebar__segmented-thumb', scope === 'project' && 'sidebar__segmented-thumb--project')}
+            aria-hidden="true"
+          />
+          {options.map((option) => (
+            <Tooltip key={option.value} content={option.label}>
+              <button
+                type="button"
+                className={classNames(
+                  'sidebar__segmented-option',
+                  scope === option.value && 'sidebar__segmented-option--active',
+                )}
+                aria-pressed={scope === option.value}
+                onClick={() => setDeviceScope(option.value)}
+              >
+                {option.label}
+              </button>
+            </Tooltip>
+          ))}
+        </div>
+        <Tooltip content={t(collapsed ? 'nav.expandTooltip' : 'nav.collapseTooltip')}>
+          <button
+            type="button"
+            className="ui-icon-button ui-icon-button--ghost sidebar__scope-collapse"
+            aria-label={t(collapsed ? 'nav.expand' : 'nav.collapse')}
+            aria-expanded={!collapsed}
+            onClick={() => setScopeCollapsed(!collapsed)}
+          >
+            <span className={classNames('iconfont', collapsed ? 'icon-zhankai' : 'icon-zhedie')} aria-hidden="true" />
+          </button>
+        </Tooltip>
+      </div>
+    </>
+  );
+}
