@@ -13,8 +13,6 @@
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
-#include "base/utf8.h"
-#include "base/uuid.h"
 #include "base/white_space.h"
 #include "db/audit_trail.h"
 #include "db/library_skill_rows.h"
@@ -28,11 +26,9 @@
 #include "library/ingest_placement.h"
 #include "library/library_layout.h"
 #include "library/messages.h"
+#include "library/record_from_folder.h"
 #include "library/tag_validation.h"
-#include "records/manifest.h"
-#include "records/rfc3339.h"
 #include "skill/front_matter.h"
-#include "skill/skill_file_reader.h"
 
 namespace velmor::library {
 namespace {
@@ -46,13 +42,6 @@ struct CheckedOverrides {
   std::optional<std::string> name;
   std::optional<std::string> description;
   std::optional<std::string> version;
-};
-
-// The icon fields of the new row.
-struct ChosenIcon {
-  std::optional<std::string> icon;
-  std::optional<std::string> blob_ref;
-  std::optional<records::IconSource> source;
 };
 
 Result<void> check_request(const IngestRequest& request) {
@@ -80,14 +69,6 @@ Result<stdfs::path> prepare_library_root(const stdfs::path& root, platform::File
   return std::move(*canonical);
 }
 
-// The primary's SKILL.md as text; unreadable or not UTF-8 counts as empty.
-std::string primary_skill_md(const stdfs::path& folder) {
-  auto bytes = skill::read_skill_file_contents(folder, "SKILL.md");
-  if (!bytes) return {};
-  std::string text(bytes->begin(), bytes->end());
-  return is_valid_utf8(text) ? text : std::string();
-}
-
 Result<CheckedOverrides> check_overrides(const records::IngestOverrides& overrides) {
   auto name = check_display_name(overrides.display_name);
   if (!name) return fail(name.error());
@@ -99,23 +80,19 @@ Result<CheckedOverrides> check_overrides(const records::IngestOverrides& overrid
   return CheckedOverrides{std::move(*name), std::move(*description), std::move(*version)};
 }
 
-// The user's icon when it is not blank (with its blob reference, if not blank), else the
-// author's icon from the front matter, else none.
-ChosenIcon choose_icon(const records::IngestOverrides& overrides,
-                       const std::optional<std::string>& author_icon) {
-  const auto non_blank = [](const std::optional<std::string>& text) -> std::optional<std::string> {
-    if (!text) return std::nullopt;
-    const std::string_view trimmed = trim_white_space(*text);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
-  };
-  if (auto custom = non_blank(overrides.icon)) {
-    return {std::move(custom), non_blank(overrides.icon_blob_ref), records::IconSource::Custom};
+// The user's icon, with its blob reference, when the icon is not blank; these replace the
+// author's icon of the front matter.
+void apply_custom_icon(const records::IngestOverrides& overrides, LibrarySkillRecord& record) {
+  if (!overrides.icon) return;
+  const std::string_view icon = trim_white_space(*overrides.icon);
+  if (icon.empty()) return;
+  record.icon = std::string(icon);
+  record.icon_blob_ref.reset();
+  if (overrides.icon_blob_ref) {
+    const std::string_view blob_ref = trim_white_space(*overrides.icon_blob_ref);
+    if (!blob_ref.empty()) record.icon_blob_ref = std::string(blob_ref);
   }
-  if (auto author = non_blank(author_icon)) {
-    return {std::move(author), std::nullopt, records::IconSource::Author};
-  }
-  return {};
+  record.icon_source = records::IconSource::Custom;
 }
 
 // Everything the new row and the answer need that comes from the primary and the overrides.
@@ -127,7 +104,7 @@ struct NewSkill {
 Result<NewSkill> plan_new_skill(IngestEnv& env, const IngestRequest& request,
                                 const stdfs::path& canonical_root, const IngestCopy& primary) {
   const skill::SkillFrontMatter front_matter =
-      skill::parse_skill_front_matter(primary_skill_md(primary.path));
+      skill::parse_skill_front_matter(read_skill_md_text(primary.path));
   std::string base = "skill";
   if (front_matter.slug) {
     base = *front_matter.slug;
@@ -143,25 +120,13 @@ Result<NewSkill> plan_new_skill(IngestEnv& env, const IngestRequest& request,
   auto folder = library_entity_path(canonical_root, *rel_path);
   if (!folder) return fail(folder.error());
 
-  const ChosenIcon icon = choose_icon(request.overrides, front_matter.icon);
-  LibrarySkillRecord record;
-  record.id = uuid_text();
-  record.slug = slug;
-  record.rel_path = std::move(*rel_path);
-  record.title = front_matter.name.value_or(slug);
-  record.description = front_matter.description;
-  record.version = front_matter.version;
-  record.icon = icon.icon;
-  record.icon_blob_ref = icon.blob_ref;
-  record.icon_source = icon.source;
-  record.content_hash = primary.manifest.content_hash;
-  record.manifest_json = records::serialize_skill_manifest(primary.manifest);
+  LibrarySkillRecord record =
+      new_library_record(primary.manifest, front_matter, std::move(*rel_path), slug);
+  apply_custom_icon(request.overrides, record);
   record.display_name = std::move(overrides->name);
   record.display_description = std::move(overrides->description);
   record.display_version = std::move(overrides->version);
   record.tags = request.overrides.tags;
-  record.created_at = records::now_rfc3339();
-  record.updated_at = record.created_at;
   return NewSkill{std::move(record), std::move(*folder)};
 }
 

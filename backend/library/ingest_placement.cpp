@@ -1,6 +1,7 @@
 // IngestPlacement and register_ingested_copies.
 #include "library/ingest_placement.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "base/log.h"
@@ -66,6 +67,17 @@ Result<DeploymentRecord> link_agent_copy(const IngestCopy& copy, std::string_vie
   return row;
 }
 
+// Moves the library folder back to the primary's place, clearing what is left there first.
+void put_back_moved_place(const stdfs::path& library_folder, const stdfs::path& place,
+                          platform::FileOps& ops) {
+  fs::remove_path_best_effort(place, ops);
+  if (auto moved = fs::move_dir_by_copy(library_folder, place, ops); !moved) {
+    logger(kLogTarget)
+        ->warn("could not move {} back to {}: {}", path_text(library_folder), path_text(place),
+               moved.error().text);
+  }
+}
+
 }  // namespace
 
 Result<IngestPlacement> IngestPlacement::place(const stdfs::path& canonical_root,
@@ -77,7 +89,16 @@ Result<IngestPlacement> IngestPlacement::place(const stdfs::path& canonical_root
     if (!contents) return fail(contents.error());
     auto placed = place_into_library(canonical_root, rel_path, primary.manifest, *contents, ops);
     if (!placed) return fail(placed.error());
-  } else if (auto moved = fs::move_dir_by_copy(primary.path, library_folder, ops); !moved) {
+    return IngestPlacement(std::move(library_folder), primary, ops);
+  }
+  const auto existing = ops.lstat(library_folder);
+  const bool was_free = !existing && existing.error() == ENOENT;
+  if (auto moved = fs::move_dir_by_copy(primary.path, library_folder, ops); !moved) {
+    // Across file systems the move copies first and removes the place last. When that removal
+    // is what failed, the whole content stands in the library while the place may be partly
+    // gone: the rest goes and the copy returns, so the place is whole again.
+    if (was_free && ops.lstat(library_folder))
+      put_back_moved_place(library_folder, primary.path, ops);
     return fail(moved.error());
   }
   return IngestPlacement(std::move(library_folder), primary, ops);

@@ -11,6 +11,7 @@
 #include "base/path_text.h"
 #include "db/deployment_rows.h"
 #include "library/messages.h"
+#include "library/record_from_folder.h"
 #include "skill/manifest.h"
 
 namespace velmor::library {
@@ -93,11 +94,6 @@ bool component_less(const IngestCopy& a, const IngestCopy& b) {
   return left == a.path.end() && right != b.path.end();
 }
 
-bool lists_root_skill_md(const records::SkillManifest& manifest) {
-  return std::any_of(manifest.files.begin(), manifest.files.end(),
-                     [](const records::ManifestFile& file) { return file.path == "SKILL.md"; });
-}
-
 }  // namespace
 
 Result<std::vector<IngestCopy>> accept_ingest_places(const PlaceContext& context,
@@ -129,7 +125,7 @@ Result<void> describe_ingest_copies(std::span<IngestCopy> copies) {
   for (IngestCopy& copy : copies) {
     auto manifest = skill::build_skill_manifest(copy.path);
     if (!manifest) return fail(manifest.error());
-    if (!lists_root_skill_md(*manifest)) {
+    if (!lists_top_level_skill_md(*manifest)) {
       return fail(fmt::format(msg::kIngestMissingSkillMd, path_text(copy.path)));
     }
     copy.manifest = std::move(*manifest);
