@@ -79,4 +79,17 @@ Result<std::optional<std::string>> check_semver_version(const std::optional<std:
   return std::string(rest);
 }
 
+Result<DisplayValues> check_display_values(const std::optional<std::string>& name,
+                                           const std::optional<std::string>& description,
+                                           const std::optional<std::string>& version) {
+  auto checked_name = check_display_name(name);
+  if (!checked_name) return fail(checked_name.error());
+  auto checked_description = check_display_description(description);
+  if (!checked_description) return fail(checked_description.error());
+  auto checked_version = check_semver_version(version);
+  if (!checked_version) return fail(checked_version.error());
+  return DisplayValues{std::move(*checked_name), std::move(*checked_description),
+                       std::move(*checked_version)};
+}
+
 }  // namespace velmor::library

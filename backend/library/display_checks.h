@@ -29,4 +29,16 @@ Result<std::optional<std::string>> check_display_description(
 // "版本号格式错误，请使用 semver 格式（如 1.0.0）：{}" quoting the text as passed.
 Result<std::optional<std::string>> check_semver_version(const std::optional<std::string>& version);
 
+// The three display values after their checks.
+struct DisplayValues {
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::optional<std::string> version;
+};
+
+// Checks the name, then the description, then the version; the first refusal is returned.
+Result<DisplayValues> check_display_values(const std::optional<std::string>& name,
+                                           const std::optional<std::string>& description,
+                                           const std::optional<std::string>& version);
+
 }  // namespace velmor::library

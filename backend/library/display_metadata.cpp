@@ -10,17 +10,14 @@ namespace velmor::library {
 
 Result<void> set_display_metadata(db::Connection& connection, std::string_view library_skill_id,
                                   const DisplayMetadataChange& change) {
-  auto name = check_display_name(change.display_name);
-  if (!name) return fail(name.error());
-  auto description = check_display_description(change.display_description);
-  if (!description) return fail(description.error());
-  auto version = check_semver_version(change.display_version);
-  if (!version) return fail(version.error());
+  auto values =
+      check_display_values(change.display_name, change.display_description, change.display_version);
+  if (!values) return fail(values.error());
   if (change.tags) {
     if (auto valid = validate_skill_tags(*change.tags); !valid) return valid;
   }
-  if (auto updated = db::set_library_skill_display_overrides(connection, library_skill_id, *name,
-                                                             *description, *version);
+  if (auto updated = db::set_library_skill_display_overrides(
+          connection, library_skill_id, values->name, values->description, values->version);
       !updated) {
     return updated;
   }

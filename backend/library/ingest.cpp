@@ -37,13 +37,6 @@ namespace stdfs = std::filesystem;
 using records::IngestResult;
 using records::LibrarySkillRecord;
 
-// The display values the user chose, checked.
-struct CheckedOverrides {
-  std::optional<std::string> name;
-  std::optional<std::string> description;
-  std::optional<std::string> version;
-};
-
 Result<void> check_request(const IngestRequest& request) {
   if (request.paths.empty()) return fail(std::string(msg::kIngestNoPaths));
   if (request.paths.size() > kMaxIngestPaths) {
@@ -69,15 +62,12 @@ Result<stdfs::path> prepare_library_root(const stdfs::path& root, platform::File
   return std::move(*canonical);
 }
 
-Result<CheckedOverrides> check_overrides(const records::IngestOverrides& overrides) {
-  auto name = check_display_name(overrides.display_name);
-  if (!name) return fail(name.error());
-  auto description = check_display_description(overrides.display_description);
-  if (!description) return fail(description.error());
-  auto version = check_semver_version(overrides.display_version);
-  if (!version) return fail(version.error());
+Result<DisplayValues> check_overrides(const records::IngestOverrides& overrides) {
+  auto values = check_display_values(overrides.display_name, overrides.display_description,
+                                     overrides.display_version);
+  if (!values) return fail(values.error());
   if (auto tags = validate_skill_tags(overrides.tags); !tags) return fail(tags.error());
-  return CheckedOverrides{std::move(*name), std::move(*description), std::move(*version)};
+  return values;
 }
 
 // The user's icon, with its blob reference, when the icon is not blank; these replace the
