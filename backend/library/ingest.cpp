@@ -142,6 +142,26 @@ Result<std::vector<std::string>> record_new_skill(IngestEnv& env, const LibraryS
   return registered;
 }
 
+// After the commit, nothing can fail the ingest any more: the local versions recorded under the
+// registered places follow them to the library folder, the audit row is written, and the answer
+// takes the new row's values.
+void finish_ingest(IngestEnv& env, const LibrarySkillRecord& record,
+                   const std::vector<std::string>& tags, IngestResult& result) {
+  for (const std::string& place : result.ingested_paths) {
+    (void)db::move_local_version_paths(env.connection, place, result.library_path);
+  }
+  db::audit_library_skill(env.connection, db::audit_operations::kIngest, record.id,
+                          {{"frozenPaths", result.frozen_paths},
+                           {"ingestedPaths", result.ingested_paths},
+                           {"slug", record.slug}});
+  result.library_skill_id = record.id;
+  result.slug = record.slug;
+  result.icon = record.icon;
+  result.icon_blob_ref = record.icon_blob_ref;
+  result.icon_source = record.icon_source;
+  result.tags = tags;
+}
+
 }  // namespace
 
 Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& request,
@@ -177,23 +197,9 @@ Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& r
   auto registered = record_new_skill(env, record, kept, *placement);
   if (!registered) return fail(registered.error());  // `placement` restores every place
   placement->commit();
-
-  const std::string library_path = path_text(placement->library_folder());
-  for (const std::string& place : *registered) {
-    (void)db::move_local_version_paths(env.connection, place, library_path);
-  }
-  db::audit_library_skill(env.connection, db::audit_operations::kIngest, record.id,
-                          {{"frozenPaths", result.frozen_paths},
-                           {"ingestedPaths", *registered},
-                           {"slug", record.slug}});
-  result.library_skill_id = record.id;
-  result.slug = record.slug;
-  result.library_path = library_path;
+  result.library_path = path_text(placement->library_folder());
   result.ingested_paths = std::move(*registered);
-  result.icon = record.icon;
-  result.icon_blob_ref = record.icon_blob_ref;
-  result.icon_source = record.icon_source;
-  result.tags = request.overrides.tags;
+  finish_ingest(env, record, request.overrides.tags, result);
   return result;
 }
 
