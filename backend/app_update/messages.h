@@ -49,6 +49,8 @@ inline constexpr std::string_view kManifestStatusFailed =
 inline constexpr std::string_view kManifestInvalid = "the update manifest is not valid: {}";
 inline constexpr std::string_view kManifestNoPlatform =
     "the update manifest offers no package for platform {}";
+inline constexpr std::string_view kPackageAddressUntrusted =
+    "the update package address is not an HTTPS address on a trusted update host: {}";
 inline constexpr std::string_view kDownloadStatusFailed = "Download request failed with status: {}";
 inline constexpr std::string_view kDownloadReadFailed = "reading the update package failed: {}";
 inline constexpr std::string_view kPublicKeyInvalid =

@@ -47,7 +47,12 @@ Result<std::optional<RemoteRelease>> SignedUpdater::check() const {
 }
 
 Result<std::vector<std::uint8_t>> SignedUpdater::download(const RemoteRelease& release) const {
-  platform::HttpRequest request{release.download_url, "application/octet-stream"};
+  // The manifest names the package: it comes from the same trusted hosts, over https only.
+  const auto address = parse_url(release.download_url);
+  if (!address || !is_trusted_https(*address, facility_.trust().hosts)) {
+    return fail(fmt::format(msg::kPackageAddressUntrusted, release.download_url));
+  }
+  platform::HttpRequest request{url_text(*address), "application/octet-stream"};
   request.total_timeout = kPackageTimeout;
   auto response = http_.get(request);
   if (!response) return fail(response.error().text);

@@ -26,7 +26,8 @@ class SignedUpdater {
   // The manifest's release when it is newer than the running program, else nullopt. Fails with
   // the updater's own text (transport, status, manifest shape).
   Result<std::optional<RemoteRelease>> check() const;
-  // Downloads the release's package and verifies it; no byte is returned unverified. Fails with
+  // Downloads the release's package and verifies it; no byte is returned unverified. A package
+  // address that is not https on a trusted update host is refused before any request. Fails with
   // the updater's own text.
   Result<std::vector<std::uint8_t>> download(const RemoteRelease& release) const;
   // Verifies `package` against the release's signature with the build's key.

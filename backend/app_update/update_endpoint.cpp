@@ -24,16 +24,17 @@ bool path_allowed(std::string_view path, std::string_view file_name) {
 
 }  // namespace
 
-Result<void> check_update_endpoint(const ParsedUrl& url, std::string_view file_name,
-                                   std::string_view label,
-                                   std::span<const std::string> trusted_hosts) {
+bool is_trusted_https(const ParsedUrl& url, std::span<const std::string> trusted_hosts) {
   const bool trusted_host =
       !url.host.empty() &&
       std::find(trusted_hosts.begin(), trusted_hosts.end(), url.host) != trusted_hosts.end();
-  if (path_allowed(url.path, file_name) && url.scheme == "https" && trusted_host &&
-      url.username.empty() && !url.password.has_value()) {
-    return {};
-  }
+  return url.scheme == "https" && trusted_host && url.username.empty() && !url.password.has_value();
+}
+
+Result<void> check_update_endpoint(const ParsedUrl& url, std::string_view file_name,
+                                   std::string_view label,
+                                   std::span<const std::string> trusted_hosts) {
+  if (path_allowed(url.path, file_name) && is_trusted_https(url, trusted_hosts)) return {};
   return fail(fmt::format(msg::kEndpointUntrusted, label, file_name));
 }
 

@@ -10,6 +10,10 @@
 
 namespace velmor::app_update {
 
+// True when `url` is https, names one of `trusted_hosts` exactly and carries no user name or
+// password: the rule for every address the updater requests (the package's too).
+bool is_trusted_https(const ParsedUrl& url, std::span<const std::string> trusted_hosts);
+
 // Succeeds when `url` is https, names one of `trusted_hosts` exactly, carries no user name or
 // password, and has a path that begins with "/", ends with "/" + `file_name` and holds only ASCII
 // letters, digits and "-", ".", "/", "_". Port, query and fragment are not looked at. Otherwise

@@ -156,10 +156,11 @@ Result<std::string> open_local_path(AppHandle& app, const records::CommandArgs& 
   return null_result();
 }
 
-Result<std::string> save_exported_file(AppHandle&, const records::CommandArgs& args) {
+Result<std::string> save_exported_file(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<ExportArgs>(args);
   if (!a) return fail(a.error());
-  if (auto written = desktop::write_exported_file(a->path, a->bytes); !written) {
+  if (auto written = desktop::save_chosen_file(app.platform().save_choices, a->path, a->bytes);
+      !written) {
     return fail(written.error());
   }
   return null_result();

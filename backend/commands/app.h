@@ -30,7 +30,8 @@ Result<std::string> clear_app_update_cache(AppHandle& app, const records::Comman
 Result<std::string> notify_critical_failure(AppHandle& app, const records::CommandArgs& args);
 // path -> null after starting the file manager on the folder. Main thread.
 Result<std::string> open_local_path(AppHandle& app, const records::CommandArgs& args);
-// path, bytes -> null after writing the file. Main thread.
+// path, bytes -> null after writing the file the user chose in this run's save dialog (a
+// host without one refuses every path). Main thread.
 Result<std::string> save_exported_file(AppHandle& app, const records::CommandArgs& args);
 
 }  // namespace velmor::commands

@@ -11,6 +11,7 @@
 #include "platform/notifier.h"
 #include "platform/path_resolver.h"
 #include "platform/protector.h"
+#include "platform/save_choices.h"
 #include "platform/tray.h"
 #include "platform/updater_facility.h"
 #include "platform/window_host.h"
@@ -33,6 +34,8 @@ struct Platform {
   // The build setting; only the headless host lets its environment name another one, and every
   // download is checked against the built-in digests whatever host served it.
   std::string_view download_base = build::kDownloadBase;
+  // Absent in a host without a save dialog: nothing was chosen, so no export is written.
+  SaveChoices* save_choices = nullptr;
 };
 
 }  // namespace velmor::platform

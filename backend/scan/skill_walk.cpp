@@ -32,6 +32,9 @@ bool is_directory(const std::string& path) {
 bool is_utf8(std::string_view text) { return lossy_utf8(text) == text; }
 
 // True when `path` is `base` or lies below it (components compared).
+// The names this program gives the entries it stages aside (".velmor-replace-", ...).
+constexpr std::string_view kStagedEntryPrefix = ".velmor-";
+
 bool below(std::string_view path, std::string_view base) { return path_starts_with(path, base); }
 
 std::string join(const std::string& dir, std::string_view name) {
@@ -100,6 +103,8 @@ class SkillWalker {
       }
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
+      // What the program moves aside while replacing or removing a target is never a skill.
+      if (name.starts_with(kStagedEntryPrefix)) continue;
       if (is_project() && (blocked || (is_project_skip_name(name)))) continue;
       visit(join(dir, name), entry->d_type, link);
     }

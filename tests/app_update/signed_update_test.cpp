@@ -166,6 +166,36 @@ TEST_F(SignedUpdateTest, DownloadRefusalsWriteNothing) {
   }
 }
 
+TEST_F(SignedUpdateTest, DownloadRefusesAPackageOffTheTrustedHosts) {
+  const Bytes package = bytes("new program");
+  const std::string good = server.url("/pkg/velmor-1.0.0.bin");
+  const std::string port_and_path = good.substr(good.find("127.0.0.1") + 9);
+  const std::string addresses[] = {
+      "http://127.0.0.1" + port_and_path,
+      "https://localhost" + port_and_path,
+      "https://user:secret@127.0.0.1" + port_and_path,
+      "https://download.example.org/pkg/velmor-1.0.0.bin",
+      "velmor-1.0.0.bin",
+  };
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    const nlohmann::json manifest = {
+        {"version", "1.0.0"},
+        {"platforms",
+         {{"linux-x86_64", {{"url", address}, {"signature", signer.sign_base64(package)}}}}}};
+    server.set("/updates/latest.json", TestResponse{200, manifest.dump()});
+    server.set("/pkg/velmor-1.0.0.bin", TestResponse{200, "new program"});
+    auto downloaded = download_signed_update(services, endpoint(), "1.0.0");
+    ASSERT_FALSE(downloaded.has_value());
+    EXPECT_EQ(downloaded.error().text,
+              "签名更新下载失败: the update package address is not an HTTPS address on a "
+              "trusted update host: " +
+                  address);
+  }
+  EXPECT_EQ(package_requests(), 0);
+  EXPECT_FALSE(stdfs::exists(cache()));
+}
+
 TEST_F(SignedUpdateTest, TransportFailuresAreTheUpdatersText) {
   publish("1.0.0", bytes("pkg"));
   server.set("/pkg/velmor-1.0.0.bin", TestResponse{404, ""});
@@ -272,6 +302,22 @@ TEST_F(SignedUpdateTest, InstallChecksTheManifestAgain) {
   auto installed = install_signed_update(services, endpoint(), "1.0.0");
   ASSERT_FALSE(installed.has_value());
   EXPECT_EQ(installed.error().text, "签名更新版本与预期不一致: 预期 1.0.0，实际 1.0.1");
+  EXPECT_EQ(read_bytes(program), bytes("the running program"));
+}
+
+// A signed package of an older (or the same) version stays uninstalled, even when the manifest
+// offers it and the package verifies.
+TEST_F(SignedUpdateTest, InstallOnlyANewerVersionThanTheRunningOne) {
+  for (const char* version : {"0.6.5", "0.6.6", "0.6.6-rc.1"}) {
+    SCOPED_TRACE(version);
+    const Bytes package = bytes(std::string("old program ") + version);
+    write_bytes(cache() / version / "package.bin", package);
+    publish(version, package);
+    auto installed = install_signed_update(services, endpoint(), version);
+    ASSERT_FALSE(installed.has_value());
+    EXPECT_EQ(installed.error().text, "当前没有可安装的新版本");
+  }
+  EXPECT_EQ(package_requests(), 0);
   EXPECT_EQ(read_bytes(program), bytes("the running program"));
 }
 

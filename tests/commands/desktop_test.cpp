@@ -1,14 +1,16 @@
 // The desktop-service commands through the headless host: notifications captured by a stand-in
 // notification server on a private bus, folders opened through a test handler for
-// inode/directory, and exported files.
-#include "commands/app.h"
-
+// inode/directory, and exported files (through the headless host, which has no save dialog, and
+// in process with the save dialog's answers).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "commands/app.h"
+#include "commands/dispatch.h"
 #include "support/child_process.h"
 #include "support/headless_process.h"
 #include "support/private_bus.h"
@@ -201,31 +203,96 @@ TEST_F(OpenLocalPathTest, NoHandlerIsAStartFailure) {
   EXPECT_EQ(host.finish(), 0);
 }
 
-TEST(SaveExportedFileTest, WritesTheBytesOrNothing) {
-  TempHome home;
-  HeadlessProcess host(home.environment());
-  const stdfs::path file = home.root() / "invite.png";
-  EXPECT_EQ(host.call("save_exported_file",
-                      {{"path", file.string()}, {"bytes", {137, 80, 0, 255}}})["ok"],
-            nullptr);
-  EXPECT_EQ(read_file(file), std::string("\x89P\0\xFF", 4));
-  EXPECT_EQ(
-      host.call("save_exported_file", {{"path", file.string()}, {"bytes", json::array()}})["ok"],
-      nullptr);
-  EXPECT_EQ(stdfs::file_size(file), 0u);
+std::string not_chosen(const std::string& path) {
+  return "refused to write " + path +
+         ": only a file chosen in the save dialog can be written, once per choice";
+}
 
-  const stdfs::path other = home.root() / "other.png";
-  EXPECT_EQ(host.call("save_exported_file", {{"path", other.string()}, {"bytes", "iVBOR"}})["err"],
-            "invalid args `bytes` for command `save_exported_file`: invalid type: string "
-            "\"iVBOR\", expected a sequence");
-  EXPECT_EQ(host.call("save_exported_file", {{"path", other.string()}, {"bytes", {1, 256}}})["err"],
-            "invalid args `bytes` for command `save_exported_file`: invalid value: integer `256`, "
-            "expected u8");
-  const json missing = host.call(
-      "save_exported_file", {{"path", (home.root() / "no" / "x.png").string()}, {"bytes", {1}}});
-  EXPECT_TRUE(missing["err"].get<std::string>().starts_with("写入文件失败：")) << missing;
+// The headless host has no save dialog, so nothing was ever chosen: every path is refused after
+// the arguments were read, and nothing is written.
+TEST(SaveExportedFileTest, TheHeadlessHostRefusesEveryPath) {
+  TempHome home;
+  const stdfs::path profile = home.home() / ".bashrc";
+  stdfs::create_directories(profile.parent_path());
+  std::ofstream(profile) << "export PATH=/usr/bin\n";
+  HeadlessProcess host(home.environment());
+  const stdfs::path created = home.root() / "invite.png";
+  for (const stdfs::path& path : {profile, created, home.root() / "no" / "x.png"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(host.call("save_exported_file", {{"path", path.string()}, {"bytes", {1, 2}}})["err"],
+              not_chosen(path.string()));
+  }
+  EXPECT_EQ(
+      host.call("save_exported_file", {{"path", created.string()}, {"bytes", "iVBOR"}})["err"],
+      "invalid args `bytes` for command `save_exported_file`: invalid type: string "
+      "\"iVBOR\", expected a sequence");
+  EXPECT_EQ(
+      host.call("save_exported_file", {{"path", created.string()}, {"bytes", {1, 256}}})["err"],
+      "invalid args `bytes` for command `save_exported_file`: invalid value: integer `256`, "
+      "expected u8");
   EXPECT_EQ(host.finish(), 0);
-  EXPECT_FALSE(stdfs::exists(other));
+  EXPECT_EQ(read_file(profile), "export PATH=/usr/bin\n");
+  EXPECT_FALSE(stdfs::exists(created));
+  EXPECT_FALSE(stdfs::exists(home.root() / "no"));
+}
+
+class ChosenExportTest : public ::testing::Test {
+ protected:
+  Answer save(const stdfs::path& path, const json& bytes) {
+    std::optional<Answer> answer;
+    TaskRuntime runtime;
+    AppHandle app(platform, runtime);
+    const json args = {{"path", path.string()}, {"bytes", bytes}};
+    EXPECT_TRUE(dispatch_command(app, command_table(),
+                                 Invocation{"save_exported_file", args.dump()},
+                                 [&](Answer a) { answer = std::move(a); }));
+    runtime.join();
+    return answer.value_or(Answer{false, "no answer"});
+  }
+
+  TempHome home;
+  platform::SaveChoices chosen;  // the save dialog's answers, as the desktop host records them
+  platform::Platform platform{.save_choices = &chosen};
+};
+
+TEST_F(ChosenExportTest, WritesEachChosenFileOncePerChoice) {
+  const stdfs::path file = home.root() / "invite.png";
+  const stdfs::path twice = home.root() / "twice.png";
+  for (const stdfs::path& path : {file, twice, twice}) chosen.add(path.string());
+
+  const Answer first = save(file, {137, 80, 0, 255});
+  EXPECT_TRUE(first.ok) << first.body;
+  EXPECT_EQ(first.body, "null");
+  EXPECT_EQ(read_file(file), std::string("\x89P\0\xFF", 4));
+  EXPECT_EQ(save(file, json::array()).body, not_chosen(file.string()));
+  EXPECT_EQ(read_file(file), std::string("\x89P\0\xFF", 4));
+
+  EXPECT_TRUE(save(twice, {1}).ok);
+  EXPECT_TRUE(save(twice, json::array()).ok);
+  EXPECT_EQ(stdfs::file_size(twice), 0u);
+  EXPECT_EQ(save(twice, {1}).body, not_chosen(twice.string()));
+}
+
+TEST_F(ChosenExportTest, RefusesOtherPathsAndSpellings) {
+  const stdfs::path file = home.root() / "invite.png";
+  chosen.add(file.string());
+  const stdfs::path others[] = {home.root() / "other.png", home.root() / "." / "invite.png",
+                                home.root() / "x" / ".." / "invite.png"};
+  for (const stdfs::path& other : others) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(save(other, {1}).body, not_chosen(other.string()));
+  }
+  EXPECT_FALSE(stdfs::exists(file));
+  EXPECT_FALSE(stdfs::exists(others[0]));
+  EXPECT_TRUE(save(file, {1}).ok);
+}
+
+TEST_F(ChosenExportTest, AChosenFileInAMissingFolderFailsAndCreatesNothing) {
+  const stdfs::path file = home.root() / "no" / "x.png";
+  chosen.add(file.string());
+  const Answer answer = save(file, {1});
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(answer.body.starts_with("写入文件失败：")) << answer.body;
   EXPECT_FALSE(stdfs::exists(home.root() / "no"));
 }
 

@@ -65,11 +65,14 @@ struct ScanWorld {
     EXPECT_TRUE(connection) << connection.error().text;
     return connection ? db::testing::rows(*connection, sql) : Texts{};
   }
-  Texts records() { return rows("SELECT rel_path || ' ' || slug FROM library_skills ORDER BY rel_path"); }
+  Texts records() {
+    return rows("SELECT rel_path || ' ' || slug FROM library_skills ORDER BY rel_path");
+  }
   Texts deployments() {
-    return rows("SELECT d.target_path || ' ' || l.rel_path || ' ' || d.mode || ' ' || d.tool_type "
-                "FROM skill_deployments d JOIN library_skills l ON l.id = d.library_skill_id "
-                "ORDER BY d.target_path");
+    return rows(
+        "SELECT d.target_path || ' ' || l.rel_path || ' ' || d.mode || ' ' || d.tool_type "
+        "FROM skill_deployments d JOIN library_skills l ON l.id = d.library_skill_id "
+        "ORDER BY d.target_path");
   }
   Texts audits() { return rows("SELECT operation FROM local_audit_events ORDER BY rowid"); }
 
@@ -118,20 +121,32 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
          write_file(w.temp.root() / "proj" / ".cursor" / "p" / "SKILL.md", "---\nname: p\n---\n");
        },
        {{"sources", {{{"path", "{P}"}, {"kind", "project"}}}}},
-       {"{H}/.claude/skills/a", "{P}/.cursor/p"}, {}, {}, {}, {}},
+       {"{H}/.claude/skills/a", "{P}/.cursor/p"},
+       {},
+       {},
+       {},
+       {}},
       {"a link into the foreign store is adopted and leaves the skills",
        [](ScanWorld& w) {
          write_file(w.store() / "ext" / "SKILL.md", kExtSkill);
          make_link(w.store() / "ext", w.claude() / "ext");
        },
-       json::object(), {}, {}, {"my-ext my-ext"},
-       {"{H}/.claude/skills/ext my-ext symlink claude-code"}, {"library_adopt_foreign_link"}},
+       json::object(),
+       {},
+       {},
+       {"my-ext my-ext"},
+       {"{H}/.claude/skills/ext my-ext symlink claude-code"},
+       {"library_adopt_foreign_link"}},
       {"a link to a library folder without record is recorded as it is",
        [](ScanWorld& w) {
          write_file(w.root() / "lib" / "SKILL.md", "x");
          make_link(w.root() / "lib", w.codex() / "lib");
        },
-       {{"sources", nullptr}}, {}, {}, {"lib lib"}, {"{H}/.codex/skills/lib lib symlink codex"},
+       {{"sources", nullptr}},
+       {},
+       {},
+       {"lib lib"},
+       {"{H}/.codex/skills/lib lib symlink codex"},
        {"library_adopt_library_link"}},
       {"a link to a space folder registers it with its space rel path",
        [](ScanWorld& w) {
@@ -139,7 +154,10 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
          write_file(w.root() / "x" / "SKILL.md", "other");
          make_link(w.root() / ".spaces" / "ws1" / "x", w.claude() / "x");
        },
-       json::object(), {}, {}, {".spaces/ws1/x x-2", "x x"},
+       json::object(),
+       {},
+       {},
+       {".spaces/ws1/x x-2", "x x"},
        {"{H}/.claude/skills/x .spaces/ws1/x symlink claude-code"},
        {"library_adopt_library_link", "library_register_shared"}},
       {"root skills are registered; a link and a bad name are issues",
@@ -148,17 +166,24 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
          write_file(w.root() / "a:b" / "SKILL.md", "x");
          make_link(w.store(), w.root() / "out");
        },
-       json::object(), {},
+       json::object(),
+       {},
        {"unreadable_skill {H}/.agents/skills/a:b 非法 rel_path: a:b",
         "shared_root_link_skipped {H}/.agents/skills/out 共享库根内的链接不登记为库技能"},
-       {"tools/x x"}, {}, {"library_register_shared"}},
+       {"tools/x x"},
+       {},
+       {"library_register_shared"}},
       {"a link to the library root itself cannot be adopted",
        [](ScanWorld& w) {
          write_file(w.root() / "SKILL.md", "---\nname: whole\n---\n");
          make_link(w.root(), w.claude() / "whole");
        },
-       json::object(), {"{H}/.claude/skills/whole"},
-       {"library_link_adopt_failed {H}/.claude/skills/whole 链接目标不能是库根目录"}, {}, {}, {}},
+       json::object(),
+       {"{H}/.claude/skills/whole"},
+       {"library_link_adopt_failed {H}/.claude/skills/whole 链接目标不能是库根目录"},
+       {},
+       {},
+       {}},
       {"a project folder that resolves to a deployed folder is left out",
        [](ScanWorld& w) {
          write_file(w.store() / "ext" / "SKILL.md", kExtSkill);
@@ -168,8 +193,12 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
        {{"sources",
          {{{"path", "{H}/.agents/skills/my-ext"}, {"kind", "project"}},
           {{"path", "{P}"}, {"kind", "project"}}}}},
-       {"{P}/own"}, {}, {"my-ext my-ext"},
-       {"{H}/.claude/skills/ext my-ext symlink claude-code"}, {"library_adopt_foreign_link"}, 2},
+       {"{P}/own"},
+       {},
+       {"my-ext my-ext"},
+       {"{H}/.claude/skills/ext my-ext symlink claude-code"},
+       {"library_adopt_foreign_link"},
+       2},
       {"sources that are missing, a file or a link loop are issues",
        [](ScanWorld& w) {
          write_file(w.temp.root() / "a-file", "x");
@@ -183,7 +212,9 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
        {},
        {"unreadable_directory {P}-missing ", "unreadable_directory {T}/a-file ",
         "unreadable_directory {T}/loop-a "},
-       {}, {}, {}},
+       {},
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,7 +238,8 @@ TEST(ScanAgentsCommandTest, FolderShapes) {
     const Texts issues = issue_lines(result);
     const Texts want = fill_all(c.issues);
     ASSERT_EQ(issues.size(), want.size()) << ::testing::PrintToString(issues);
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(issues[i].starts_with(want[i])) << issues[i];
+    for (size_t i = 0; i < want.size(); ++i)
+      EXPECT_TRUE(issues[i].starts_with(want[i])) << issues[i];
     EXPECT_EQ(w.records(), fill_all(c.records));
     EXPECT_EQ(w.deployments(), fill_all(c.deployments));
     EXPECT_EQ(w.audits(), c.audits);
@@ -226,8 +258,9 @@ TEST(ScanAgentsCommandTest, BadSourcesAreRefusedBeforeAnyWork) {
        "`project`"},
       {json::array({{{"kind", "project"}}}),
        "invalid args `sources` for command `scan_agents`: missing field `path`"},
-      {"a text", "invalid args `sources` for command `scan_agents`: invalid type: string \"a "
-                 "text\", expected a sequence"},
+      {"a text",
+       "invalid args `sources` for command `scan_agents`: invalid type: string \"a "
+       "text\", expected a sequence"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sources.dump());
@@ -315,19 +348,27 @@ TEST(ScanAgentsCommandTest, TheScanRunsWithoutTheDatabaseLock) {
   const stdfs::path release = w.temp.root() / "release";
   const stdfs::path gave_up = w.temp.root() / "gave-up";
   // Start-up asks the program too; only once armed does it signal and wait (4 s at most).
-  testing::write_program(w.bin() / "claude",
-                         "if [ -e '" + armed.string() + "' ]; then\n"
-                         "  /usr/bin/touch '" + started.string() + "'\n"
-                         "  i=0\n"
-                         "  while [ ! -e '" + release.string() + "' ] && [ $i -lt 80 ]; do\n"
-                         "    /bin/sleep 0.05; i=$((i+1))\n"
-                         "  done\n"
-                         "  [ -e '" + release.string() + "' ] || /usr/bin/touch '" +
-                             gave_up.string() + "'\n"
-                         "fi\n"
-                         "echo '9.9.9'\n");
+  const std::string script = "if [ -e '" + armed.string() +
+                             "' ]; then\n"
+                             "  /usr/bin/touch '" +
+                             started.string() +
+                             "'\n"
+                             "  i=0\n"
+                             "  while [ ! -e '" +
+                             release.string() +
+                             "' ] && [ $i -lt 80 ]; do\n"
+                             "    /bin/sleep 0.05; i=$((i+1))\n"
+                             "  done\n"
+                             "  [ -e '" +
+                             release.string() + "' ] || /usr/bin/touch '" + gave_up.string() +
+                             "'\n"
+                             "fi\n"
+                             "echo '9.9.9'\n";
+  testing::write_program(w.bin() / "claude", script);
   ASSERT_TRUE(w.host().call("get_skill_scan_state").contains("ok"));  // start-up is over
   write_file(armed, "");
+  // A changed program file is asked again rather than answered from the version cache.
+  testing::write_program(w.bin() / "claude", script + "# armed\n");
   const int scan_id = w.host().send("scan_agents", json::object());
   for (int i = 0; i < 400 && !stdfs::exists(started); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -40,6 +40,11 @@ it('offers show and quit; quit ends the program with exit code 0', async () => {
   await dbusCall(sender, menuPath, 'com.canonical.dbusmenu.Event', items[0].id, 'clicked', '<int32 0>', '0');
   await waitFor('show to bring the window back', async () => (await visibleVelmorWindows()).length === 1);
 
-  await dbusCall(sender, menuPath, 'com.canonical.dbusmenu.Event', items[1].id, 'clicked', '<int32 0>', '0');
+  // The program may end before it has answered the very click that ended it.
+  await dbusCall(sender, menuPath, 'com.canonical.dbusmenu.Event', items[1].id, 'clicked', '<int32 0>', '0').catch(
+    (error) => {
+      if (!/NoReply|Remote peer disconnected|ServiceUnknown/.test(String(error.stderr ?? error))) throw error;
+    },
+  );
   assert.equal(await program.exited, 0);
 });

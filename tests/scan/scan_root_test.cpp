@@ -239,6 +239,19 @@ TEST_F(ScanRootTest, LinksInsideTheRoot) {
   EXPECT_TRUE(scan.issues.empty()) << ::testing::PrintToString(issue_lines(scan.issues));
 }
 
+// What the program itself moves aside while it replaces or removes a target (".velmor-replace-",
+// ".velmor-uninstall-" ...) sits in the scanned folders only for a moment and is never a skill,
+// even when it is a link to a skill folder outside.
+TEST_F(ScanRootTest, EntriesTheProgramStagedAsideAreNeverSkills) {
+  write_skill(dir / "outside" / "s");
+  write_skill(agent / "kept");
+  make_link(dir / "outside" / "s", agent / ".velmor-replace-1234-kept");
+  write_skill(project / ".velmor-uninstall-5678" / "s");
+  write_skill(project / "sub" / "s");
+  EXPECT_EQ(skill_paths(scan_agent().skills), Paths{real(agent / "kept")});
+  EXPECT_EQ(skill_paths(scan_project().skills), Paths{real(project / "sub" / "s")});
+}
+
 // The root is not in the visited set at first, so a link back to it walks it once more: only
 // folders not yet entered are entered, but problems of its direct entries show twice.
 TEST_F(ScanRootTest, ALinkToTheRootWalksItOnceMore) {

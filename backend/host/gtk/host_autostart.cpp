@@ -6,13 +6,13 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "base/io_error.h"
 #include "base/replace_file.h"
+#include "platform/posix/executable_updater.h"
 
 namespace velmor::host::gtk {
 namespace {
@@ -111,13 +111,9 @@ Result<stdfs::path> config_home() {
 }
 
 Result<std::string> autostart_executable() {
-  if (const char* image = std::getenv("APPIMAGE"); image != nullptr && image[0] == '/') {
-    return std::string(image);
-  }
-  char buffer[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return fail(fmt::format("cannot find the program: {}", io_error_text(errno)));
-  return std::string(buffer, static_cast<size_t>(length));
+  auto program = platform::installed_program_file();
+  if (!program) return fail(fmt::format("cannot find the program: {}", program.error().text));
+  return program->string();
 }
 
 Result<bool> autostart_is_enabled(std::string_view product_name) {

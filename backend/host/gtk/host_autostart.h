@@ -28,7 +28,8 @@ bool autostart_text_enabled(std::string_view entry_text);
 // The folder of user configuration: $XDG_CONFIG_HOME when it is absolute, else $HOME/.config.
 Result<std::filesystem::path> config_home();
 
-// The executable to start: $APPIMAGE when it is an absolute path, else the running program.
+// The executable to start: the program file an update replaces (installed_program_file), so an
+// inherited $APPIMAGE never names another program.
 Result<std::string> autostart_executable();
 
 // The three start-at-login operations.

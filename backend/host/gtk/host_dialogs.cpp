@@ -14,12 +14,14 @@ namespace {
 struct PendingDialog {
   Reply reply;
   bool multiple = false;
+  platform::SaveChoices* saved = nullptr;  // set for a save dialog
 };
 
-std::string chosen_paths(GtkFileChooser* chooser, bool multiple) {
-  if (!multiple) {
+std::string chosen_paths(GtkFileChooser* chooser, const PendingDialog& pending) {
+  if (!pending.multiple) {
     gchar* file = gtk_file_chooser_get_filename(chooser);
     if (file == nullptr) return "null";
+    if (pending.saved != nullptr) pending.saved->add(file);
     std::string json = records::json_string(file);
     g_free(file);
     return json;
@@ -36,9 +38,8 @@ std::string chosen_paths(GtkFileChooser* chooser, bool multiple) {
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<PendingDialog*>(data);
-  const std::string result = response == GTK_RESPONSE_ACCEPT
-                                 ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
-                                 : "null";
+  const std::string result =
+      response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), *pending) : "null";
   pending->reply(Answer{true, result});
   delete pending;
   g_object_unref(dialog);
@@ -73,8 +74,8 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
   }
 }
 
-void show(GtkWindow* parent, const DialogOptions& options, Reply reply,
-          GtkFileChooserAction action) {
+void show(GtkWindow* parent, const DialogOptions& options, Reply reply, GtkFileChooserAction action,
+          platform::SaveChoices* saved) {
   const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       options.title.empty() ? nullptr : options.title.c_str(), parent, action, nullptr, nullptr);
@@ -85,7 +86,7 @@ void show(GtkWindow* parent, const DialogOptions& options, Reply reply,
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   add_filters(chooser, options);
   apply_default_path(chooser, options.default_path, saving);
-  auto* pending = new PendingDialog{std::move(reply), multiple};
+  auto* pending = new PendingDialog{std::move(reply), multiple, saved};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
@@ -94,14 +95,17 @@ void show(GtkWindow* parent, const DialogOptions& options, Reply reply,
 
 void show_open_dialog(GtkWindow* parent, const DialogOptions& options, Reply reply) {
   show(parent, options, std::move(reply),
-       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
+       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+       nullptr);
 }
 
-void show_save_dialog(GtkWindow* parent, const DialogOptions& options, Reply reply) {
-  show(parent, options, std::move(reply), GTK_FILE_CHOOSER_ACTION_SAVE);
+void show_save_dialog(GtkWindow* parent, const DialogOptions& options, platform::SaveChoices& saved,
+                      Reply reply) {
+  show(parent, options, std::move(reply), GTK_FILE_CHOOSER_ACTION_SAVE, &saved);
 }
 
-bool answer_dialog_from_file(const std::filesystem::path& answer_file, bool multiple, const Reply& reply) {
+bool answer_dialog_from_file(const std::filesystem::path& answer_file, bool multiple,
+                             const Reply& reply, platform::SaveChoices* saved) {
   std::error_code error;
   if (!std::filesystem::exists(answer_file, error)) {
     if (error) return false;
@@ -116,6 +120,8 @@ bool answer_dialog_from_file(const std::filesystem::path& answer_file, bool mult
     reply(Answer{true, "null"});
     return true;
   }
+  // A save dialog answered by the test is a choice like one the user made.
+  if (saved != nullptr) saved->add(path);
   const std::string chosen = records::json_string(path);
   reply(Answer{true, multiple ? "[" + chosen + "]" : chosen});
   return true;

@@ -120,13 +120,14 @@ void HostOperations::dialog_operation(std::string_view op, std::string_view name
   }
   auto options = dialog_options_argument(args_json, name);
   if (!options) return reply(failed(options.error().text));
-  if (dialog_answers_ && answer_dialog_from_file(*dialog_answers_, op == "open" && options->multiple, reply)) {
+  if (dialog_answers_ && answer_dialog_from_file(*dialog_answers_, op == "open" && options->multiple,
+                                                 reply, op == "save" ? &saved_ : nullptr)) {
     return;
   }
   if (op == "open") {
     show_open_dialog(window_.window(), *options, reply);
   } else {
-    show_save_dialog(window_.window(), *options, reply);
+    show_save_dialog(window_.window(), *options, saved_, reply);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "commands/dispatch.h"
 #include "host/gtk/host_events.h"
 #include "host/gtk/main_window.h"
+#include "platform/save_choices.h"
 
 namespace velmor::host::gtk {
 
@@ -19,8 +20,8 @@ inline constexpr std::string_view kHostOperationPrefix = "plugin:";
 
 class HostOperations {
  public:
-  HostOperations(const AppContext& context, MainWindow& window)
-      : context_(context), window_(window) {}
+  HostOperations(const AppContext& context, MainWindow& window, platform::SaveChoices& saved)
+      : context_(context), window_(window), saved_(saved) {}
 
   // Answers one host operation on the main thread; `name` begins with kHostOperationPrefix.
   // A name outside the grant is refused with "{name} not allowed"; a granted operation this host
@@ -47,6 +48,7 @@ class HostOperations {
 
   const AppContext& context_;
   MainWindow& window_;
+  platform::SaveChoices& saved_;
   EventListeners listeners_;
   std::optional<std::filesystem::path> dialog_answers_;
 };

@@ -10,16 +10,18 @@
 #include <cstring>
 
 #include "app/app_context.h"
-#include "build_settings.h"
 #include "app/app_window.h"
+#include "build_settings.h"
 #include "commands/app_handle.h"
 #include "host/gtk/app_scheme.h"
 #include "host/gtk/automation_cloud.h"
 #include "host/gtk/host_operations.h"
+#include "host/gtk/inspector_environment.h"
 #include "host/gtk/ipc_bridge.h"
 #include "host/gtk/main_thread.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/navigation_policy.h"
+#include "host/gtk/runtime_dir.h"
 #include "host/gtk/single_instance.h"
 #include "host/gtk/theme_follower.h"
 #include "host/gtk/tray_indicator.h"
@@ -79,9 +81,11 @@ void LinuxHost::EventForwarder::emit(std::string_view event, std::string payload
 LinuxHost::LinuxHost(int argc, char** argv)
     : args_(argv, argv + argc), paths_(std::string(build_app_context().identifier)) {
   automation_ = automation_requested(args_);
+  if (!automation_) clear_inspector_variables();
   const std::string identifier(build_app_context().identifier);
+  runtime_dir_ = private_runtime_dir(identifier);
   GBytes* icon = g_resources_lookup_data(kIconResource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  tray_ = std::make_unique<TrayIndicator>(identifier, icon, private_runtime_dir(identifier));
+  tray_ = std::make_unique<TrayIndicator>(identifier, icon, runtime_dir_);
   if (icon != nullptr) g_bytes_unref(icon);
 }
 
@@ -90,6 +94,7 @@ LinuxHost::~LinuxHost() = default;
 platform::Platform LinuxHost::platform() {
   platform::Platform platform{&paths_, &window_forwarder_, tray_.get(), &event_forwarder_, this};
   services_.wire(platform);
+  platform.save_choices = &saved_paths_;
   return platform;
 }
 
@@ -163,9 +168,7 @@ WebKitWebView* LinuxHost::create_view(const AppContext& context) {
 
 int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& setup) {
   if (!automation_) {
-    // Any WebKit program listens for inspectors when this is set; only automation may use it.
-    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
-    single_instance_ = std::make_unique<SingleInstance>(std::string(context.identifier));
+    single_instance_ = std::make_unique<SingleInstance>(runtime_dir_);
     if (!single_instance_->acquire_or_hand_over(args_)) return 0;
   }
   gtk_init(nullptr, nullptr);
@@ -176,7 +179,7 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
   window_ = std::make_unique<MainWindow>(context.window, view, icon);
   if (icon != nullptr) g_object_unref(icon);
   window_forwarder_.target = window_.get();
-  operations_ = std::make_unique<HostOperations>(context, *window_);
+  operations_ = std::make_unique<HostOperations>(context, *window_, saved_paths_);
   if (automation_) answer_dialogs_in_automation(*operations_);
   bridge_ = std::make_unique<IpcBridge>(app, *operations_);
   event_forwarder_.target = bridge_.get();

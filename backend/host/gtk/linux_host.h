@@ -11,6 +11,7 @@
 
 #include "app/host.h"
 #include "platform/posix/xdg_path_resolver.h"
+#include "platform/save_choices.h"
 #include "platform/services/desktop_services.h"
 
 namespace velmor::host::gtk {
@@ -40,8 +41,10 @@ class LinuxHost final : public Host, public platform::AppControl {
 
   std::vector<std::string> args_;
   bool automation_ = false;
+  std::string runtime_dir_;  // private_runtime_dir; empty when none could be made
   platform::XdgPathResolver paths_;
   platform::DesktopServices services_;
+  platform::SaveChoices saved_paths_;
   // Filled while the host runs.
   std::unique_ptr<SingleInstance> single_instance_;
   std::unique_ptr<MainWindow> window_;

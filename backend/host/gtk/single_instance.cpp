@@ -9,11 +9,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "base/log.h"
@@ -30,27 +29,55 @@ std::string working_folder() {
   return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
 }
 
+// One connection being read: its bytes so far, never more than kMaxHandOverMessage.
 struct Incoming {
   GSocketConnection* connection;
-  GDataInputStream* input;
   std::function<void()>* on_activate;
+  std::string received;
+  char buffer[kMaxHandOverMessage];
 };
 
-void finish_incoming(GObject*, GAsyncResult* result, gpointer data) {
-  auto* incoming = static_cast<Incoming*>(data);
-  gsize length = 0;
-  char* line = g_data_input_stream_read_line_finish_utf8(incoming->input, result, &length, nullptr);
-  if (line != nullptr && std::strncmp(line, "activate", 8) == 0) {
-    // The arguments and working folder travel with the message but are not used.
-    (*incoming->on_activate)();
-    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(incoming->connection));
-    g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
-  }
-  g_free(line);
+void finish_read(GObject* source, GAsyncResult* result, gpointer data);
+
+void read_more(Incoming* incoming) {
+  GInputStream* input = g_io_stream_get_input_stream(G_IO_STREAM(incoming->connection));
+  g_input_stream_read_async(input, incoming->buffer,
+                            kMaxHandOverMessage - incoming->received.size(), G_PRIORITY_DEFAULT,
+                            nullptr, finish_read, incoming);
+}
+
+void close_incoming(Incoming* incoming) {
   g_io_stream_close(G_IO_STREAM(incoming->connection), nullptr, nullptr);
-  g_object_unref(incoming->input);
   g_object_unref(incoming->connection);
   delete incoming;
+}
+
+void handle_message(Incoming* incoming, std::string_view message) {
+  if (!message.starts_with("activate")) return;
+  // The arguments and working folder travel with the message but are not used.
+  (*incoming->on_activate)();
+  GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(incoming->connection));
+  g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
+}
+
+void finish_read(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* incoming = static_cast<Incoming*>(data);
+  const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
+  if (n > 0) {
+    incoming->received.append(incoming->buffer, static_cast<size_t>(n));
+    const size_t newline = incoming->received.find('\n');
+    if (newline != std::string::npos) {
+      handle_message(incoming, std::string_view(incoming->received).substr(0, newline));
+    } else if (incoming->received.size() < kMaxHandOverMessage) {
+      read_more(incoming);
+      return;
+    } else {
+      logger("velmor_lib")->warn("closed a single-instance connection that sent too much");
+    }
+  } else if (n == 0 && !incoming->received.empty()) {
+    handle_message(incoming, incoming->received);  // the last line may lack its newline
+  }
+  close_incoming(incoming);
 }
 
 gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
@@ -64,10 +91,7 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
     logger("velmor_lib")->warn("refused a single-instance hand-over from another user");
     return TRUE;
   }
-  auto* incoming = new Incoming{G_SOCKET_CONNECTION(g_object_ref(connection)), nullptr, activate};
-  incoming->input = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection)));
-  g_data_input_stream_read_line_async(incoming->input, G_PRIORITY_DEFAULT, nullptr, finish_incoming,
-                                      incoming);
+  read_more(new Incoming{G_SOCKET_CONNECTION(g_object_ref(connection)), activate, {}, {}});
   return TRUE;
 }
 
@@ -82,29 +106,15 @@ SingleInstance::~SingleInstance() {
   if (lock_fd_ >= 0) close(lock_fd_);
 }
 
-std::string private_runtime_dir(const std::string& identifier) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string dir = runtime != nullptr && runtime[0] == '/'
-                              ? std::string(runtime) + "/" + identifier
-                              : "/tmp/" + identifier + "-" + std::to_string(getuid());
-  // The folder must be ours alone: in a shared /tmp another user could otherwise stand in.
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return {};
-  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) return {};
-  return dir;
-}
-
 bool SingleInstance::acquire_or_hand_over(const std::vector<std::string>& args) {
-  const std::string dir = private_runtime_dir(identifier_);
-  if (dir.empty()) {
+  if (runtime_dir_.empty()) {
     logger("velmor_lib")->warn("no private runtime folder; running without single-instance");
     return true;
   }
-  const std::string lock_path = dir + "/instance.lock";
+  const std::string lock_path = runtime_dir_ + "/instance.lock";
   lock_fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock_fd_ < 0) return true;
-  socket_path_ = dir + "/instance.sock";
+  socket_path_ = runtime_dir_ + "/instance.sock";
   if (flock(lock_fd_, LOCK_EX | LOCK_NB) == 0) return true;
   close(lock_fd_);
   lock_fd_ = -1;
@@ -127,6 +137,8 @@ void SingleInstance::hand_over(const std::string& socket_path,
   message += "],\"cwd\":";
   records::append_json_string(message, working_folder());
   message += "}\n";
+  // The running instance reads no more than this; it ignores the arguments anyway.
+  if (message.size() > kMaxHandOverMessage) message = "activate {}\n";
   // The first instance may still be starting up and not yet listening: retry for a while.
   for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -134,7 +146,8 @@ void SingleInstance::hand_over(const std::string& socket_path,
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       timeval timeout{3, 0};
       setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-      if (write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size())) {
+      if (send(fd, message.data(), message.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(message.size())) {
         char answer[8];
         [[maybe_unused]] const ssize_t n = read(fd, answer, sizeof answer);
       }

@@ -13,16 +13,17 @@ namespace {
 constexpr const char* kItemIdKey = "velmor-item-id";
 constexpr const char* kIconName = "velmor-tray";
 
-bool write_icon(const std::string& dir, GBytes* png) {
+// Writes the icon into `dir` (made if missing); fails with GLib's text.
+Result<void> write_icon(const std::string& dir, GBytes* png) {
   mkdir(dir.c_str(), 0700);
   const std::string path = dir + "/" + kIconName + ".png";
   GError* error = nullptr;
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(png, &size));
-  const gboolean written =
-      g_file_set_contents(path.c_str(), data, static_cast<gssize>(size), &error);
+  if (g_file_set_contents(path.c_str(), data, static_cast<gssize>(size), &error)) return {};
+  std::string text = error != nullptr ? error->message : "unknown error";
   if (error != nullptr) g_error_free(error);
-  return written;
+  return fail("failed to create the tray icon: " + text);
 }
 
 }  // namespace
@@ -44,6 +45,11 @@ void TrayIndicator::on_item_activate(GtkMenuItem* item, gpointer self) {
 }
 
 Result<void> TrayIndicator::create(platform::TraySpec tray) {
+  if (icon_png_ == nullptr) return fail(std::string("failed to load default window icon"));
+  // The icon file goes into the user's private runtime folder and nowhere else.
+  if (runtime_dir_.empty()) {
+    return fail(std::string("failed to create the tray icon: no private runtime folder"));
+  }
   menu_ = std::move(tray);
   GtkWidget* menu = gtk_menu_new();
   for (const auto& item : menu_.items) {
@@ -53,10 +59,8 @@ Result<void> TrayIndicator::create(platform::TraySpec tray) {
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
   }
   gtk_widget_show_all(menu);
-  if (icon_png_ == nullptr) return fail(std::string("failed to load default window icon"));
   const std::string icon_dir = runtime_dir_ + "/icons";
-  if (!write_icon(icon_dir, icon_png_))
-    return fail(std::string("failed to load default window icon"));
+  if (auto written = write_icon(icon_dir, icon_png_); !written) return fail(written.error());
   indicator_ = app_indicator_new_with_path(
       identifier_.c_str(), kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir.c_str());
   if (indicator_ == nullptr) return fail(std::string("failed to create the tray icon"));

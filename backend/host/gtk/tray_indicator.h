@@ -13,8 +13,9 @@ namespace velmor::host::gtk {
 
 class TrayIndicator final : public platform::Tray {
  public:
-  // `icon_png` is the default window icon; `runtime_dir` is a private folder where the icon file
-  // is placed for the indicator service to load.
+  // `icon_png` is the default window icon; `runtime_dir` is the user's private runtime folder,
+  // where the icon file is placed for the indicator service to load. Without one (empty) the
+  // tray cannot be created.
   TrayIndicator(std::string identifier, GBytes* icon_png, std::string runtime_dir);
   ~TrayIndicator() override;
 

@@ -11,6 +11,8 @@
 
 #include "base/file_bytes.h"
 #include "base/io_error.h"
+#include "base/path_compare.h"
+#include "base/resolve_path.h"
 #include "base/uuid.h"
 #include "build_settings.h"
 
@@ -36,12 +38,7 @@ int write_program(const std::filesystem::path& path, std::span<const std::uint8_
   return error;
 }
 
-}  // namespace
-
-Result<std::filesystem::path> installed_program_file() {
-  if (const char* image = std::getenv("APPIMAGE"); image != nullptr && image[0] == '/') {
-    return std::filesystem::path(image);
-  }
+Result<std::filesystem::path> running_executable() {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n < 0) return fail(io_error_text(errno));
@@ -54,6 +51,36 @@ Result<std::filesystem::path> installed_program_file() {
     path.resize(path.size() - kDeleted.size());
   }
   return std::filesystem::path(path);
+}
+
+// $APPIMAGE, resolved, when the AppImage runtime started this very process: the runtime sets
+// $APPDIR to where it mounted the image, and the running executable lies inside that mount. A
+// variable inherited from another AppImage program (a terminal in an editor) names that other
+// program, whose mount does not hold ours.
+std::optional<std::filesystem::path> own_appimage(const std::filesystem::path& running) {
+  const char* image = std::getenv("APPIMAGE");
+  const char* mount = std::getenv("APPDIR");
+  if (image == nullptr || image[0] != '/' || mount == nullptr || mount[0] != '/') {
+    return std::nullopt;
+  }
+  const auto mount_dir = resolve_path(mount);
+  if (!mount_dir || path_equal_components(running, *mount_dir) ||
+      !path_starts_with(running, *mount_dir)) {
+    return std::nullopt;
+  }
+  auto file = resolve_path(image);
+  struct stat st {};
+  if (!file || ::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return *file;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> installed_program_file() {
+  auto running = running_executable();
+  if (!running) return fail(running.error());
+  if (auto image = own_appimage(*running)) return *image;
+  return running;
 }
 
 ExecutableUpdater::ExecutableUpdater() : trust_(built_in_trust()) {}
@@ -78,6 +105,8 @@ std::string_view ExecutableUpdater::current_version() const { return build::kVer
 Result<void> ExecutableUpdater::install(std::span<const std::uint8_t> package) {
   auto target = target_ ? Result<std::filesystem::path>(*target_) : installed_program_file();
   if (!target) return fail(target.error());
+  // A link stays a link: the file it leads to is what gets replaced.
+  if (auto resolved = resolve_path(*target)) target = std::move(*resolved);
   const std::filesystem::path folder = target->parent_path();
   const std::filesystem::path staged =
       folder / ("." + target->filename().string() + ".update-" + uuid_text());

@@ -55,9 +55,10 @@ export async function waitFor(what, probe, timeoutMs = 20000, everyMs = 100) {
   }
 }
 
-// Starts a program and collects its output; `exited` resolves with the exit code.
-export function launch(binary, args, env) {
-  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts a program and collects its output; `exited` resolves with the exit code. With
+// `ownGroup` the program leads a process group of its own, which endGroup() ends as a whole.
+export function launch(binary, args, env, { ownGroup = false } = {}) {
+  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'], detached: ownGroup });
   let output = '';
   child.stdout.on('data', (d) => (output += d));
   child.stderr.on('data', (d) => (output += d));
@@ -84,7 +85,7 @@ export async function waitForVisibleWindow(what = 'the window to be shown') {
   return ids[0];
 }
 
-async function freePort() {
+export async function freePort() {
   return new Promise((res, rej) => {
     const server = createServer();
     server.listen(0, '127.0.0.1', () => {
@@ -95,11 +96,32 @@ async function freePort() {
   });
 }
 
+// Ends every process of the group `launched` leads and waits until none is left (at most 10 s).
+async function endGroup(launched) {
+  const group = -launched.child.pid;
+  try {
+    process.kill(group, 'SIGTERM');
+  } catch {
+    return;
+  }
+  await waitFor('the process group to end', async () => {
+    try {
+      process.kill(group, 0);
+      return false;
+    } catch {
+      return true;
+    }
+  }, 10000, 50);
+}
+
 // Starts WebKitWebDriver with the program's environment and opens a session on the program.
 export async function startSession(home, extraEnv = {}) {
   const port = await freePort();
   const env = programEnv(home, { VELMOR_AUTOMATION: '1', ...extraEnv });
-  const driverProcess = launch('/usr/bin/WebKitWebDriver', [`--port=${port}`], env);
+  // The driver starts the program in its own group: stopping the session ends both, so the
+  // program never outlives the test holding its output (which would keep the test file running)
+  // or writing into a home being removed.
+  const driverProcess = launch('/usr/bin/WebKitWebDriver', [`--port=${port}`], env, { ownGroup: true });
   const url = `http://127.0.0.1:${port}`;
   await waitFor('WebKitWebDriver', async () => {
     try {
@@ -121,7 +143,7 @@ export async function startSession(home, extraEnv = {}) {
     } catch {
       // the program may already be gone
     }
-    driverProcess.child.kill('SIGTERM');
+    await endGroup(driverProcess);
     await driverProcess.exited;
   };
   return { driver, stop };

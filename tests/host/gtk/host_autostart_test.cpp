@@ -61,23 +61,28 @@ TEST(HostAutostartTest, HiddenTrueInTheEntryGroupDisables) {
   }
 }
 
-// Points XDG_CONFIG_HOME and APPIMAGE at a fresh folder for one test.
+// Points XDG_CONFIG_HOME at a fresh folder for one test, and APPIMAGE at a program file in it as
+// the AppImage runtime would for this process (APPDIR holding the running executable).
 class AutostartFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/velmor-autostart-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = stdfs::canonical(pattern);
+    std::ofstream(image()) << "program";
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv("APPIMAGE", "/opt/apps/Velmor 1.AppImage", 1);
+    setenv("APPIMAGE", image().c_str(), 1);
+    setenv("APPDIR", stdfs::canonical("/proc/self/exe").parent_path().c_str(), 1);
   }
   void TearDown() override {
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("APPIMAGE");
+    unsetenv("APPDIR");
     std::error_code ignored;
     stdfs::remove_all(root_, ignored);
   }
   stdfs::path entry() const { return root_ / "config" / "autostart" / "Velmor.desktop"; }
+  stdfs::path image() const { return root_ / "Velmor 1.AppImage"; }
   stdfs::path root_;
 };
 
@@ -94,8 +99,8 @@ TEST_F(AutostartFolder, EnableWritesTheEntryAndDisableRemovesIt) {
   EXPECT_FALSE(*before);
 
   ASSERT_TRUE(autostart_enable("Velmor"));
-  EXPECT_EQ(read(entry()), autostart_entry_text("Velmor", "/opt/apps/Velmor 1.AppImage"));
-  EXPECT_NE(read(entry()).find("Exec=\"/opt/apps/Velmor 1.AppImage\"\n"), std::string::npos);
+  EXPECT_EQ(read(entry()), autostart_entry_text("Velmor", image().string()));
+  EXPECT_NE(read(entry()).find("Exec=\"" + image().string() + "\"\n"), std::string::npos);
   EXPECT_TRUE(*autostart_is_enabled("Velmor"));
   // Only the entry itself is left in the folder: no temporary siblings.
   EXPECT_EQ(
@@ -116,11 +121,33 @@ TEST_F(AutostartFolder, AnEntryHiddenByTheDesktopCountsAsDisabled) {
   EXPECT_TRUE(*autostart_is_enabled("Velmor"));
 }
 
-TEST_F(AutostartFolder, WithoutAppImageStartsTheRunningProgram) {
+TEST_F(AutostartFolder, StartsTheRunningProgramUnlessTheAppImageIsItsOwn) {
+  const stdfs::path running = stdfs::canonical("/proc/self/exe");
+  const std::string folder = running.parent_path().string();
+  // An inherited APPIMAGE (another AppImage program's) is not ours: no APPDIR, or one that does
+  // not hold the running executable.
+  const struct {
+    const char* name;
+    const char* appdir;  // nullptr: unset
+    bool own;
+  } cases[] = {{"own", folder.c_str(), true},
+               {"no APPDIR", nullptr, false},
+               {"another mount", "/tmp", false},
+               {"APPDIR is the executable", running.c_str(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.appdir != nullptr) {
+      setenv("APPDIR", c.appdir, 1);
+    } else {
+      unsetenv("APPDIR");
+    }
+    auto executable = autostart_executable();
+    ASSERT_TRUE(executable);
+    EXPECT_EQ(stdfs::path(*executable), c.own ? image() : running);
+  }
   unsetenv("APPIMAGE");
-  auto executable = autostart_executable();
-  ASSERT_TRUE(executable);
-  EXPECT_EQ(stdfs::path(*executable), stdfs::canonical("/proc/self/exe"));
+  setenv("APPDIR", folder.c_str(), 1);
+  EXPECT_EQ(stdfs::path(*autostart_executable()), running);
 }
 
 }  // namespace

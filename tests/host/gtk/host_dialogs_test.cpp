@@ -58,5 +58,22 @@ TEST_F(DialogAnswerTest, AnswersWithThePathInTheFileOrCancelled) {
   }
 }
 
+TEST_F(DialogAnswerTest, AnAnsweredSaveDialogCountsAsTheUsersChoice) {
+  const stdfs::path file = folder_ / "answer";
+  std::ofstream(file, std::ios::binary) << "/work/out/export.png\n";
+  platform::SaveChoices saved;
+  std::optional<Answer> got;
+  ASSERT_TRUE(answer_dialog_from_file(file, false, [&](Answer a) { got = std::move(a); }, &saved));
+  EXPECT_EQ(got->body, "\"/work/out/export.png\"");
+  EXPECT_TRUE(saved.take("/work/out/export.png"));
+  EXPECT_FALSE(saved.take("/work/out/export.png"));
+
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "";
+  platform::SaveChoices cancelled;
+  ASSERT_TRUE(answer_dialog_from_file(file, false, [&](Answer a) { got = std::move(a); }, &cancelled));
+  EXPECT_EQ(got->body, "null");
+  EXPECT_FALSE(cancelled.take(""));
+}
+
 }  // namespace
 }  // namespace velmor::host::gtk
