@@ -50,6 +50,9 @@ constexpr CommandRow kCommands[] = {
     {"add_library_skill_deployment", Runs::Task, commands::add_library_skill_deployment},
     {"remove_deployment", Runs::Task, commands::remove_deployment},
     {"remove_from_library", Runs::Task, commands::remove_from_library},
+    {"ingest_skill_into_library", Runs::Task, commands::ingest_skill_into_library},
+    {"set_library_skill_display_metadata", Runs::Task,
+     commands::set_library_skill_display_metadata},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {
