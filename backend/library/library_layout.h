@@ -48,7 +48,7 @@ Result<std::filesystem::path> library_entity_path(const std::filesystem::path& r
                                                   std::string_view rel_path);
 
 // ".spaces/{workspace_id}/{slug}". Fails with "非法 workspace_id: {}" (also for an id beginning
-// with ".") or "非法 slug: {}".
+// with "." or holding a "/") or "非法 slug: {}" (also for a slug holding a "/").
 Result<std::string> space_rel_path(std::string_view workspace_id, std::string_view slug);
 
 // Creates `.velmor-snapshots` beside `path` (callers pass the library root) and returns the path
