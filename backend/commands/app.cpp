@@ -10,6 +10,7 @@
 #include "app_update/release_fetch.h"
 #include "app_update/signed_update.h"
 #include "app_update/update_cache.h"
+#include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "desktop/exported_file.h"
 #include "desktop/messages.h"
@@ -21,44 +22,7 @@
 namespace velmor::commands {
 namespace {
 
-using records::field;
 using records::read_args;
-
-struct EndpointArgs {
-  std::string endpoint;
-  static constexpr auto arg_fields() { return std::tuple{field("endpoint", &EndpointArgs::endpoint)}; }
-};
-
-struct VersionedEndpointArgs {
-  std::string endpoint;
-  std::string expected_version;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("endpoint", &VersionedEndpointArgs::endpoint),
-                      field("expectedVersion", &VersionedEndpointArgs::expected_version)};
-  }
-};
-
-struct NotificationArgs {
-  std::string title;
-  std::string message;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("title", &NotificationArgs::title),
-                      field("message", &NotificationArgs::message)};
-  }
-};
-
-struct PathArgs {
-  std::string path;
-  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
-};
-
-struct ExportArgs {
-  std::string path;
-  std::vector<std::uint8_t> bytes;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("path", &ExportArgs::path), field("bytes", &ExportArgs::bytes)};
-  }
-};
 
 // Every host provides these; a host without them cannot update.
 Result<app_update::UpdateServices> update_services(AppHandle& app) {

@@ -6,32 +6,14 @@
 #include <tuple>
 #include <vector>
 
+#include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "db/scan_state_rows.h"
 #include "records/json.h"
 #include "scan/scan_source_path.h"
 
 namespace velmor::commands {
-namespace {
-
-using records::field;
 using records::read_args;
-
-struct PathArgs {
-  std::string path;
-  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
-};
-
-struct ScanStateArgs {
-  std::map<std::string, int64_t> first_seen;
-  std::vector<std::string> last_scan_paths;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("firstSeen", &ScanStateArgs::first_seen),
-                      field("lastScanPaths", &ScanStateArgs::last_scan_paths)};
-  }
-};
-
-}  // namespace
 
 Result<std::string> canonicalize_scan_source_path(AppHandle&, const records::CommandArgs& args) {
   auto a = read_args<PathArgs>(args);

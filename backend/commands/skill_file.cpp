@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "records/json.h"
 #include "records/library_records.h"
@@ -12,31 +13,7 @@
 #include "skill/upload_manifests.h"
 
 namespace velmor::commands {
-namespace {
-
-using records::field;
 using records::read_args;
-
-struct PathArgs {
-  std::string path;
-  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
-};
-
-struct PathsArgs {
-  std::vector<std::string> paths;
-  static constexpr auto arg_fields() { return std::tuple{field("paths", &PathsArgs::paths)}; }
-};
-
-struct SkillFileArgs {
-  std::string root_path;
-  std::string relative_path;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("rootPath", &SkillFileArgs::root_path),
-                      field("relativePath", &SkillFileArgs::relative_path)};
-  }
-};
-
-}  // namespace
 
 Result<std::string> inspect_skill_manifest(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<PathArgs>(args);

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "commands/arg_lists.h"
 #include "commands/ipc_request.h"
 #include "fuzz/fuzz_targets.h"
 #include "records/arg_reader.h"
@@ -24,65 +25,16 @@ namespace velmor::fuzz::arg_reader {
 namespace {
 
 using records::CommandArgs;
-using records::field;
-
-// The argument lists the command handlers declare in commands/*.cpp, field for field (same keys,
-// same member types, same order). The cloud lists are the shared ones of cloud_command_args.h.
-struct EndpointArgs {
-  std::string endpoint;
-  static constexpr auto arg_fields() { return std::tuple{field("endpoint", &EndpointArgs::endpoint)}; }
-};
-struct VersionedEndpointArgs {
-  std::string endpoint;
-  std::string expected_version;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("endpoint", &VersionedEndpointArgs::endpoint),
-                      field("expectedVersion", &VersionedEndpointArgs::expected_version)};
-  }
-};
-struct NotificationArgs {
-  std::string title;
-  std::string message;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("title", &NotificationArgs::title),
-                      field("message", &NotificationArgs::message)};
-  }
-};
-struct PathArgs {
-  std::string path;
-  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
-};
-struct ExportArgs {
-  std::string path;
-  std::vector<std::uint8_t> bytes;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("path", &ExportArgs::path), field("bytes", &ExportArgs::bytes)};
-  }
-};
-struct ScanStateArgs {
-  std::map<std::string, int64_t> first_seen;
-  std::vector<std::string> last_scan_paths;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("firstSeen", &ScanStateArgs::first_seen),
-                      field("lastScanPaths", &ScanStateArgs::last_scan_paths)};
-  }
-};
-struct PathsArgs {
-  std::vector<std::string> paths;
-  static constexpr auto arg_fields() { return std::tuple{field("paths", &PathsArgs::paths)}; }
-};
-struct SkillFileArgs {
-  std::string root_path;
-  std::string relative_path;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("rootPath", &SkillFileArgs::root_path),
-                      field("relativePath", &SkillFileArgs::relative_path)};
-  }
-};
-struct TokenArgs {
-  std::string token;
-  static constexpr auto arg_fields() { return std::tuple{field("token", &TokenArgs::token)}; }
-};
+// The command handlers' argument lists.
+using commands::EndpointArgs;
+using commands::ExportArgs;
+using commands::NotificationArgs;
+using commands::PathArgs;
+using commands::PathsArgs;
+using commands::ScanStateArgs;
+using commands::SkillFileArgs;
+using commands::TokenArgs;
+using commands::VersionedEndpointArgs;
 
 // A failure is always "invalid args `{key}` for command `{command}`: ..." for one of the list's keys.
 template <class T>
