@@ -1,6 +1,6 @@
 // The update manifest ("latest.json") and the release description ("release.json") readers, over
-// the same body. Checks that a manifest read has a version, an address and a signature, and that
-// the release body's compact form is stable: rewriting it again changes nothing.
+// the same body. Checks that the version of a manifest read gives a text that reads back the same,
+// and that the release body's compact form is stable: rewriting it again changes nothing.
 #include <string>
 
 #include "app_update/release_fetch.h"
@@ -12,7 +12,13 @@ namespace velmor::fuzz::update_manifest {
 void fuzz_one_input(const uint8_t* data, size_t size) {
   const std::string_view body = as_text(data, size);
   for (std::string_view platform : {"linux-x86_64", "linux-aarch64"}) {
-    (void)app_update::parse_update_manifest(body, platform);
+    const auto release = app_update::parse_update_manifest(body, platform);
+    if (!release) continue;
+    // The version offered is shown and compared in its text form, which reads back the same.
+    const std::string version = release->version.text();
+    const auto again = app_update::parse_semver(version);
+    fuzz_check(again.has_value() && again->text() == version,
+               "an offered version's text does not read back the same");
   }
   if (const auto compact = app_update::release_body_json(body)) {
     const auto again = app_update::release_body_json(*compact);
