@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "agents/detection_context.h"
+#include "commands/arg_lists.h"
 #include "commands/deploy_states.h"
 #include "deploy/library_entity_removal.h"
 #include "library/display_metadata.h"
@@ -15,47 +16,7 @@
 #include "records/json.h"
 
 namespace velmor::commands {
-namespace {
-
-using records::field;
 using records::read_args;
-
-struct LibrarySkillArgs {
-  std::string library_skill_id;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("librarySkillId", &LibrarySkillArgs::library_skill_id)};
-  }
-};
-
-struct DisplayMetadataArgs {
-  std::string library_skill_id;
-  std::optional<std::string> display_name;
-  std::optional<std::string> display_description;
-  std::optional<std::string> display_version;
-  std::optional<std::vector<std::string>> tags;
-  static constexpr auto arg_fields() {
-    using A = DisplayMetadataArgs;
-    return std::tuple{field("librarySkillId", &A::library_skill_id),
-                      field("displayName", &A::display_name),
-                      field("displayDescription", &A::display_description),
-                      field("displayVersion", &A::display_version), field("tags", &A::tags)};
-  }
-};
-
-struct IngestArgs {
-  std::vector<std::string> paths;
-  std::optional<std::map<std::string, std::string>> project_roots;
-  std::optional<records::IngestOverrides> overrides;
-  std::string workspace_id;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("paths", &IngestArgs::paths),
-                      field("projectRoots", &IngestArgs::project_roots),
-                      field("overrides", &IngestArgs::overrides),
-                      field("workspaceId", &IngestArgs::workspace_id)};
-  }
-};
-
-}  // namespace
 
 Result<std::string> remove_from_library(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<LibrarySkillArgs>(args);
