@@ -79,7 +79,9 @@ TEST(LibraryLayoutTest, SpaceRelPath) {
       {"ws1", ".x", ".spaces/ws1/.x"},
       {".x", "s", "非法 workspace_id: .x"},
       {"", "s", "非法 workspace_id: "},
-      {"a/b", "s", ".spaces/a/b/s"},  // "/" is not a segment character the check looks at
+      {"a/b", "s", "非法 workspace_id: a/b"},  // one workspace id never makes two folders
+      {"ws/..", "s", "非法 workspace_id: ws/.."},
+      {"ws", "a/b", "非法 slug: a/b"},
       {"w:1", "s", "非法 workspace_id: w:1"},
       {"..", "s", "非法 workspace_id: .."},
       {"ws", "..", "非法 slug: .."},
