@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "base/io_error.h"
 #include "base/path_compare.h"
@@ -31,8 +33,10 @@ namespace stdfs = std::filesystem;
 using records::LibrarySkillRecord;
 using records::SnapshotPublishResult;
 
-// The library skill already at the source's place in the space with exactly this content.
-Result<std::optional<LibrarySkillRecord>> identical_in_space(db::Connection& connection,
+// The answer when the library skill at the source's place in the space already holds exactly this
+// content; nothing on disk is looked at.
+Result<std::optional<SnapshotPublishResult>> reused_snapshot(db::Connection& connection,
+                                                             const stdfs::path& root,
                                                              std::string_view workspace_id,
                                                              const LibrarySkillRecord& source,
                                                              std::string_view content_hash) {
@@ -40,8 +44,29 @@ Result<std::optional<LibrarySkillRecord>> identical_in_space(db::Connection& con
   if (!rel_path) return std::nullopt;
   auto row = db::library_skill_by_rel_path(connection, *rel_path);
   if (!row) return fail(row.error());
-  if (*row && (*row)->content_hash == content_hash) return std::move(*row);
-  return std::nullopt;
+  if (!*row || (*row)->content_hash != content_hash) return std::nullopt;
+  const LibrarySkillRecord& found = **row;
+  auto place = library_entity_path(root, found.rel_path);
+  if (!place) return fail(place.error());
+  return SnapshotPublishResult{found.id,          found.slug,         found.rel_path,
+                               path_text(*place), found.content_hash, true};
+}
+
+// Copies the manifest's files of `folder` to `rel_path` through the staging folder. The space
+// folders made on the way are remembered in `trail`.
+Result<stdfs::path> place_copy(const SpaceEnv& env, const stdfs::path& root,
+                               const stdfs::path& folder, const records::SkillManifest& manifest,
+                               std::string_view rel_path, fs::FolderTrail& trail) {
+  auto files = skill::read_manifest_files(folder, manifest.files);
+  if (!files) return fail(files.error());
+  auto destination = library_entity_path(root, rel_path);
+  if (!destination) return fail(destination.error());
+  const stdfs::path space_dir = path_parent(*destination).value_or(root);
+  if (auto made = trail.make_dirs(space_dir); !made) {
+    return fail(fmt::format(msg::kCreatePlacementDirFailed, path_text(space_dir),
+                            io_error_text(made.error())));
+  }
+  return place_into_library(root, rel_path, manifest, *files, env.ops);
 }
 
 // The snapshot's row: the source as it reads (display overrides already in the texts, and kept
@@ -84,33 +109,19 @@ Result<SnapshotPublishResult> publish_snapshot_to_space(const SpaceEnv& env,
                             manifest.error().text));
   }
 
-  auto reusable = identical_in_space(env.connection, workspace_id, source, manifest->content_hash);
-  if (!reusable) return fail(reusable.error());
-  if (*reusable) {
-    const LibrarySkillRecord& found = **reusable;
-    auto place = library_entity_path(*root, found.rel_path);
-    if (!place) return fail(place.error());
-    return SnapshotPublishResult{found.id,           found.slug,         found.rel_path,
-                                 path_text(*place), found.content_hash, true};
-  }
+  auto reused = reused_snapshot(env.connection, *root, workspace_id, source,
+                                manifest->content_hash);
+  if (!reused) return fail(reused.error());
+  if (*reused) return std::move(**reused);
 
   const std::string slug =
       safe_dir_name(source.slug, ingest_name_taken(std::string(workspace_id), env.connection,
                                                    *root, env.ops));
   auto rel_path = space_rel_path(workspace_id, slug);
   if (!rel_path) return fail(rel_path.error());
-  auto files = skill::read_manifest_files(*folder, manifest->files);
-  if (!files) return fail(files.error());
-  auto destination = library_entity_path(*root, *rel_path);
-  if (!destination) return fail(destination.error());
   // The space folders made for the copy go again with it when it cannot be kept.
   fs::FolderTrail trail(env.ops);
-  const stdfs::path space_dir = path_parent(*destination).value_or(*root);
-  if (auto made = trail.make_dirs(space_dir); !made) {
-    return fail(fmt::format(msg::kCreatePlacementDirFailed, path_text(space_dir),
-                            io_error_text(made.error())));
-  }
-  auto placed = place_into_library(*root, *rel_path, *manifest, *files, env.ops);
+  auto placed = place_copy(env, *root, *folder, *manifest, *rel_path, trail);
   if (!placed) return fail(placed.error());
 
   const LibrarySkillRecord record = snapshot_record(source, *manifest, slug, *rel_path);

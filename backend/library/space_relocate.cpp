@@ -3,7 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/io_error.h"
@@ -102,7 +106,7 @@ Result<std::vector<Relink>> relink_deployments(const std::vector<DeploymentRecor
   return relinks;
 }
 
-// Records a link that came out as a copy (or as a link again after a copy had been recorded).
+// Records a link that came out as a copy, or a stored fallback reason that no longer holds.
 Result<void> record_relink(db::Connection& connection, const Relink& relink) {
   const DeploymentRecord& stored = *relink.deployment;
   const deploy::LinkDeploymentOutcome& outcome = relink.pending.outcome;
@@ -111,62 +115,85 @@ Result<void> record_relink(db::Connection& connection, const Relink& relink) {
                                  outcome.fallback_reason);
 }
 
-}  // namespace
+// Everything a relocation that passed its checks needs.
+struct Move {
+  records::LibrarySkillRecord skill;
+  std::string rel_path;  // the new one
+  stdfs::path root;
+  stdfs::path source;
+  stdfs::path target;
+  std::vector<DeploymentRecord> deployments;
+};
 
-Result<records::SpaceRelocateResult> relocate_entity_to_space(const SpaceEnv& env,
-                                                              std::string_view library_skill_id,
-                                                              std::string_view workspace_id) {
+// The checks, before anything changes. Fills `result`; no move when the skill is already in
+// place.
+Result<std::optional<Move>> plan_move(const SpaceEnv& env, std::string_view library_skill_id,
+                                      std::string_view workspace_id,
+                                      records::SpaceRelocateResult& result) {
   auto row = db::library_skill_by_id(env.connection, library_skill_id);
   if (!row) return fail(row.error());
   if (!*row) return fail(std::string(msg::kRelocateEntityMissing));
-  const records::LibrarySkillRecord& skill = **row;
+  Move move;
+  move.skill = std::move(**row);
   auto root = canonical_space_root(env.library_root, env.ops);
   if (!root) return fail(root.error());
-  auto rel_path = space_rel_path(workspace_id, skill.slug);
+  move.root = std::move(*root);
+  auto rel_path = space_rel_path(workspace_id, move.skill.slug);
   if (!rel_path) return fail(rel_path.error());
-  auto target = library_entity_path(*root, *rel_path);
+  move.rel_path = std::move(*rel_path);
+  auto target = library_entity_path(move.root, move.rel_path);
   if (!target) return fail(target.error());
-  records::SpaceRelocateResult result{{skill.id, skill.slug, *rel_path, path_text(*target)}};
-  if (*rel_path == skill.rel_path) {
+  move.target = std::move(*target);
+  result.place = {move.skill.id, move.skill.slug, move.rel_path, path_text(move.target)};
+  if (move.rel_path == move.skill.rel_path) {
     result.already_in_place = true;
-    return result;
+    return std::nullopt;
   }
 
-  auto source = library_entity_path(*root, skill.rel_path);
+  auto source = library_entity_path(move.root, move.skill.rel_path);
   if (!source) return fail(source.error());
-  if (auto present = require_entity_folder(*source, env.ops); !present) return fail(present.error());
-  const auto move_failed = [&](std::string_view cause) {
-    return fail(fmt::format(msg::kRelocateMoveFailed, skill.rel_path, cause));
-  };
-  const auto row_failed = [&](const Error& error) {
-    return fail(fmt::format(msg::kRelocateRowFailed, skill.rel_path, error.text));
-  };
-  if (auto free = require_free_target(*target, env.ops); !free) {
+  move.source = std::move(*source);
+  if (auto present = require_entity_folder(move.source, env.ops); !present) {
+    return fail(present.error());
+  }
+  if (auto free = require_free_target(move.target, env.ops); !free) {
     if (free.error().kind == ErrorKind::AlreadyExists) return fail(free.error());
-    return move_failed(free.error().text);
+    return fail(fmt::format(msg::kRelocateMoveFailed, move.skill.rel_path, free.error().text));
   }
   // Read before anything moves, so that a database failure here changes nothing.
-  auto deployments = db::deployments_of_skill(env.connection, skill.id);
+  auto deployments = db::deployments_of_skill(env.connection, move.skill.id);
   if (!deployments) return fail(deployments.error());
+  move.deployments = std::move(*deployments);
+  return move;
+}
 
-  // Dropped in reverse order on a failure: the links go back, the rows roll back, the folder
-  // moves back, and the space folders made for it go again.
+// Moves the folder, rewrites the rows and re-creates the links; returns how many links were
+// re-created. On a failure the guards, dropped in reverse order, put the links back, roll the
+// rows back, move the folder back and take away the space folders made for it.
+Result<uint64_t> carry_out(const SpaceEnv& env, const Move& move) {
+  const auto move_failed = [&](std::string_view cause) {
+    return fail(fmt::format(msg::kRelocateMoveFailed, move.skill.rel_path, cause));
+  };
+  const auto row_failed = [&](const Error& error) {
+    return fail(fmt::format(msg::kRelocateRowFailed, move.skill.rel_path, error.text));
+  };
   fs::FolderTrail trail(env.ops);
-  const stdfs::path space_dir = path_parent(*target).value_or(*root);
+  const stdfs::path space_dir = path_parent(move.target).value_or(move.root);
   if (auto made = trail.make_dirs(space_dir); !made) {
     return move_failed(fmt::format(fs::msg::kCreateDirFailed, path_text(space_dir),
                                    io_error_text(made.error())));
   }
-  if (auto moved = fs::move_dir_by_copy(*source, *target, env.ops); !moved) {
+  if (auto moved = fs::move_dir_by_copy(move.source, move.target, env.ops); !moved) {
     return move_failed(moved.error().text);
   }
-  MovedFolder moved(*source, *target, env.ops);
+  MovedFolder moved(move.source, move.target, env.ops);
   auto transaction = db::Transaction::begin(env.connection);
   if (!transaction) return row_failed(transaction.error());
-  if (auto set = db::set_library_skill_rel_path(env.connection, skill.id, *rel_path); !set) {
+  if (auto set = db::set_library_skill_rel_path(env.connection, move.skill.id, move.rel_path);
+      !set) {
     return row_failed(set.error());
   }
-  auto relinks = relink_deployments(*deployments, *target, env);
+  auto relinks = relink_deployments(move.deployments, move.target, env);
   if (!relinks) return move_failed(relinks.error().text);
   for (const Relink& relink : *relinks) {
     if (auto recorded = record_relink(env.connection, relink); !recorded) {
@@ -178,10 +205,26 @@ Result<records::SpaceRelocateResult> relocate_entity_to_space(const SpaceEnv& en
   trail.keep();
   moved.keep();
   for (Relink& relink : *relinks) relink.pending.swap.commit();
-  result.relinked = relinks->size();
-  db::audit_library_skill(
-      env.connection, db::audit_operations::kRelocateEntity, skill.id,
-      nlohmann::json{{"from", skill.rel_path}, {"relinked", result.relinked}, {"to", *rel_path}});
+  return relinks->size();
+}
+
+}  // namespace
+
+Result<records::SpaceRelocateResult> relocate_entity_to_space(const SpaceEnv& env,
+                                                              std::string_view library_skill_id,
+                                                              std::string_view workspace_id) {
+  records::SpaceRelocateResult result;
+  auto move = plan_move(env, library_skill_id, workspace_id, result);
+  if (!move) return fail(move.error());
+  if (!*move) return result;
+  auto relinked = carry_out(env, **move);
+  if (!relinked) return fail(relinked.error());
+  result.relinked = *relinked;
+  db::audit_library_skill(env.connection, db::audit_operations::kRelocateEntity,
+                          result.place.library_skill_id,
+                          nlohmann::json{{"from", (*move)->skill.rel_path},
+                                         {"relinked", result.relinked},
+                                         {"to", result.place.rel_path}});
   return result;
 }
 

@@ -230,6 +230,30 @@ TEST(SpaceRelocateTest, ARowWriteFailurePutsEverythingBack) {
   }
 }
 
+TEST(SpaceRelocateTest, ALinkThatCannotBeReplacedPutsTheOnesBeforeItBack) {
+  SpaceWorld w;
+  const std::string id = w.add_skill("demo");
+  std::vector<stdfs::path> targets;
+  for (const char* agent : {"a1", "a2", "a3", "a4"}) {
+    targets.push_back(w.home() / agent / "skills" / "demo");
+    w.link_deployment(id, targets.back());
+  }
+  const TreeSnapshot before = w.home_snapshot();
+  const auto rows_before = w.all_rows();
+  FaultyFileOps ops;
+  ops.fail_when([&](const velmor::testing::FileCall& call) -> std::optional<int> {
+    if (call.op.starts_with("rename") && call.path == targets[2]) return EACCES;
+    return std::nullopt;
+  });
+
+  auto moved = relocate(w, id, "ws1", ops);
+  ASSERT_FALSE(moved);
+  EXPECT_TRUE(moved.error().text.starts_with("迁移 demo 失败: ")) << moved.error().text;
+  EXPECT_TRUE(ops.fired());
+  EXPECT_EQ(w.home_snapshot(), before);
+  EXPECT_EQ(w.all_rows(), rows_before);
+}
+
 // Whichever file operation fails, the relocation either completes or leaves the folders, the
 // links and the rows exactly as they were.
 TEST(SpaceRelocateFaultTest, AFailureAtAnyCallLeavesEverythingAsItWas) {
