@@ -6,9 +6,9 @@
 #include "db/db.h"
 #include "db/db_test_support.h"
 #include "db/deployment_rows.h"
+#include "db/library_skill_rows.h"
 #include "db/rows_fixture.h"
-#include "records/rfc3339.h"
-#include "skill/manifest.h"
+#include "library/record_from_folder.h"
 #include "support/fixture_tree.h"
 #include "support/headless_process.h"
 #include "support/temp_home.h"
@@ -44,15 +44,13 @@ class SpaceCommandsTest : public ::testing::Test {
     env["PATH"] = (home.root() / "no-programs").string();
     host.emplace(env);
   }
-  void add_skill(const std::string& id, const std::string& rel_path) {
-    const stdfs::path folder = library / rel_path;
-    write_file(folder / "SKILL.md", "---\nname: " + id + "\n---\n");
-    auto manifest = skill::build_skill_manifest(folder);
-    ASSERT_TRUE(manifest);
-    auto inserted = connection->execute(
-        "INSERT INTO library_skills (id, slug, rel_path, title, content_hash, manifest_json, "
-        "created_at, updated_at) VALUES (?1, ?2, ?2, ?1, ?3, '{}', ?4, ?4)",
-        id, rel_path, manifest->content_hash, records::now_rfc3339());
+  // A skill folder directly in the library with its record under a readable id.
+  void add_skill(const std::string& id, const std::string& name) {
+    write_file(library / name / "SKILL.md", "---\nname: " + id + "\n---\n");
+    auto built = library::build_library_skill_record(library / name, name, name);
+    ASSERT_TRUE(built) << built.error().text;
+    built->record.id = id;
+    auto inserted = db::insert_library_skill(*connection, built->record);
     ASSERT_TRUE(inserted) << inserted.error().text;
   }
   void attribute(const std::string& id, const std::string& owner, const std::string& workspace) {

@@ -142,7 +142,7 @@ TEST(SnapshotPublishRefusalTest, FailuresLeaveNothingBehind) {
     const char* workspace;
     bool unknown_source;
     void (*arrange)(testing::SpaceWorld&);
-    std::string want;  // "{source}" stands for the source folder under the resolved root
+    const char* want;  // "{root}" stands for the resolved library root
   } cases[] = {
       {"empty workspace id", "", false, nullptr, "目标空间标识不能为空"},
       {"empty workspace id of an unknown source", "", true, nullptr, "目标空间标识不能为空"},
@@ -152,7 +152,7 @@ TEST(SnapshotPublishRefusalTest, FailuresLeaveNothingBehind) {
       {"workspace id ..", "..", false, nullptr, "非法 workspace_id: .."},
       {"source folder deleted outside", "team-1", false,
        [](testing::SpaceWorld& w) { stdfs::remove_all(w.root() / "demo"); },
-       "读取来源实体失败 {source}: "},
+       "读取来源实体失败 {root}/demo: "},
       {"row refused", "team-1", false,
        [](testing::SpaceWorld& w) { w.refuse("INSERT", "library_skills"); },
        "快照发布落库失败，已清理副本: refused by test"},
@@ -168,12 +168,10 @@ TEST(SnapshotPublishRefusalTest, FailuresLeaveNothingBehind) {
     auto published = publish_snapshot_to_space(w.env(), c.unknown_source ? "missing" : id,
                                                c.workspace);
     ASSERT_FALSE(published);
-    std::string want = c.want;
-    if (auto at = want.find("{source}"); at != std::string::npos) {
-      want.replace(at, 8, (w.real_root() / "demo").string());
-      EXPECT_TRUE(published.error().text.starts_with(want)) << published.error().text;
-    } else {
-      EXPECT_EQ(published.error().text, want);
+    // The manifest builder's own text (with the system's cause) follows a source failure.
+    EXPECT_TRUE(published.error().text.starts_with(w.rooted(c.want))) << published.error().text;
+    if (!std::string_view(c.want).ends_with(": ")) {
+      EXPECT_EQ(published.error().text, c.want);
     }
     EXPECT_EQ(w.home_snapshot(), before);
     EXPECT_EQ(w.all_rows(), rows_before);

@@ -150,7 +150,7 @@ TEST(SpaceForkTest, RefusalsChangeNothing) {
     const char* rel_path;
     const char* workspace;
     void (*arrange)(SpaceWorld&, const std::string& id);
-    std::string want;  // "{target}" stands for the target folder under the resolved root
+    const char* want;  // "{root}" stands for the resolved library root
   } cases[] = {
       {"workspace id with a slash", "demo", "a/b", nullptr, "非法 workspace_id: a/b"},
       {"workspace id ..", "demo", "..", nullptr, "非法 workspace_id: .."},
@@ -159,12 +159,12 @@ TEST(SpaceForkTest, RefusalsChangeNothing) {
        [](SpaceWorld& w, const std::string&) {
          write_file(w.root() / ".spaces/ws1/demo/SKILL.md", "x");
        },
-       "目标空间已有同名实体: {target}"},
+       "目标空间已有同名实体: {root}/.spaces/ws1/demo"},
       {"target holds a dangling link", "demo", "ws1",
        [](SpaceWorld& w, const std::string&) {
          make_link(w.home() / "nowhere", w.root() / ".spaces/ws1/demo");
        },
-       "目标空间已有同名实体: {target}"},
+       "目标空间已有同名实体: {root}/.spaces/ws1/demo"},
       {"folder deleted outside", "demo", "ws1",
        [](SpaceWorld& w, const std::string&) { stdfs::remove_all(w.root() / "demo"); },
        "源实体不存在（可能已被外部删除，交由级联清理处理）"},
@@ -175,13 +175,13 @@ TEST(SpaceForkTest, RefusalsChangeNothing) {
          w.attribute(id, "owner-1", "ws1");
          w.attribute(id, "owner-2", "ws2");
        },
-       "目标空间已有同名实体: {target}"},
+       "目标空间已有同名实体: {root}/.spaces/ws1/demo"},
       {"source at the place, its fallback space occupied", ".spaces/ws1/demo", "ws1",
        [](SpaceWorld& w, const std::string& id) {
          w.attribute(id, "owner-1", "ws2");
          write_file(w.root() / ".spaces/ws2/demo/SKILL.md", "x");
        },
-       "目标空间已有同名实体: {fallback}"},
+       "目标空间已有同名实体: {root}/.spaces/ws2/demo"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,14 +193,7 @@ TEST(SpaceForkTest, RefusalsChangeNothing) {
 
     auto forked = fork(w, id, c.workspace);
     ASSERT_FALSE(forked);
-    std::string want = c.want;
-    if (auto at = want.find("{target}"); at != std::string::npos) {
-      want.replace(at, 8, (w.real_root() / ".spaces/ws1/demo").string());
-    }
-    if (auto at = want.find("{fallback}"); at != std::string::npos) {
-      want.replace(at, 10, (w.real_root() / ".spaces/ws2/demo").string());
-    }
-    EXPECT_EQ(forked.error().text, want);
+    EXPECT_EQ(forked.error().text, w.rooted(c.want));
     EXPECT_EQ(w.home_snapshot(), before);
     EXPECT_EQ(w.all_rows(), rows_before);
   }

@@ -134,7 +134,7 @@ TEST(SpaceRelocateTest, RefusalsChangeNothing) {
     const char* name;
     const char* workspace;
     void (*arrange)(SpaceWorld&);
-    std::string want;  // "{target}" stands for the target folder
+    const char* want;  // "{root}" stands for the resolved library root
   } cases[] = {
       {"workspace id with a slash", "a/b", nullptr, "非法 workspace_id: a/b"},
       {"workspace id climbing up", "ws/..", nullptr, "非法 workspace_id: ws/.."},
@@ -145,13 +145,13 @@ TEST(SpaceRelocateTest, RefusalsChangeNothing) {
       {"workspace id with a backslash", "a\\b", nullptr, "非法 workspace_id: a\\b"},
       {"target holds a folder", "ws1",
        [](SpaceWorld& w) { write_file(w.root() / ".spaces/ws1/demo/SKILL.md", "other"); },
-       "目标空间已有同名实体: {target}"},
+       "目标空间已有同名实体: {root}/.spaces/ws1/demo"},
       {"target holds a file", "ws1",
        [](SpaceWorld& w) { write_file(w.root() / ".spaces/ws1/demo", "a file"); },
-       "目标空间已有同名实体: {target}"},
+       "目标空间已有同名实体: {root}/.spaces/ws1/demo"},
       {"target holds a dangling link", "ws1",
        [](SpaceWorld& w) { make_link(w.home() / "nowhere", w.root() / ".spaces/ws1/demo"); },
-       "目标空间已有同名实体: {target}"},
+       "目标空间已有同名实体: {root}/.spaces/ws1/demo"},
       {"folder deleted outside", "ws1",
        [](SpaceWorld& w) { stdfs::remove_all(w.root() / "demo"); },
        "源实体不存在（可能已被外部删除，交由级联清理处理）"},
@@ -167,11 +167,7 @@ TEST(SpaceRelocateTest, RefusalsChangeNothing) {
 
     auto moved = relocate(w, id, c.workspace);
     ASSERT_FALSE(moved);
-    std::string want = c.want;
-    if (auto at = want.find("{target}"); at != std::string::npos) {
-      want.replace(at, 8, (w.real_root() / ".spaces/ws1/demo").string());
-    }
-    EXPECT_EQ(moved.error().text, want);
+    EXPECT_EQ(moved.error().text, w.rooted(c.want));
     EXPECT_EQ(w.home_snapshot(), before);
     EXPECT_EQ(w.all_rows(), rows_before);
   }

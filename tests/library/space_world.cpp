@@ -17,6 +17,16 @@ namespace stdfs = std::filesystem;
 
 stdfs::path SpaceWorld::real_root() const { return stdfs::canonical(root()); }
 
+std::string SpaceWorld::rooted(std::string_view text) const {
+  std::string out(text);
+  const std::string root_text = real_root().string();
+  for (size_t at = out.find("{root}"); at != std::string::npos;
+       at = out.find("{root}", at + root_text.size())) {
+    out.replace(at, 6, root_text);
+  }
+  return out;
+}
+
 SpaceEnv SpaceWorld::env(platform::FileOps& ops, platform::LinkOps& links) {
   return SpaceEnv{db(), root(), links, ops};
 }

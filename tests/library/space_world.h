@@ -20,6 +20,8 @@ class SpaceWorld : public LibraryWorld {
  public:
   // The library root as the system resolves it (all paths the operations report are built on it).
   std::filesystem::path real_root() const;
+  // `text` with every "{root}" replaced by the text of real_root().
+  std::string rooted(std::string_view text) const;
   SpaceEnv env(platform::FileOps& ops = platform::system_file_ops(),
                platform::LinkOps& links = platform::system_link_ops());
 
