@@ -106,7 +106,8 @@ inline constexpr std::string_view kForkRowFailed = "分家建记录失败，已�
 inline constexpr std::string_view kMigrationRelocateFailed = "{}：{}";
 inline constexpr std::string_view kMigrationKeptFlat =
     "{}：归属跨多个空间（共 {} 条指针），保持平铺待手动收敛";
-inline constexpr std::string_view kMigrationSummary = "moved={} relinked={} kept_flat={} degraded={}";
+inline constexpr std::string_view kMigrationSummary =
+    "moved={} relinked={} kept_flat={} degraded={}";
 
 // Publishing a snapshot of a library skill into a space folder.
 inline constexpr std::string_view kSnapshotWorkspaceEmpty = "目标空间标识不能为空";

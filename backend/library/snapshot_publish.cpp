@@ -105,18 +105,17 @@ Result<SnapshotPublishResult> publish_snapshot_to_space(const SpaceEnv& env,
   if (!folder) return fail(folder.error());
   auto manifest = skill::build_skill_manifest(*folder);
   if (!manifest) {
-    return fail(fmt::format(msg::kSnapshotSourceUnreadable, path_text(*folder),
-                            manifest.error().text));
+    return fail(
+        fmt::format(msg::kSnapshotSourceUnreadable, path_text(*folder), manifest.error().text));
   }
 
-  auto reused = reused_snapshot(env.connection, *root, workspace_id, source,
-                                manifest->content_hash);
+  auto reused =
+      reused_snapshot(env.connection, *root, workspace_id, source, manifest->content_hash);
   if (!reused) return fail(reused.error());
   if (*reused) return std::move(**reused);
 
-  const std::string slug =
-      safe_dir_name(source.slug, ingest_name_taken(std::string(workspace_id), env.connection,
-                                                   *root, env.ops));
+  const std::string slug = safe_dir_name(
+      source.slug, ingest_name_taken(std::string(workspace_id), env.connection, *root, env.ops));
   auto rel_path = space_rel_path(workspace_id, slug);
   if (!rel_path) return fail(rel_path.error());
   // The space folders made for the copy go again with it when it cannot be kept.

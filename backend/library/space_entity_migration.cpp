@@ -27,9 +27,8 @@ Result<void> migrate_one(const SpaceEnv& env, const records::LibrarySkillRecord&
                          std::string_view owner_user_id, SpaceMigrationReport& report) {
   auto attributions = db::attributions_of_skill(env.connection, skill.id);
   if (!attributions) return fail(attributions.error());
-  const auto mine = std::find_if(attributions->begin(), attributions->end(), [&](const auto& a) {
-    return a.owner_user_id == owner_user_id;
-  });
+  const auto mine = std::find_if(attributions->begin(), attributions->end(),
+                                 [&](const auto& a) { return a.owner_user_id == owner_user_id; });
   if (mine == attributions->end()) {
     ++report.kept_flat;
     return {};
@@ -37,8 +36,9 @@ Result<void> migrate_one(const SpaceEnv& env, const records::LibrarySkillRecord&
   // Every owner's attribution counts: a skill another account has in a second workspace would
   // lose its place there if it moved.
   const std::string& workspace = mine->workspace_id;
-  const bool one_workspace = std::all_of(attributions->begin(), attributions->end(),
-                                         [&](const auto& a) { return a.workspace_id == workspace; });
+  const bool one_workspace =
+      std::all_of(attributions->begin(), attributions->end(),
+                  [&](const auto& a) { return a.workspace_id == workspace; });
   if (!one_workspace) {
     report.degraded.push_back(
         fmt::format(msg::kMigrationKeptFlat, skill.rel_path, attributions->size()));

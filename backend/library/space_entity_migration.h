@@ -18,8 +18,8 @@ struct SpaceMigrationReport {
   // to several workspaces, or its relocation failed).
   std::vector<std::string> degraded;
   uint64_t moved = 0;
-  uint64_t relinked = 0;            // summed over the relocations
-  uint64_t kept_flat = 0;           // flat skills the user has in no workspace
+  uint64_t relinked = 0;   // summed over the relocations
+  uint64_t kept_flat = 0;  // flat skills the user has in no workspace
   uint64_t link_backs_removed = 0;
 };
 

@@ -54,8 +54,8 @@ Result<void> copy_into_place(const stdfs::path& source, const stdfs::path& targe
                              platform::FileOps& ops) {
   const stdfs::path staging = library_staging_dir(root);
   if (auto made = fs::make_dirs(staging, ops); !made) {
-    return fail(fmt::format(msg::kCreateStagingDirFailed, path_text(staging),
-                            io_error_text(made.error())));
+    return fail(
+        fmt::format(msg::kCreateStagingDirFailed, path_text(staging), io_error_text(made.error())));
   }
   const stdfs::path staged = staging / uuid_text();
   if (auto copied = fs::copy_dir_recursive(source, staged, ops); !copied) {
@@ -65,8 +65,8 @@ Result<void> copy_into_place(const stdfs::path& source, const stdfs::path& targe
   const stdfs::path space_dir = path_parent(target).value_or(root);
   if (auto made = trail.make_dirs(space_dir); !made) {
     fs::remove_path_best_effort(staged, ops);
-    return fail(fmt::format(fs::msg::kCreateDirFailed, path_text(space_dir),
-                            io_error_text(made.error())));
+    return fail(
+        fmt::format(fs::msg::kCreateDirFailed, path_text(space_dir), io_error_text(made.error())));
   }
   if (auto placed = ops.rename_noreplace(staged, target); !placed) {
     fs::remove_path_best_effort(staged, ops);
@@ -105,7 +105,8 @@ Result<records::SpaceForkResult> fork_entity_to_space(const SpaceEnv& env,
   }
   auto source = library_entity_path(*root, skill.rel_path);
   if (!source) return fail(source.error());
-  if (auto present = require_entity_folder(*source, env.ops); !present) return fail(present.error());
+  if (auto present = require_entity_folder(*source, env.ops); !present)
+    return fail(present.error());
   fs::FolderTrail trail(env.ops);
   if (auto copied = copy_into_place(*source, *target, *root, trail, env.ops); !copied) {
     return copy_failed(copied.error().text);
@@ -113,9 +114,8 @@ Result<records::SpaceForkResult> fork_entity_to_space(const SpaceEnv& env,
 
   const std::string id = uuid_text();
   const FrontMatterIcon icon = front_matter_icon(skill.icon);
-  if (auto inserted = db::fork_library_skill_row(env.connection, id, skill.id, *rel_path,
-                                                 icon.icon, icon.icon_source,
-                                                 records::now_rfc3339());
+  if (auto inserted = db::fork_library_skill_row(env.connection, id, skill.id, *rel_path, icon.icon,
+                                                 icon.icon_source, records::now_rfc3339());
       !inserted) {
     fs::remove_path_best_effort(*target, env.ops);
     return fail(fmt::format(msg::kForkRowFailed, inserted.error().text));

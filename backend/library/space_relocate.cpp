@@ -97,9 +97,9 @@ Result<std::vector<Relink>> relink_deployments(const std::vector<DeploymentRecor
     auto place = relink_place(deployment, folder, env.ops);
     if (!place) return fail(place.error());
     if (!*place) continue;
-    auto pending = deploy::begin_link_deployment(folder, (*place)->first, (*place)->second, true,
-                                                 deploy::ReplacePolicy::ExistingLink, env.links,
-                                                 env.ops);
+    auto pending =
+        deploy::begin_link_deployment(folder, (*place)->first, (*place)->second, true,
+                                      deploy::ReplacePolicy::ExistingLink, env.links, env.ops);
     if (!pending) return fail(pending.error());
     relinks.push_back(Relink{&deployment, std::move(*pending)});
   }
@@ -180,8 +180,8 @@ Result<uint64_t> carry_out(const SpaceEnv& env, const Move& move) {
   fs::FolderTrail trail(env.ops);
   const stdfs::path space_dir = path_parent(move.target).value_or(move.root);
   if (auto made = trail.make_dirs(space_dir); !made) {
-    return move_failed(fmt::format(fs::msg::kCreateDirFailed, path_text(space_dir),
-                                   io_error_text(made.error())));
+    return move_failed(
+        fmt::format(fs::msg::kCreateDirFailed, path_text(space_dir), io_error_text(made.error())));
   }
   if (auto moved = fs::move_dir_by_copy(move.source, move.target, env.ops); !moved) {
     return move_failed(moved.error().text);

@@ -81,7 +81,8 @@ TEST_F(SpaceCommandsTest, RelocatesThenFindsTheSkillInPlaceThenForksIt) {
   const json args = {{"librarySkillId", "s1"}, {"workspaceId", "ws1"}};
   EXPECT_EQ(host->call("relocate_library_skill_to_space", args)["ok"],
             json::parse(R"({"librarySkillId":"s1","slug":"demo","relPath":".spaces/ws1/demo",
-                "libraryPath":")" + place + R"(","relinked":1,"alreadyInPlace":false})"));
+                "libraryPath":")" +
+                        place + R"(","relinked":1,"alreadyInPlace":false})"));
   EXPECT_EQ(stdfs::read_symlink(skills / "demo").string(), place);
   EXPECT_FALSE(stdfs::exists(library / "demo"));
   EXPECT_EQ(sql("SELECT rel_path FROM library_skills WHERE id = 's1'"), ".spaces/ws1/demo");
@@ -98,7 +99,8 @@ TEST_F(SpaceCommandsTest, RelocatesThenFindsTheSkillInPlaceThenForksIt) {
   const std::string fork_id = forked["librarySkillId"];
   EXPECT_EQ(sql("SELECT rel_path FROM library_skills WHERE id = '" + fork_id + "'"),
             ".spaces/ws9/demo");
-  EXPECT_EQ(snapshot_tree(library / ".spaces/ws9/demo"), snapshot_tree(library / ".spaces/ws1/demo"));
+  EXPECT_EQ(snapshot_tree(library / ".spaces/ws9/demo"),
+            snapshot_tree(library / ".spaces/ws1/demo"));
   EXPECT_EQ(sql("SELECT group_concat(operation, ',') FROM (SELECT operation FROM "
                 "local_audit_events ORDER BY rowid)"),
             "library_relocate_entity,library_fork_entity");
@@ -130,22 +132,37 @@ TEST_F(SpaceCommandsTest, RefusalsAndArgumentFailuresChangeNothing) {
     json args;
     std::string want;
   } const cases[] = {
-      {"relocate unknown skill", "relocate_library_skill_to_space",
-       {{"librarySkillId", "nope"}, {"workspaceId", "ws1"}}, "待迁移的库实体不存在"},
-      {"fork unknown skill", "fork_library_skill_to_space",
-       {{"librarySkillId", "nope"}, {"workspaceId", "ws1"}}, "待分家的库实体不存在"},
-      {"relocate into two folders", "relocate_library_skill_to_space",
-       {{"librarySkillId", "s1"}, {"workspaceId", "ws/1"}}, "非法 workspace_id: ws/1"},
-      {"fork upwards", "fork_library_skill_to_space",
-       {{"librarySkillId", "s1"}, {"workspaceId", ".."}}, "非法 workspace_id: .."},
-      {"relocate onto an occupied place", "relocate_library_skill_to_space",
-       {{"librarySkillId", "s1"}, {"workspaceId", "ws2"}}, "目标空间已有同名实体: " + occupied},
-      {"fork onto an occupied place", "fork_library_skill_to_space",
-       {{"librarySkillId", "s1"}, {"workspaceId", "ws2"}}, "目标空间已有同名实体: " + occupied},
-      {"workspace missing", "relocate_library_skill_to_space", {{"librarySkillId", "s1"}},
+      {"relocate unknown skill",
+       "relocate_library_skill_to_space",
+       {{"librarySkillId", "nope"}, {"workspaceId", "ws1"}},
+       "待迁移的库实体不存在"},
+      {"fork unknown skill",
+       "fork_library_skill_to_space",
+       {{"librarySkillId", "nope"}, {"workspaceId", "ws1"}},
+       "待分家的库实体不存在"},
+      {"relocate into two folders",
+       "relocate_library_skill_to_space",
+       {{"librarySkillId", "s1"}, {"workspaceId", "ws/1"}},
+       "非法 workspace_id: ws/1"},
+      {"fork upwards",
+       "fork_library_skill_to_space",
+       {{"librarySkillId", "s1"}, {"workspaceId", ".."}},
+       "非法 workspace_id: .."},
+      {"relocate onto an occupied place",
+       "relocate_library_skill_to_space",
+       {{"librarySkillId", "s1"}, {"workspaceId", "ws2"}},
+       "目标空间已有同名实体: " + occupied},
+      {"fork onto an occupied place",
+       "fork_library_skill_to_space",
+       {{"librarySkillId", "s1"}, {"workspaceId", "ws2"}},
+       "目标空间已有同名实体: " + occupied},
+      {"workspace missing",
+       "relocate_library_skill_to_space",
+       {{"librarySkillId", "s1"}},
        "invalid args `workspaceId` for command `relocate_library_skill_to_space`: command "
        "relocate_library_skill_to_space missing required key workspaceId"},
-      {"skill id not a text", "fork_library_skill_to_space",
+      {"skill id not a text",
+       "fork_library_skill_to_space",
        {{"librarySkillId", 5}, {"workspaceId", "ws1"}},
        "invalid args `librarySkillId` for command `fork_library_skill_to_space`: invalid type: "
        "integer `5`, expected a string"},

@@ -32,16 +32,16 @@ class SnapshotPublishTest : public SpaceTest {
 };
 
 TEST_F(SnapshotPublishTest, CopiesTheSourceAsANewSkillWithItsDisplayValues) {
-  const std::string id = add_skill("demo", "---\nname: Old\nversion: 1.0.0\n---\nbody\n",
-                                   {{"bin/tool", "run"}});
+  const std::string id =
+      add_skill("demo", "---\nname: Old\nversion: 1.0.0\n---\nbody\n", {{"bin/tool", "run"}});
   ASSERT_TRUE(db().execute(
       "UPDATE library_skills SET display_name = 'New', display_version = '2.0.0', icon = 'rocket', "
       "icon_blob_ref = 'blob:1', icon_source = 'custom' WHERE id = ?1",
       id));
-  ASSERT_TRUE(db().execute(
-      "INSERT INTO library_skill_tags (library_skill_id, tag_slug, slot) VALUES "
-      "(?1, 'ai-agent', 1), (?1, 'agent-framework', 2)",
-      id));
+  ASSERT_TRUE(
+      db().execute("INSERT INTO library_skill_tags (library_skill_id, tag_slug, slot) VALUES "
+                   "(?1, 'ai-agent', 1), (?1, 'agent-framework', 2)",
+                   id));
   link_deployment(id, claude_skills() / "demo");
   attribute(id, "me", "personal");
   const auto source_rows = all_rows();
@@ -70,7 +70,8 @@ TEST_F(SnapshotPublishTest, CopiesTheSourceAsANewSkillWithItsDisplayValues) {
   ASSERT_TRUE(manifest) << manifest.error().text;
   EXPECT_EQ(manifest->root_path, real_root().string() + "/demo");
   EXPECT_EQ(sql("SELECT group_concat(tag_slug, ',') FROM (SELECT tag_slug FROM library_skill_tags "
-                "WHERE library_skill_id = '" + new_id + "' ORDER BY slot)"),
+                "WHERE library_skill_id = '" +
+                new_id + "' ORDER BY slot)"),
             "ai-agent,agent-framework");
   EXPECT_EQ(sql("SELECT COUNT(*) FROM skill_deployments WHERE library_skill_id = '" + new_id + "'"),
             "0");
@@ -165,8 +166,8 @@ TEST(SnapshotPublishRefusalTest, FailuresLeaveNothingBehind) {
     const TreeSnapshot before = w.home_snapshot();
     const auto rows_before = w.all_rows();
 
-    auto published = publish_snapshot_to_space(w.env(), c.unknown_source ? "missing" : id,
-                                               c.workspace);
+    auto published =
+        publish_snapshot_to_space(w.env(), c.unknown_source ? "missing" : id, c.workspace);
     ASSERT_FALSE(published);
     // The manifest builder's own text (with the system's cause) follows a source failure.
     EXPECT_TRUE(published.error().text.starts_with(w.rooted(c.want))) << published.error().text;

@@ -35,9 +35,13 @@ TEST_F(SpaceEntityMigrationTest, EachSkillIsMovedKeptFlatOrLeftAlone) {
     const char* want_rel_path;
   } cases[] = {
       {"flat, mine in one workspace", "mine", {{"me", "ws1"}}, ".spaces/ws1/mine"},
-      {"flat, mine and another's in the same workspace", "shared", {{"me", "ws1"}, {"you", "ws1"}},
+      {"flat, mine and another's in the same workspace",
+       "shared",
+       {{"me", "ws1"}, {"you", "ws1"}},
        ".spaces/ws1/shared"},
-      {"flat, mine and another's in two workspaces", "split", {{"me", "ws1"}, {"you", "ws2"}},
+      {"flat, mine and another's in two workspaces",
+       "split",
+       {{"me", "ws1"}, {"you", "ws2"}},
        "split"},
       {"flat, another's only", "theirs", {{"you", "ws1"}}, "theirs"},
       {"flat, no attribution", "local", {}, "local"},

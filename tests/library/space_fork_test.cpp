@@ -45,9 +45,10 @@ TEST(SpaceForkTest, CopiesIntoTheSpaceAsAFreshSkillAndLeavesTheSourceAlone) {
       "UPDATE library_skills SET display_name = 'Shown', display_description = 'About', "
       "display_version = '2.0.0' WHERE id = ?1",
       id));
-  ASSERT_TRUE(w.db().execute(
-      "INSERT INTO library_skill_tags (library_skill_id, tag_slug, slot) VALUES (?1, 'ai-agent', 1)",
-      id));
+  ASSERT_TRUE(
+      w.db().execute("INSERT INTO library_skill_tags (library_skill_id, tag_slug, slot) VALUES "
+                     "(?1, 'ai-agent', 1)",
+                     id));
   const TreeSnapshot source_tree = snapshot_tree(w.root() / "demo");
   const std::string source_row = sql(w, "SELECT * FROM library_skills WHERE id = '" + id + "'");
 
@@ -64,9 +65,7 @@ TEST(SpaceForkTest, CopiesIntoTheSpaceAsAFreshSkillAndLeavesTheSourceAlone) {
   EXPECT_EQ(sql(w, "SELECT * FROM library_skills WHERE id = '" + id + "'"), source_row);
 
   const std::string new_id = forked->library_skill_id;
-  const auto column = [&](const char* name) {
-    return w.skill_column(".spaces/ws1/demo", name);
-  };
+  const auto column = [&](const char* name) { return w.skill_column(".spaces/ws1/demo", name); };
   EXPECT_EQ(column("id"), new_id);
   EXPECT_EQ(column("title"), "Demo");
   EXPECT_EQ(column("version"), "1.0.0");
@@ -79,14 +78,14 @@ TEST(SpaceForkTest, CopiesIntoTheSpaceAsAFreshSkillAndLeavesTheSourceAlone) {
   for (const char* table :
        {"library_skill_tags", "skill_deployments", "library_skill_attributions"}) {
     SCOPED_TRACE(table);
-    EXPECT_EQ(sql(w, std::string("SELECT COUNT(*) FROM ") + table +
-                         " WHERE library_skill_id = '" + new_id + "'"),
+    EXPECT_EQ(sql(w, std::string("SELECT COUNT(*) FROM ") + table + " WHERE library_skill_id = '" +
+                         new_id + "'"),
               "0");
   }
   EXPECT_EQ(w.deployment_state(link), "symlink|NULL|ok");
-  EXPECT_EQ(w.audit_rows(),
-            std::vector<std::string>{"library_fork_entity|" + new_id + R"(|success|{"from":"demo","sourceId":")" +
-                                     id + R"(","to":".spaces/ws1/demo"})"});
+  EXPECT_EQ(w.audit_rows(), std::vector<std::string>{"library_fork_entity|" + new_id +
+                                                     R"(|success|{"from":"demo","sourceId":")" +
+                                                     id + R"(","to":".spaces/ws1/demo"})"});
 }
 
 TEST(SpaceForkTest, TheForkTakesTheSourceIconTrimmedAsTheAuthorsOwn) {
@@ -112,9 +111,10 @@ TEST(SpaceForkTest, TheForkTakesTheSourceIconTrimmedAsTheAuthorsOwn) {
         c.blob ? std::optional<std::string>(c.blob) : std::nullopt, std::string(c.source)));
     auto forked = fork(w, id, "ws1");
     ASSERT_TRUE(forked) << forked.error().text;
-    EXPECT_EQ(sql(w, "SELECT COALESCE(icon, 'NULL') || '|' || COALESCE(icon_blob_ref, 'NULL') || "
-                     "'|' || COALESCE(icon_source, 'NULL') FROM library_skills WHERE id = '" +
-                         forked->library_skill_id + "'"),
+    EXPECT_EQ(sql(w,
+                  "SELECT COALESCE(icon, 'NULL') || '|' || COALESCE(icon_blob_ref, 'NULL') || "
+                  "'|' || COALESCE(icon_source, 'NULL') FROM library_skills WHERE id = '" +
+                      forked->library_skill_id + "'"),
               c.want);
   }
 }

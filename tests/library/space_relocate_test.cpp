@@ -61,14 +61,13 @@ TEST(SpaceRelocateTest, MovesTheFolderAndRepointsOnlyTheLinksThatStillStand) {
   auto moved = relocate(w, w.id, "ws1");
   ASSERT_TRUE(moved) << moved.error().text;
   const stdfs::path place = w.real_root() / ".spaces" / "ws1" / "demo";
-  EXPECT_EQ(records::to_json(*moved),
-            nlohmann::ordered_json({{"librarySkillId", w.id},
-                            {"slug", "demo"},
-                            {"relPath", ".spaces/ws1/demo"},
-                            {"libraryPath", place.string()},
-                            {"relinked", 1},
-                            {"alreadyInPlace", false}})
-                .dump());
+  EXPECT_EQ(records::to_json(*moved), nlohmann::ordered_json({{"librarySkillId", w.id},
+                                                              {"slug", "demo"},
+                                                              {"relPath", ".spaces/ws1/demo"},
+                                                              {"libraryPath", place.string()},
+                                                              {"relinked", 1},
+                                                              {"alreadyInPlace", false}})
+                                          .dump());
   EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(w.root() / "demo")));
   EXPECT_EQ(snapshot_tree(place), w.folder);
   EXPECT_EQ(link_target(w.claude_skills() / "demo"), place.string());
@@ -83,9 +82,10 @@ TEST(SpaceRelocateTest, MovesTheFolderAndRepointsOnlyTheLinksThatStillStand) {
     const std::string mode = deployment == w.copy ? "copy" : "symlink";
     EXPECT_EQ(w.deployment_state(deployment), mode + "|NULL|ok");
   }
-  EXPECT_EQ(w.audit_rows(),
-            std::vector<std::string>{"library_relocate_entity|" + w.id +
-                                     R"(|success|{"from":"demo","relinked":1,"to":".spaces/ws1/demo"})"});
+  EXPECT_EQ(
+      w.audit_rows(),
+      std::vector<std::string>{"library_relocate_entity|" + w.id +
+                               R"(|success|{"from":"demo","relinked":1,"to":".spaces/ws1/demo"})"});
 }
 
 TEST(SpaceRelocateTest, WhereTheSkillStartsDecidesWhatHappens) {
@@ -123,9 +123,9 @@ TEST(SpaceRelocateTest, WhereTheSkillStartsDecidesWhatHappens) {
     }
     EXPECT_FALSE(stdfs::exists(w.root() / c.rel_path));
     EXPECT_TRUE(stdfs::is_regular_file(w.root() / ".spaces/ws1/demo/SKILL.md"));
-    EXPECT_EQ(w.audit_rows(), std::vector<std::string>{"library_relocate_entity|" + id +
-                                                       R"(|success|{"from":")" + c.want_from +
-                                                       R"(","relinked":0,"to":".spaces/ws1/demo"})"});
+    EXPECT_EQ(w.audit_rows(),
+              std::vector<std::string>{"library_relocate_entity|" + id + R"(|success|{"from":")" +
+                                       c.want_from + R"(","relinked":0,"to":".spaces/ws1/demo"})"});
   }
 }
 
@@ -152,8 +152,7 @@ TEST(SpaceRelocateTest, RefusalsChangeNothing) {
       {"target holds a dangling link", "ws1",
        [](SpaceWorld& w) { make_link(w.home() / "nowhere", w.root() / ".spaces/ws1/demo"); },
        "目标空间已有同名实体: {root}/.spaces/ws1/demo"},
-      {"folder deleted outside", "ws1",
-       [](SpaceWorld& w) { stdfs::remove_all(w.root() / "demo"); },
+      {"folder deleted outside", "ws1", [](SpaceWorld& w) { stdfs::remove_all(w.root() / "demo"); },
        "源实体不存在（可能已被外部删除，交由级联清理处理）"},
   };
   for (const auto& c : cases) {

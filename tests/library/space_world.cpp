@@ -35,8 +35,8 @@ std::string SpaceWorld::add_skill(std::string_view rel_path, std::string_view sk
                                   const std::vector<std::pair<std::string, std::string>>& extra) {
   const stdfs::path folder = root() / rel_path;
   write_skill_folder(folder, skill_md, extra);
-  auto built = build_library_skill_record(folder, std::string(rel_path),
-                                          folder.filename().string());
+  auto built =
+      build_library_skill_record(folder, std::string(rel_path), folder.filename().string());
   EXPECT_TRUE(built) << built.error().text;
   auto inserted = db::insert_library_skill(db(), built->record);
   EXPECT_TRUE(inserted) << inserted.error().text;
