@@ -1,0 +1,17 @@
+// Clearing the library of skills whose folders have vanished, before a refreshed listing.
+#pragma once
+
+#include "base/result.h"
+#include "deploy/deploy_env.h"
+
+namespace velmor::library {
+
+// Removes, with everything deployed from it, every library skill whose folder is missing: only
+// when reading the folder's own metadata (links not followed) fails because it or a folder on the
+// way does not exist. A refused rel path, a denied access, or a link or file standing at the path
+// leave the skill alone, and so does a library root that is not an existing folder (an unmounted
+// or moved library says nothing about single skills). A removal that fails is dropped and the
+// skill stays. Fails only with the database error of reading the skills. Requires: DB lock held.
+Result<void> prune_missing_library_skills(deploy::DeployEnv& env);
+
+}  // namespace velmor::library
