@@ -119,5 +119,25 @@ TEST(WatcherSuppressionPoisonTest, ALockLeftByAFailureIsUsedAllTheSame) {
   EXPECT_EQ(suppression.filter_watcher_event("/b/x", parked), "/b/x");
 }
 
+TEST(WatcherSuppressionPoisonTest, AFailedAnnouncementLeavesThePreviousWindowWhole) {
+  auto now = Clock::time_point() + 100s;
+  bool clock_fails = false;
+  WatcherSuppression suppression(
+      [&] {
+        if (clock_fails) throw std::runtime_error("clock failed");
+        return now;
+      },
+      [](Clock::duration) {});
+  suppression.suppress_watcher_path("/a");
+  clock_fails = true;
+  EXPECT_THROW(suppression.suppress_watcher_path("/b"), std::runtime_error);
+  clock_fails = false;
+  std::optional<std::string> parked;
+  EXPECT_EQ(suppression.filter_watcher_event("/a/x", parked), std::nullopt);
+  EXPECT_EQ(parked, std::nullopt);
+  EXPECT_EQ(suppression.filter_watcher_event("/b/x", parked), std::nullopt);
+  EXPECT_EQ(parked, "/b/x");
+}
+
 }  // namespace
 }  // namespace velmor::watcher
