@@ -181,8 +181,9 @@ HealthExamination examine_deployments(const stdfs::path& root,
 }
 
 std::vector<DeploymentRecord> apply_deployment_health(
-    deploy::DeployEnv& env, const records::LibrarySkillRecord& record,
-    const std::vector<DeploymentRecord>& deployments, const HealthExamination& examination) {
+    deploy::DeployEnv& env, db::DeploymentHealthWriter& writer,
+    const records::LibrarySkillRecord& record, const std::vector<DeploymentRecord>& deployments,
+    const HealthExamination& examination) {
   if (!examination.library_folder) return deployments;
   LibraryFiles library(*examination.library_folder, examination.library_manifest);
   std::vector<DeploymentRecord> listed;
@@ -195,8 +196,7 @@ std::vector<DeploymentRecord> apply_deployment_health(
       outcome =
           bring_up_to_date(env, *examination.library_folder, row, record.content_hash, library);
     }
-    (void)db::set_deployment_health(env.connection, row.id, outcome.check.health,
-                                    outcome.deployed_hash, outcome.check.error);
+    (void)writer.write(row, outcome.check.health, outcome.deployed_hash, outcome.check.error);
     DeploymentRecord shown = row;
     shown.health_status = outcome.check.health;
     if (outcome.deployed_hash) shown.deployed_hash = *outcome.deployed_hash;
@@ -208,9 +208,12 @@ std::vector<DeploymentRecord> apply_deployment_health(
 std::vector<DeploymentRecord> refresh_deployment_health(
     deploy::DeployEnv& env, const records::LibrarySkillRecord& record,
     const std::vector<DeploymentRecord>& deployments) {
-  return apply_deployment_health(
-      env, record, deployments,
-      examine_deployments(env.library_root, record, deployments, env.ops));
+  db::DeploymentHealthWriter writer(env.connection);
+  auto listed =
+      apply_deployment_health(env, writer, record, deployments,
+                              examine_deployments(env.library_root, record, deployments, env.ops));
+  (void)writer.flush();
+  return listed;
 }
 
 }  // namespace velmor::library

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "db/deployment_rows.h"
 #include "deploy/deploy_env.h"
 #include "platform/file_ops.h"
 #include "records/deployment_record.h"
@@ -62,9 +63,11 @@ HealthExamination examine_deployments(const std::filesystem::path& root,
 // its target is announced to the self-write suppression; a refused or failed rewrite stays
 // "behind" with the failure's text. A
 // deleted project copy's row is removed only when its target is still missing and its project
-// folder still there. Database errors are dropped. Requires: DB lock held.
+// folder still there. Health is written through `writer`, which the caller flushes; database
+// errors are dropped. Requires: DB lock held.
 std::vector<records::DeploymentRecord> apply_deployment_health(
-    deploy::DeployEnv& env, const records::LibrarySkillRecord& record,
+    deploy::DeployEnv& env, db::DeploymentHealthWriter& writer,
+    const records::LibrarySkillRecord& record,
     const std::vector<records::DeploymentRecord>& deployments,
     const HealthExamination& examination);
 

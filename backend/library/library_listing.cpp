@@ -30,17 +30,42 @@ struct SkillRows {
   std::vector<DeploymentRecord> deployments;
 };
 
+// Joins each skill with its deployments, in the order both were read.
+std::vector<SkillRows> join_rows(std::vector<LibrarySkillRecord> skills,
+                                 std::vector<DeploymentRecord> deployments) {
+  std::unordered_map<std::string, std::vector<DeploymentRecord>> by_skill;
+  for (DeploymentRecord& row : deployments) {
+    by_skill[row.library_skill_id].push_back(std::move(row));
+  }
+  std::vector<SkillRows> rows;
+  rows.reserve(skills.size());
+  for (LibrarySkillRecord& skill : skills) {
+    auto found = by_skill.find(skill.id);
+    rows.push_back({std::move(skill), found == by_skill.end() ? std::vector<DeploymentRecord>()
+                                                              : std::move(found->second)});
+  }
+  return rows;
+}
+
+Result<std::vector<SkillRows>> read_skill_rows(db::Connection& connection,
+                                               std::vector<LibrarySkillRecord> skills) {
+  auto deployments = db::all_deployments(connection);
+  if (!deployments) return fail(deployments.error());
+  return join_rows(std::move(skills), std::move(*deployments));
+}
+
 Result<std::vector<SkillRows>> read_skill_rows(db::Connection& connection) {
   auto skills = db::library_skills_all(connection);
   if (!skills) return fail(skills.error());
-  std::vector<SkillRows> rows;
-  rows.reserve(skills->size());
-  for (LibrarySkillRecord& skill : *skills) {
-    auto deployments = db::deployments_of_skill(connection, skill.id);
-    if (!deployments) return fail(deployments.error());
-    rows.push_back({std::move(skill), std::move(*deployments)});
-  }
-  return rows;
+  return read_skill_rows(connection, std::move(*skills));
+}
+
+// Prunes the skills whose folders vanished, then reads what is left.
+Result<std::vector<SkillRows>> prune_and_read(deploy::DeployEnv& env) {
+  auto skills = db::library_skills_all(env.connection);
+  if (!skills) return fail(skills.error());
+  if (prune_missing_among(env, *skills)) return read_skill_rows(env.connection);
+  return read_skill_rows(env.connection, std::move(*skills));
 }
 
 // The accounts' links: the asking account's by skill, and every account's workspaces by skill.
@@ -114,12 +139,13 @@ ListItemParts parts_of(LibrarySkillRecord record, std::vector<DeploymentRecord> 
 }
 
 // Writes one skill's examination back and returns its entry's parts.
-Result<ListItemParts> write_back(deploy::DeployEnv& env, SkillRows now, const Examined& examined,
-                                 const Links& links) {
+Result<ListItemParts> write_back(deploy::DeployEnv& env, db::DeploymentHealthWriter& writer,
+                                 SkillRows now, const Examined& examined, const Links& links) {
   if (!examined.reading) return fail(examined.reading.error());
   auto record = apply_library_folder_reading(env.connection, now.record, *examined.reading);
   if (!record) return fail(record.error());
-  auto deployments = apply_deployment_health(env, *record, now.deployments, examined.health);
+  auto deployments =
+      apply_deployment_health(env, writer, *record, now.deployments, examined.health);
   auto folder = library_entity_path(env.library_root, record->rel_path);
   if (!folder) return fail(folder.error());
   return parts_of(std::move(*record), std::move(deployments), examined.times, links, *folder);
@@ -137,6 +163,7 @@ Result<std::vector<ListItemParts>> write_all_back(deploy::DeployEnv& env,
   std::unordered_map<std::string_view, size_t> index;
   for (size_t i = 0; i < then.size(); ++i) index.emplace(then[i].record.id, i);
 
+  db::DeploymentHealthWriter writer(env.connection);
   std::vector<ListItemParts> parts;
   parts.reserve(now->size());
   for (SkillRows& rows : *now) {
@@ -145,10 +172,15 @@ Result<std::vector<ListItemParts>> write_all_back(deploy::DeployEnv& env,
     if (found == index.end() || !same_inputs(then[found->second], rows)) {
       again.emplace(examine_skill(env.library_root, rows, env.ops));
     }
-    auto entry = write_back(env, std::move(rows), again ? *again : examined[found->second], *links);
-    if (!entry) return fail(entry.error());
+    auto entry =
+        write_back(env, writer, std::move(rows), again ? *again : examined[found->second], *links);
+    if (!entry) {
+      (void)writer.flush();
+      return fail(entry.error());
+    }
     parts.push_back(std::move(*entry));
   }
+  (void)writer.flush();  // like every health write, a failure here is dropped
   return parts;
 }
 
@@ -192,9 +224,7 @@ Result<std::vector<records::LibrarySkillListItem>> list_refreshed(
     if (!guard) return fail(guard.error());
     deploy::DeployEnv deploy_env{**guard, env.library_root, env.suppression,
                                  platform::system_link_ops(), env.ops};
-    if (auto pruned = prune_missing_library_skills(deploy_env); !pruned)
-      return fail(pruned.error());
-    auto read = read_skill_rows(**guard);
+    auto read = prune_and_read(deploy_env);
     if (!read) return fail(read.error());
     then = std::move(*read);
   }

@@ -25,12 +25,22 @@ Result<void> prune_missing_library_skills(deploy::DeployEnv& env) {
   if (!is_directory(env.ops, env.library_root)) return {};
   auto skills = db::library_skills_all(env.connection);
   if (!skills) return fail(skills.error());
-  for (const records::LibrarySkillRecord& skill : *skills) {
+  prune_missing_among(env, *skills);
+  return {};
+}
+
+bool prune_missing_among(deploy::DeployEnv& env,
+                         const std::vector<records::LibrarySkillRecord>& skills) {
+  if (!is_directory(env.ops, env.library_root)) return false;
+  bool removed = false;
+  for (const records::LibrarySkillRecord& skill : skills) {
     auto folder = library_entity_path(env.library_root, skill.rel_path);
     if (!folder || !folder_is_missing(env.ops, *folder)) continue;
-    (void)deploy::remove_library_entity(env, skill.id, deploy::Removal::Prune);
+    // A removal that fails leaves the skill in the library; it is listed as it is.
+    removed =
+        deploy::remove_library_entity(env, skill.id, deploy::Removal::Prune).has_value() || removed;
   }
-  return {};
+  return removed;
 }
 
 }  // namespace velmor::library

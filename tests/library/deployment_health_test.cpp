@@ -250,7 +250,8 @@ TEST(DeploymentHealthTest, AnUnreadableLibraryFileLeavesBehindCopiesBehindWithou
   HealthExamination examination = examine_deployments(h.w.library, record, rows);
   ASSERT_TRUE(examination.library_manifest);
   stdfs::remove(h.folder / "scripts" / "run.sh");
-  const auto listed = apply_deployment_health(env, record, rows, examination);
+  db::DeploymentHealthWriter writer(h.w.db());
+  const auto listed = apply_deployment_health(env, writer, record, rows, examination);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].health_status, DeploymentHealth::Behind);
   EXPECT_EQ(h.w.row("d1")->last_error, std::nullopt);
@@ -285,7 +286,8 @@ TEST(DeploymentHealthTest, TheWriteBackChecksAgainWhatMayHaveChangedSinceTheExam
     c.between(h);
     const TreeSnapshot changed = snapshot_tree(h.target);
     deploy::DeployEnv env = h.w.env();
-    const auto listed = apply_deployment_health(env, record, rows, examination);
+    db::DeploymentHealthWriter writer(h.w.db());
+    const auto listed = apply_deployment_health(env, writer, record, rows, examination);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].health_status, c.want);
     EXPECT_EQ(h.w.row("d1")->health_status, c.want);
