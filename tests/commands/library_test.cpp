@@ -2,12 +2,8 @@
 // refreshed listing after the library and the deployed targets changed.
 #include <gtest/gtest.h>
 
-#include "db/db.h"
-#include "db/db_test_support.h"
-#include "skill/manifest.h"
+#include "commands/headless_library.h"
 #include "support/fixture_tree.h"
-#include "support/headless_process.h"
-#include "support/temp_home.h"
 #include "support/tree_snapshot.h"
 
 namespace velmor {
@@ -15,41 +11,16 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using nlohmann::json;
-using testing::HeadlessProcess;
 using testing::snapshot_tree;
-using testing::TempHome;
 using testing::write_file;
 
-class ListLibrarySkillsTest : public ::testing::Test {
+class ListLibrarySkillsTest : public testing::HeadlessLibraryTest {
  protected:
   void SetUp() override {
-    stdfs::create_directories(skills);
-    stdfs::create_directories(project);
-    stdfs::create_directories(home.app_data());
-    auto opened = db::open_database(home.app_data());
-    ASSERT_TRUE(opened) << opened.error().text;
-    connection.emplace(std::move(*opened));
-    write_file(library / "demo" / "SKILL.md", "---\nname: Demo\n---\n");
-    auto manifest = skill::build_skill_manifest(library / "demo");
-    ASSERT_TRUE(manifest);
-    ASSERT_TRUE(connection->execute(
-        "INSERT INTO library_skills (id, slug, rel_path, title, content_hash, manifest_json, "
-        "created_at, updated_at) VALUES ('s1', 'demo', 'demo', 'Demo', ?1, '{}', "
-        "'2024-05-01 08:30:00', '2024-05-01 08:30:00')",
-        manifest->content_hash));
-    auto env = home.environment();
-    env["PATH"] = (home.root() / "no-programs").string();
-    host.emplace(env);
+    HeadlessLibraryTest::SetUp();
+    add_skill("s1", "demo", "2024-05-01 08:30:00");
+    start_host();
   }
-  std::string sql(const std::string& query) { return db::testing::scalar(*connection, query); }
-
-  TempHome home;
-  stdfs::path library = home.home() / ".agents" / "skills";
-  stdfs::path skills = home.home() / ".claude" / "skills";
-  stdfs::path project = home.root() / "work" / "app";
-  std::string instance = "claude-code:" + (home.home() / ".claude").string();
-  std::optional<db::Connection> connection;
-  std::optional<HeadlessProcess> host;
 };
 
 TEST_F(ListLibrarySkillsTest, RefreshStatusIsRequired) {
@@ -83,10 +54,7 @@ TEST_F(ListLibrarySkillsTest, AnEntryAsThePageReadsIt) {
 }
 
 TEST_F(ListLibrarySkillsTest, ARefreshBringsCopiesUpToDateAndForgetsDeletedProjectCopies) {
-  const json deployed =
-      host->call("add_library_skill_deployment", {{"librarySkillId", "s1"},
-                                                  {"targetInstanceIds", {instance}},
-                                                  {"targetProjectRoots", {project.string()}}});
+  const json deployed = deploy("s1", {instance}, {project.string()});
   ASSERT_EQ(deployed["ok"][1]["success"], true) << deployed.dump();
   const stdfs::path copy = project / ".agents" / "skills" / "demo";
   write_file(library / "demo" / "SKILL.md", "---\nname: Demo, revised\n---\n");
