@@ -5,13 +5,16 @@
 // deployment_health.h).
 //
 // Locking: the listing takes the database lock itself, and a refresh does not hold it while it
-// reads and hashes folders. It reads the rows (and prunes) under the lock, lets go, examines every
-// folder, then takes the lock again and writes, in one transaction, only for skills whose rows
-// are still what was examined: same folder and recorded content, same deployments with the same
-// targets, modes and deployed hashes. A skill that another command changed in between (or that
-// appeared meanwhile) is examined again under the lock. Writing stays under the lock: rewriting
-// a copy that is behind, and deleting the row of a deleted project copy, each after checking
-// once more that this is still so.
+// reads and hashes folders. Under the lock it prunes and reads the rows; without it, it examines
+// every library folder and deployment target (manifests, front matter, link targets, times);
+// under the lock again, in one transaction, it reads the rows once more and writes back only for
+// skills whose rows are still what was examined: same folder and recorded content, same
+// deployments with the same targets, modes and deployed hashes. A skill that another command
+// changed in between, or that appeared meanwhile, is examined again under the lock. Under the
+// lock too: rewriting a copy that is behind (its target's manifest checked once more through the
+// manifest cache, the library's files read) and deleting the row of a deleted project copy (its
+// absence checked once more), and the removal of a vanished skill, which hashes its copies to
+// tell a modified one from an untouched one.
 #pragma once
 
 #include <filesystem>
