@@ -214,4 +214,13 @@ struct OwnerArgs {
   }
 };
 
+struct ListLibraryArgs {
+  bool refresh_status = false;
+  std::optional<std::string> owner_user_id;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("refreshStatus", &ListLibraryArgs::refresh_status),
+                      records::field("ownerUserId", &ListLibraryArgs::owner_user_id)};
+  }
+};
+
 }  // namespace velmor::commands

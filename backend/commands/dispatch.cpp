@@ -41,6 +41,7 @@ constexpr CommandRow kCommands[] = {
     {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
     {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
     {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
+    {"list_library_skills", Runs::Task, commands::list_library_skills},
     {"set_library_skill_icon_record", Runs::Task, commands::set_library_skill_icon_record},
     {"get_skill_icon_template_bytes", Runs::Task, commands::get_skill_icon_template_bytes},
     {"read_staged_skill_icon", Runs::Main, commands::read_staged_skill_icon},

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "deploy/library_entity_removal.h"
 #include "library/display_metadata.h"
 #include "library/ingest.h"
+#include "library/library_listing.h"
 #include "library/library_states.h"
 #include "library/space_entity_migration.h"
 #include "library/space_fork.h"
 #include "library/space_relocate.h"
 #include "records/json.h"
+#include "watcher/watcher_suppression.h"
 
 namespace velmor::commands {
 using records::read_args;
@@ -38,6 +41,21 @@ std::invoke_result_t<F, const library::SpaceEnv&> with_space_env(AppHandle& app,
 }
 
 }  // namespace
+
+Result<std::string> list_library_skills(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<ListLibraryArgs>(args);
+  if (!a) return fail(a.error());
+  auto database = app.states().get<db::DatabaseState>("db", args.command());
+  if (!database) return fail(database.error());
+  auto root = app.states().get<LibraryRootState>("root", args.command());
+  if (!root) return fail(root.error());
+  auto suppression = app.states().get<watcher::WatcherSuppression>("suppression", args.command());
+  if (!suppression) return fail(suppression.error());
+  library::ListingEnv env{**database, (*root)->root, **suppression};
+  auto items = library::list_library_entries(env, a->owner_user_id, a->refresh_status);
+  if (!items) return fail(items.error());
+  return records::to_json(*items);
+}
 
 Result<std::string> remove_from_library(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<LibrarySkillArgs>(args);

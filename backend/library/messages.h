@@ -14,6 +14,9 @@ inline constexpr std::string_view kBadWorkspaceId = "非法 workspace_id: {}";
 inline constexpr std::string_view kBadSlug = "非法 slug: {}";
 inline constexpr std::string_view kSnapshotDirFailed = "无法创建快照目录 {}: {}";
 
+// The library listing's health refresh (a log record, not an error).
+inline constexpr std::string_view kProjectCopyDeletedLog = "项目副本已被外部删除，清理部署记录: {}";
+
 // Copying, moving and replacing folders.
 inline constexpr std::string_view kResolveTargetDirFailed = "无法解析目标目录: {}";
 
