@@ -46,4 +46,15 @@ inline constexpr std::string_view kUninstallBackupLeft =
 inline constexpr std::string_view kLibraryRemoveBackupLeft =
     "清理移出库暂存备份失败（将保留隐藏备份）: {}";
 
+// Project copies: finding one, and the refusals of push, pull and the divergence resolution.
+inline constexpr std::string_view kProjectNotLinked = "该技能尚未关联到该项目";
+inline constexpr std::string_view kProjectSkillDirUnreadable = "无法读取项目技能目录 {}: {}";
+inline constexpr std::string_view kPushRefused =
+    "项目副本有本地修改或与库内容分叉，禁止推送覆盖，请先处理冲突";
+inline constexpr std::string_view kPullBehindRefused = "库内容更新于项目副本，请先推送再收回";
+inline constexpr std::string_view kPullDivergedRefused =
+    "项目与库内容均被修改，请使用冲突三选一处理";
+inline constexpr std::string_view kNotDiverged = "当前项目状态不是分叉，无需三选一: {}";
+inline constexpr std::string_view kUnknownDivergenceAction = "未知分叉处置: {}";
+
 }  // namespace velmor::deploy::msg
