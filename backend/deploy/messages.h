@@ -57,4 +57,22 @@ inline constexpr std::string_view kPullDivergedRefused =
 inline constexpr std::string_view kNotDiverged = "当前项目状态不是分叉，无需三选一: {}";
 inline constexpr std::string_view kUnknownDivergenceAction = "未知分叉处置: {}";
 
+// Taking a project copy back into the library: by a pull, and by the divergence resolution that
+// keeps the project's side. When the previous library folder could not be moved back, the text
+// names the snapshot that still holds it instead of saying it was restored.
+inline constexpr std::string_view kPullSnapshotFailed = "无法创建收回前快照: {}";
+inline constexpr std::string_view kPullPlaceFailed = "收回失败，已恢复原库目录: {}";
+inline constexpr std::string_view kPullPlaceFailedKept =
+    "收回失败，原库目录未能恢复，内容保留在 {}: {}";
+inline constexpr std::string_view kPullRecordFailed = "收回记录失败，已恢复原库目录: {}";
+inline constexpr std::string_view kPullRecordFailedKept =
+    "收回记录失败，原库目录未能恢复，内容保留在 {}: {}";
+inline constexpr std::string_view kKeepTargetSnapshotFailed = "无法创建快照: {}";
+inline constexpr std::string_view kKeepTargetPlaceFailed = "处置失败，已恢复原库目录: {}";
+inline constexpr std::string_view kKeepTargetPlaceFailedKept =
+    "处置失败，原库目录未能恢复，内容保留在 {}: {}";
+inline constexpr std::string_view kKeepTargetRecordFailed = "处置记录失败，已恢复原库目录: {}";
+inline constexpr std::string_view kKeepTargetRecordFailedKept =
+    "处置记录失败，原库目录未能恢复，内容保留在 {}: {}";
+
 }  // namespace velmor::deploy::msg
