@@ -68,7 +68,9 @@ Result<void> place_update(deploy::DeployEnv& env, const LibrarySkillRecord& skil
   const auto landed = env.ops.canonical(*placed);
   const auto expected = env.ops.canonical(place.folder);
   if (landed && expected && *landed == *expected) return {};
-  if (landed) fs::remove_path_best_effort(*placed, env.ops);
+  // The placed folder goes even when it could not be resolved: it is this update's own, and
+  // while it stands the old folder cannot come back.
+  fs::remove_path_best_effort(*placed, env.ops);
   const std::string where = path_text(*placed);
   if (restore_snapshot(place, env.ops)) return fail(fmt::format(msg::kUpdateMisplaced, where));
   return fail(fmt::format(msg::kUpdateMisplacedKept, where, path_text(place.snapshot)));

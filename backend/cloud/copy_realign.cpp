@@ -8,9 +8,9 @@
 #include "db/deployment_rows.h"
 #include "deploy/copy_status.h"
 #include "deploy/link_inspect.h"
+#include "deploy/project_copy.h"
 #include "deploy/replace_policy.h"
 #include "fs/folder_replace.h"
-#include "skill/manifest.h"
 
 namespace velmor::cloud {
 namespace {
@@ -30,9 +30,7 @@ void realign_copy(db::Connection& connection, const DeploymentRecord& row,
   const std::filesystem::path target(row.target_path);
   const auto kind = deploy::inspect_link(target, std::nullopt, ops);
   if (!kind) return;
-  auto copy = skill::build_skill_manifest(target);
-  const std::optional<std::string> copy_hash =
-      copy ? std::optional<std::string>(copy->content_hash) : std::nullopt;
+  const std::optional<std::string> copy_hash = deploy::project_copy_hash(target);
   const DeploymentHealth status =
       deploy::copy_status_from_hashes(copy_hash, row.deployed_hash, manifest.content_hash);
   if (status == DeploymentHealth::LocallyModified || status == DeploymentHealth::Diverged) {

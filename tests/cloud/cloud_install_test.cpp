@@ -86,12 +86,14 @@ struct InstallWorld {
     return db::testing::rows(world.db(), query);
   }
   // The library folder and every row, for "nothing changed" checks.
-  struct State {
-    testing::TreeSnapshot library;
-    std::vector<std::string> rows;
-    bool operator==(const State&) const = default;
-  };
-  State state() { return State{snapshot_tree(world.library), world.rows()}; }
+  using State = std::vector<std::string>;
+  State state() {
+    State all = world.rows();
+    for (const auto& [path, entry] : snapshot_tree(world.library)) {
+      all.push_back("library/" + path + ": " + entry);
+    }
+    return all;
+  }
 
   DeployWorld world;
 };
