@@ -3,11 +3,9 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "agents/detection.h"
 #include "base/path_compare.h"
 #include "cloud/install_choice.h"
 #include "cloud/install_folder_write.h"
@@ -28,9 +26,9 @@ using records::CloudInstallArgs;
 
 db::AttributionUpsert attribution_of_install(const CloudInstallArgs& request,
                                              std::string library_skill_id) {
-  return db::AttributionUpsert{std::move(library_skill_id), request.owner_user_id,
-                               request.cloud_skill_id,      request.workspace_id,
-                               request.workspace_type,      request.cloud_version_id,
+  return db::AttributionUpsert{std::move(library_skill_id),  request.owner_user_id,
+                               request.cloud_skill_id,       request.workspace_id,
+                               request.workspace_type,       request.cloud_version_id,
                                request.manifest.content_hash};
 }
 
@@ -60,10 +58,9 @@ Result<void> install_new(deploy::DeployEnv& env, const CloudInstallArgs& request
   if (!written) return fail(written.error());
   const records::LibrarySkillRecord record = new_install_record(
       written->folder(), request.manifest, choice.library_skill_id, place.rel_path, place.slug);
-  if (auto recorded =
-          record_new_install(env.connection, record,
-                             attribution_of_install(request, choice.library_skill_id),
-                             request.listing);
+  if (auto recorded = record_new_install(env.connection, record,
+                                         attribution_of_install(request, choice.library_skill_id),
+                                         request.listing);
       !recorded) {
     return fail(fmt::format(msg::kInstallRowsFailed, recorded.error().text));
   }
@@ -102,18 +99,17 @@ Result<records::CloudInstallResult> install_cloud_skill(
   if (!library::lists_top_level_skill_md(request.manifest)) {
     return fail(std::string(msg::kSkillMdMissing));
   }
-  const InstallIdentity identity{request.owner_user_id,          request.cloud_skill_id,
-                                 request.directory_name,         request.manifest.content_hash,
-                                 request.workspace_id,           request.confirm_overwrite};
+  const InstallIdentity identity{request.owner_user_id,  request.cloud_skill_id,
+                                 request.directory_name, request.manifest.content_hash,
+                                 request.workspace_id,   request.confirm_overwrite};
   auto choice = choose_install_folder(env.connection, env.library_root, identity, env.ops);
   if (!choice) return fail(choice.error());
   auto place = install_place(request, *choice);
   if (!place) return fail(place.error());
   if (!request.confirm_overwrite) {
-    if (auto free = check_install_targets(env.connection, choice->library_skill_id,
-                                          last_segment(place->rel_path), place->slug,
-                                          request.target_instance_ids,
-                                          request.target_project_roots, instances);
+    if (auto free = check_install_targets(
+            env.connection, choice->library_skill_id, last_segment(place->rel_path), place->slug,
+            request.target_instance_ids, request.target_project_roots, instances);
         !free) {
       return fail(free.error());
     }
@@ -123,8 +119,8 @@ Result<records::CloudInstallResult> install_cloud_skill(
   if (!installed) return fail(installed.error());
   const deploy::DeployRequest targets{request.target_instance_ids, request.target_project_roots,
                                       request.confirm_overwrite};
-  auto outcomes = deploy::deploy_to_targets(env, choice->library_skill_id, place->rel_path,
-                                            targets, instances);
+  auto outcomes =
+      deploy::deploy_to_targets(env, choice->library_skill_id, place->rel_path, targets, instances);
   if (!outcomes) return fail(outcomes.error());
   return records::CloudInstallResult{choice->library_skill_id, std::move(*outcomes)};
 }
@@ -132,20 +128,15 @@ Result<records::CloudInstallResult> install_cloud_skill(
 Result<records::CloudInstallResult> install_cloud_skill_journaled(
     deploy::DeployEnv& env, const agents::DetectionContext& detection,
     const CloudInstallArgs& request) {
-  std::vector<records::AgentInstance> instances = agents::collect_agent_instances(detection);
-  std::stable_sort(instances.begin(), instances.end(),
-                   [](const records::AgentInstance& a, const records::AgentInstance& b) {
-                     return a.instance_id.compare(b.instance_id) < 0;
-                   });
+  const std::vector<records::AgentInstance> instances = deploy::sorted_agent_instances(detection);
   db::LibraryOperation operation{.operation_type = std::string(db::operation_types::kCloudInstall),
                                  .source_path = request.cloud_skill_id,
                                  .source_hash = request.manifest.content_hash};
   auto journal = db::begin_library_operation(env.connection, operation);
   if (!journal) return fail(journal.error());
-  auto result =
-      db::finish_library_operation(env.connection, *journal,
-                                   install_cloud_skill(env, request, instances),
-                                   db::operation_phases::kCompleted);
+  auto result = db::finish_library_operation(env.connection, *journal,
+                                             install_cloud_skill(env, request, instances),
+                                             db::operation_phases::kCompleted);
   if (!result) return result;
   if (auto owned =
           db::set_library_operation_skill(env.connection, *journal, result->library_skill_id);

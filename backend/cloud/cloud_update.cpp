@@ -95,10 +95,13 @@ Result<void> record_update(db::Connection& connection, const LibrarySkillRecord&
   if (auto iconed = db::set_library_skill_author_icon(connection, skill.id, icon.icon); !iconed) {
     return iconed;
   }
-  const db::AttributionUpsert attribution{
-      skill.id,          std::string(update.owner_user_id), link.cloud_skill_id,
-      link.workspace_id, link.workspace_type,               std::string(update.cloud_version_id),
-      update.manifest.content_hash};
+  const db::AttributionUpsert attribution{skill.id,
+                                          std::string(update.owner_user_id),
+                                          link.cloud_skill_id,
+                                          link.workspace_id,
+                                          link.workspace_type,
+                                          std::string(update.cloud_version_id),
+                                          update.manifest.content_hash};
   if (auto linked = db::upsert_attribution_row(connection, attribution); !linked) return linked;
   const db::DownloadSnapshotRecord snapshot{place.snapshot_id,
                                             path_text(place.folder),

@@ -27,14 +27,14 @@ struct CloudUpdate {
 // Refuses "库记录不存在", "库记录无云端身份，无法执行云端更新" and, unless forced, a library whose
 // content hash differs from the baseline ("本地库内容已修改，需先处理冲突，未执行更新"). Moves the
 // skill folder to `.velmor-snapshots/.velmor-lib-snapshot-<uuid>` ("无法创建更新前快照: {}"),
-// places the new content ("更新失败，已恢复原库目录: {}", "更新落位到非预期目录 {}，已恢复原库目录")
-// and writes content columns, author icon (a custom one stays), the owner's attribution at the
-// new version (listing hash kept) and the snapshot row in one transaction ("更新记录失败，已恢复原
-// 库目录: {}"). Every failure up to here puts the old folder back; when that move fails the text
-// names the snapshot where the old content waits instead ("…原库目录未能恢复，内容保留在 {}…").
-// Then expires all but the 20 newest active snapshots and realigns copy deployments; a failure
-// there is answered although the update stays. Only the skill folder is announced to the scan
-// watcher. Requires: DB lock held.
+// places the new content ("更新失败，已恢复原库目录: {}", "更新落位到非预期目录
+// {}，已恢复原库目录") and writes content columns, author icon (a custom one stays), the owner's
+// attribution at the new version (listing hash kept) and the snapshot row in one transaction
+// ("更新记录失败，已恢复原 库目录: {}"). Every failure up to here puts the old folder back; when
+// that move fails the text names the snapshot where the old content waits instead
+// ("…原库目录未能恢复，内容保留在 {}…"). Then expires all but the 20 newest active snapshots and
+// realigns copy deployments; a failure there is answered although the update stays. Only the skill
+// folder is announced to the scan watcher. Requires: DB lock held.
 Result<void> apply_cloud_update(deploy::DeployEnv& env, const CloudUpdate& update);
 
 // The update command's work under the lock: the "cloud_update" journal row (the skill, the

@@ -18,9 +18,8 @@ namespace {
 using records::DeploymentHealth;
 using records::DeploymentRecord;
 
-void record_health(db::Connection& connection, const DeploymentRecord& row,
-                   DeploymentHealth health, const std::optional<std::string>& hash,
-                   std::optional<std::string> error) {
+void record_health(db::Connection& connection, const DeploymentRecord& row, DeploymentHealth health,
+                   const std::optional<std::string>& hash, std::optional<std::string> error) {
   (void)db::set_deployment_health(connection, row.id, health, hash, error);
 }
 
@@ -57,8 +56,7 @@ void realign_copy(db::Connection& connection, const DeploymentRecord& row,
 
 }  // namespace
 
-Result<void> realign_copy_deployments(db::Connection& connection,
-                                      std::string_view library_skill_id,
+Result<void> realign_copy_deployments(db::Connection& connection, std::string_view library_skill_id,
                                       const records::SkillManifest& manifest,
                                       std::span<const records::DownloadedSkillFile> files,
                                       platform::FileOps& ops) {

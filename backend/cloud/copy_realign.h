@@ -21,8 +21,7 @@ namespace velmor::cloud {
 // went missing, or the rewrite fails (both "behind", "复制部署对齐失败"). A target that cannot be
 // inspected is skipped; failed health writes are ignored. The copies are not announced to the
 // scan watcher. Fails only when the rows cannot be read. Requires: DB lock held.
-Result<void> realign_copy_deployments(db::Connection& connection,
-                                      std::string_view library_skill_id,
+Result<void> realign_copy_deployments(db::Connection& connection, std::string_view library_skill_id,
                                       const records::SkillManifest& manifest,
                                       std::span<const records::DownloadedSkillFile> files,
                                       platform::FileOps& ops = platform::system_file_ops());

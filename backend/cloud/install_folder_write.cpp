@@ -73,8 +73,9 @@ Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, const stdfs::path& 
   if (auto placed = env.ops.rename_noreplace(staged, folder); !placed) {
     fs::remove_path_best_effort(staged, env.ops);
     if (auto back = env.ops.rename_noreplace(backup, folder); !back) {
-      logger("velmor_lib")->warn("could not move {} back to {}: {}", path_text(backup),
-                                 path_text(folder), io_error_text(back.error()));
+      logger("velmor_lib")
+          ->warn("could not move {} back to {}: {}", path_text(backup), path_text(folder),
+                 io_error_text(back.error()));
     }
     return fail(fmt::format(fs::msg::kReplaceSwapFailed, io_error_text(placed.error())));
   }
@@ -91,7 +92,10 @@ bool may_recreate(std::string_view rel_path) {
 
 WrittenFolder::WrittenFolder(stdfs::path folder, std::optional<stdfs::path> backup,
                              std::unique_ptr<fs::FolderTrail> trail, platform::FileOps& ops)
-    : folder_(std::move(folder)), backup_(std::move(backup)), trail_(std::move(trail)), ops_(&ops) {}
+    : folder_(std::move(folder)),
+      backup_(std::move(backup)),
+      trail_(std::move(trail)),
+      ops_(&ops) {}
 
 WrittenFolder::WrittenFolder(WrittenFolder&& other) noexcept
     : folder_(std::move(other.folder_)),
@@ -121,13 +125,14 @@ void WrittenFolder::undo() {
   // When the new content cannot go, the old folder cannot come back either: it stays in the
   // backup folder rather than being mixed with the new one.
   if (auto gone = ops_->remove_tree(folder_); !gone && !is_not_found_errno(gone.error())) {
-    logger("velmor_lib")->warn("could not remove {}: {}", path_text(folder_),
-                               io_error_text(gone.error()));
+    logger("velmor_lib")
+        ->warn("could not remove {}: {}", path_text(folder_), io_error_text(gone.error()));
     return;
   }
   if (auto back = ops_->rename_noreplace(*backup_, folder_); !back) {
-    logger("velmor_lib")->warn("could not move {} back to {}: {}", path_text(*backup_),
-                               path_text(folder_), io_error_text(back.error()));
+    logger("velmor_lib")
+        ->warn("could not move {} back to {}: {}", path_text(*backup_), path_text(folder_),
+               io_error_text(back.error()));
   }
 }
 
@@ -137,10 +142,9 @@ Result<WrittenFolder> place_new_install(const FolderWriteEnv& env, std::string_v
   return place_folder(env, rel_path, manifest, files);
 }
 
-Result<WrittenFolder> overwrite_library_entity(const FolderWriteEnv& env,
-                                               std::string_view rel_path,
-                                               const records::SkillManifest& manifest,
-                                               std::span<const records::DownloadedSkillFile> files) {
+Result<WrittenFolder> overwrite_library_entity(
+    const FolderWriteEnv& env, std::string_view rel_path, const records::SkillManifest& manifest,
+    std::span<const records::DownloadedSkillFile> files) {
   auto folder = library::library_entity_path(env.library_root, rel_path);
   if (!folder) return fail(folder.error());
   const auto target = env.ops.stat(*folder);

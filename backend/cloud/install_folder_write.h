@@ -65,8 +65,7 @@ Result<WrittenFolder> place_new_install(const FolderWriteEnv& env, std::string_v
 // "覆盖替换失败，已恢复原目录: {}"). Nothing at all at the path, for a one-segment rel path or one
 // under `.spaces`: the root is announced and a new folder placed there. Anything else, or a rel
 // path of more segments outside `.spaces`: "库实体缺失: {}" (the folder path).
-Result<WrittenFolder> overwrite_library_entity(const FolderWriteEnv& env,
-                                               std::string_view rel_path,
+Result<WrittenFolder> overwrite_library_entity(const FolderWriteEnv& env, std::string_view rel_path,
                                                const records::SkillManifest& manifest,
                                                std::span<const records::DownloadedSkillFile> files);
 

@@ -30,8 +30,8 @@ Result<void> record_new_install(db::Connection& connection,
   if (!transaction) return fail(transaction.error());
   if (auto inserted = db::insert_library_skill(connection, record); !inserted) return inserted;
   if (auto linked = db::upsert_attribution_row(connection, attribution); !linked) return linked;
-  if (auto applied = apply_cloud_listing(connection, record.id, attribution.owner_user_id,
-                                         listing, false);
+  if (auto applied =
+          apply_cloud_listing(connection, record.id, attribution.owner_user_id, listing, false);
       !applied) {
     return applied;
   }
@@ -54,9 +54,9 @@ Result<void> record_reused_install(db::Connection& connection,
   const skill::SkillFrontMatter front =
       skill::parse_skill_front_matter(library::read_skill_md_text(folder));
   const std::string title = front.name ? *front.name : (*record)->title;
-  if (auto updated = db::update_library_skill_content(
-          connection, id, title, front.description, front.version, manifest.content_hash,
-          records::serialize_skill_manifest(manifest));
+  if (auto updated = db::update_library_skill_content(connection, id, title, front.description,
+                                                      front.version, manifest.content_hash,
+                                                      records::serialize_skill_manifest(manifest));
       !updated) {
     return updated;
   }

@@ -48,8 +48,7 @@ struct JudgedListing {
 JudgedListing judge_listing(const CloudSkillListing& listing) {
   JudgedListing judged{judge(listing.name, library::check_display_name),
                        judge(listing.description, library::check_display_description),
-                       judge(listing.version, library::check_semver_version),
-                       std::nullopt};
+                       judge(listing.version, library::check_semver_version), std::nullopt};
   if (!blank(listing.icon)) judged.icon = std::string(trim_white_space(*listing.icon));
   return judged;
 }

@@ -53,9 +53,8 @@ Result<std::string> update_managed_cloud_skill(AppHandle& app, const records::Co
   if (auto verified = skill::verify_downloaded_files(a->manifest, a->files); !verified) {
     return fail(verified.error());
   }
-  const cloud::CloudUpdate update{a->owner_user_id,    a->library_skill_id,
-                                  a->manifest,         a->files,
-                                  a->cloud_version_id, a->force.value_or(false)};
+  const cloud::CloudUpdate update{a->owner_user_id, a->library_skill_id, a->manifest,
+                                  a->files,         a->cloud_version_id, a->force.value_or(false)};
   auto updated = with_deploy_env(app, args, [&](deploy::DeployEnv& env) {
     return cloud::apply_cloud_update_journaled(env, update);
   });
@@ -74,12 +73,11 @@ Result<std::string> observe_library_cloud_versions(AppHandle& app,
   return null_result();
 }
 
-Result<std::string> complete_library_skill_claim(AppHandle& app,
-                                                 const records::CommandArgs& args) {
+Result<std::string> complete_library_skill_claim(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<ClaimCompletionArgs>(args);
   if (!a) return fail(a.error());
-  const db::AttributionUpsert claim{a->library_skill_id, a->owner_user_id,    a->cloud_skill_id,
-                                    a->workspace_id,     a->workspace_type,   a->cloud_version_id,
+  const db::AttributionUpsert claim{a->library_skill_id,     a->owner_user_id,  a->cloud_skill_id,
+                                    a->workspace_id,         a->workspace_type, a->cloud_version_id,
                                     a->manifest_content_hash};
   auto claimed = with_database(app, args, [&](db::Connection& connection) {
     return cloud::complete_library_skill_claim(connection, claim);

@@ -37,8 +37,7 @@ Result<std::string> observe_library_cloud_versions(AppHandle& app,
 // Task. Arguments: ownerUserId, librarySkillId, cloudSkillId, cloudVersionId,
 // manifestContentHash, workspaceId, workspaceType. State: DatabaseState. Result: null; see
 // cloud/claim_completion.h.
-Result<std::string> complete_library_skill_claim(AppHandle& app,
-                                                 const records::CommandArgs& args);
+Result<std::string> complete_library_skill_claim(AppHandle& app, const records::CommandArgs& args);
 
 // Task. Arguments: librarySkillId, ownerUserId. State: DatabaseState. Result: null.
 Result<std::string> mark_library_skill_listing_synced(AppHandle& app,

@@ -31,8 +31,8 @@ Result<IpcRequest> read_request(std::string_view text,
       request.token = records::unescape_json_string(member.value);
     } else if (member.key == "args") {
       if (args_span != nullptr) {
-        *args_span = std::pair{static_cast<size_t>(member.value.data() - text.data()),
-                               member.value.size()};
+        *args_span =
+            std::pair{static_cast<size_t>(member.value.data() - text.data()), member.value.size()};
       } else {
         request.invocation.args_json = std::string(member.value);
       }

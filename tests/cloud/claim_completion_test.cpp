@@ -42,18 +42,21 @@ class ClaimCompletionTest : public db::testing::RowsTest {
 db::AttributionUpsert claim(std::string skill, std::string cloud_skill, std::string version,
                             CloudWorkspaceType type = CloudWorkspaceType::Personal) {
   std::string hash = "hash-" + version;
-  return db::AttributionUpsert{std::move(skill), "u1",    std::move(cloud_skill), "ws", type,
-                               std::move(version), std::move(hash)};
+  return db::AttributionUpsert{
+      std::move(skill),   "u1",           std::move(cloud_skill), "ws", type,
+      std::move(version), std::move(hash)};
 }
 
 TEST_F(ClaimCompletionTest, ClaimWritesBaseAndLatestAndTheListingHash) {
   ASSERT_TRUE(complete_library_skill_claim(db(), claim("s1", "cs-1", "v1")));
-  ASSERT_TRUE(db().execute("UPDATE library_skill_attributions SET created_at = '2024-01-01', "
-                           "listing_hash = 'old'"));
-  ASSERT_TRUE(complete_library_skill_claim(db(), claim("s1", "cs-1", "v2",
-                                                       CloudWorkspaceType::Creator)));
+  ASSERT_TRUE(
+      db().execute("UPDATE library_skill_attributions SET created_at = '2024-01-01', "
+                   "listing_hash = 'old'"));
+  ASSERT_TRUE(
+      complete_library_skill_claim(db(), claim("s1", "cs-1", "v2", CloudWorkspaceType::Creator)));
   EXPECT_EQ(links(), std::vector<std::string>{"s1|u1|cs-1|ws|creator|v2|hash-v2|v2|hash-v2|"
-                                              "2024-01-01|" + listing_hash_of("s1")});
+                                              "2024-01-01|" +
+                                              listing_hash_of("s1")});
 }
 
 TEST_F(ClaimCompletionTest, RefusalsWriteNothing) {
@@ -95,20 +98,21 @@ TEST_F(ClaimCompletionTest, ObservationRecordsLatestAndCatchesUpTheBaseline) {
   add_attribution_row("s1", "u1", "cs-1", "ws");
   add_attribution_row("s1", "u2", "cs-1", "ws");
   add_attribution_row("s2", "u1", "cs-2", "ws");
-  ASSERT_TRUE(db().execute("UPDATE library_skill_attributions SET base_hash = 'hash-s1', "
-                           "base_version = 'v-old' WHERE owner_user_id = 'u2'"));
+  ASSERT_TRUE(
+      db().execute("UPDATE library_skill_attributions SET base_hash = 'hash-s1', "
+                   "base_version = 'v-old' WHERE owner_user_id = 'u2'"));
   const std::vector<records::LibraryCloudObservation> seen = {
       {"cs-1", "v5", "hash-s1"}, {"cs-2", "v7", "elsewhere"}, {"cs-none", "v1", "x"}};
   ASSERT_TRUE(observe_library_cloud_versions(db(), seen));
-  EXPECT_EQ(db::testing::rows(db(),
-                              "SELECT library_skill_id, owner_user_id, base_version, base_hash, "
-                              "latest_cloud_version, latest_cloud_hash FROM "
-                              "library_skill_attributions ORDER BY library_skill_id, "
-                              "owner_user_id"),
-            (std::vector<std::string>{"s1|u1|v5|hash-s1|v5|hash-s1",
-                                      // the baseline already has this content: not rewritten
-                                      "s1|u2|v-old|hash-s1|v5|hash-s1",
-                                      "s2|u1|v1|h1|v7|elsewhere"}));
+  EXPECT_EQ(
+      db::testing::rows(db(),
+                        "SELECT library_skill_id, owner_user_id, base_version, base_hash, "
+                        "latest_cloud_version, latest_cloud_hash FROM "
+                        "library_skill_attributions ORDER BY library_skill_id, "
+                        "owner_user_id"),
+      (std::vector<std::string>{"s1|u1|v5|hash-s1|v5|hash-s1",
+                                // the baseline already has this content: not rewritten
+                                "s1|u2|v-old|hash-s1|v5|hash-s1", "s2|u1|v1|h1|v7|elsewhere"}));
   const auto before = all_rows();
   ASSERT_TRUE(observe_library_cloud_versions(db(), {}));
   EXPECT_EQ(all_rows(), before);

@@ -47,8 +47,8 @@ CloudInstallArgs request(const Payload& payload, const std::string& cloud_versio
 
 // A deploy world with the install's helpers; each fault-sweep run and table case builds its own.
 struct InstallWorld {
-  Result<records::CloudInstallResult> install(const CloudInstallArgs& args,
-                                              platform::FileOps& ops = platform::system_file_ops()) {
+  Result<records::CloudInstallResult> install(
+      const CloudInstallArgs& args, platform::FileOps& ops = platform::system_file_ops()) {
     deploy::DeployEnv env = world.env(ops);
     return install_cloud_skill(env, args, world.instances);
   }
@@ -139,15 +139,13 @@ TEST_F(CloudInstallTest, ChoosesTheSkillAndFolder) {
   };
   const std::vector<Case> cases = {
       {"linked skill reused wherever it lies, without confirmation",
-       [&](InstallWorld& t) { t.seed_linked("linked", "top-level", kV1); }, "PDF Tools!",
-       false, "linked", "top-level", ""},
+       [&](InstallWorld& t) { t.seed_linked("linked", "top-level", kV1); }, "PDF Tools!", false,
+       "linked", "top-level", ""},
       {"same content in the space refused unconfirmed",
-       [&](InstallWorld& t) { t.seed_linked("mine", ".spaces/ws-1/pdf", kV2, "user-9", "cs-9"); }, "x", false,
-       "", "", "install-collision:mine"},
+       [&](InstallWorld& t) { t.seed_linked("mine", ".spaces/ws-1/pdf", kV2, "user-9", "cs-9"); },
+       "x", false, "", "", "install-collision:mine"},
       {"same slug in the space taken over when confirmed",
-       [&](InstallWorld& t) {
-         t.world.add_skill("slugged", ".spaces/ws-1/PDF-Tools");
-       },
+       [&](InstallWorld& t) { t.world.add_skill("slugged", ".spaces/ws-1/PDF-Tools"); },
        "PDF Tools!", true, "slugged", ".spaces/ws-1/PDF-Tools", ""},
       {"older of two matches chosen",
        [&](InstallWorld& t) {
@@ -169,8 +167,8 @@ TEST_F(CloudInstallTest, ChoosesTheSkillAndFolder) {
          stdfs::create_directories(t.world.library / ".spaces/ws-1/PDF-Tools");
        },
        "PDF Tools!", false, "new", ".spaces/ws-1/PDF-Tools-2", ""},
-      {"nothing left of the name", [](InstallWorld&) {}, "!!!", false, "new",
-       ".spaces/ws-1/skill", ""},
+      {"nothing left of the name", [](InstallWorld&) {}, "!!!", false, "new", ".spaces/ws-1/skill",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +192,8 @@ TEST_F(CloudInstallTest, ChoosesTheSkillAndFolder) {
               c.want_folder + "|" + kV2.manifest.content_hash);
     EXPECT_EQ(t.sql("SELECT base_version || latest_cloud_version FROM "
                     "library_skill_attributions WHERE owner_user_id = 'user-1' AND "
-                    "library_skill_id = '" + installed->library_skill_id + "'"),
+                    "library_skill_id = '" +
+                    installed->library_skill_id + "'"),
               "v2v2");
   }
 }
@@ -266,8 +265,10 @@ TEST_F(CloudInstallTest, OccupiedTargetRefusedBeforeAnythingIsWritten) {
     world.add_row(row);
     const State before = state();
     CloudInstallArgs args = request(kV2, "v2");
-    if (c.agent) args.target_instance_ids = {DeployWorld::kInstanceId};
-    else args.target_project_roots = {project.string()};
+    if (c.agent)
+      args.target_instance_ids = {DeployWorld::kInstanceId};
+    else
+      args.target_project_roots = {project.string()};
     auto installed = install(args);
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().text, "install-collision:other");
@@ -292,8 +293,8 @@ TEST_F(CloudInstallTest, DeploysToTargetsWithOutcomesAgentsFirst) {
 
 TEST_F(CloudInstallTest, RefusesBeforeWritingWithoutRootSkillMd) {
   const State before = state();
-  for (const Payload& payload : {make_payload({{"docs/SKILL.md", "x"}}),
-                                 make_payload({{"skill.md", "x"}})}) {
+  for (const Payload& payload :
+       {make_payload({{"docs/SKILL.md", "x"}}), make_payload({{"skill.md", "x"}})}) {
     auto installed = install(request(payload));
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().text, "技能缺少 SKILL.md");

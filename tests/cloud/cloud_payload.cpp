@@ -44,8 +44,8 @@ nlohmann::json files_json(const std::vector<records::DownloadedSkillFile>& files
 
 Entries skill_entries(const std::string& name, const std::string& version,
                       const std::string& extra_front_matter) {
-  return {{"SKILL.md", "---\nname: " + name + "\nversion: " + version + "\n" +
-                           extra_front_matter + "---\n# " + name + " " + version + "\n"},
+  return {{"SKILL.md", "---\nname: " + name + "\nversion: " + version + "\n" + extra_front_matter +
+                           "---\n# " + name + " " + version + "\n"},
           {"scripts/run.sh", "#!/bin/sh\necho " + version + "\n"}};
 }
 

@@ -114,8 +114,7 @@ TEST_F(CloudUpdateTest, CleanUpdateReplacesContentAndKeepsTheOldAsASnapshot) {
                  "latest_cloud_version, latest_cloud_hash, listing_hash, created_at FROM "
                  "library_skill_attributions"),
             std::vector<std::string>{"cs-1|ws-1|team|v2|" + kV2.manifest.content_hash + "|v2|" +
-                                     kV2.manifest.content_hash +
-                                     "|listing-1|2024-01-01 00:00:00"});
+                                     kV2.manifest.content_hash + "|listing-1|2024-01-01 00:00:00"});
   const auto snapshot = rows(
       "SELECT id, skill_path, snapshot_path, previous_cloud_skill_id, previous_version_id, "
       "previous_content_hash, installed_version_id, installed_content_hash, status, "
@@ -146,8 +145,7 @@ TEST_F(CloudUpdateTest, BaselineGuardAndIdentity) {
        "user-1", "本地库内容已修改，需先处理冲突，未执行更新"},
       {"modified library forced", "UPDATE library_skills SET content_hash = 'edited'", true,
        "user-1", "ok"},
-      {"linked only for another owner", "", false, "user-2",
-       "库记录无云端身份，无法执行云端更新"},
+      {"linked only for another owner", "", false, "user-2", "库记录无云端身份，无法执行云端更新"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,13 +224,15 @@ TEST_F(CloudUpdateTest, CopyDeploymentsFollowUnlessEdited) {
   const std::vector<Copy> copies = {
       {"untouched", as_v1, kV1.manifest.content_hash, DeploymentMode::Copy, DeploymentHealth::Ok,
        "NULL", true},
-      {"edited", [&](const stdfs::path& t) {
+      {"edited",
+       [&](const stdfs::path& t) {
          write_payload(t, kV1);
          testing::write_file(t / "SKILL.md", "my edit");
        },
        kV1.manifest.content_hash, DeploymentMode::Copy, DeploymentHealth::Diverged,
        "目标副本有本地修改或与库分叉，拒绝自动覆盖", false},
-      {"edited after holding the new content", [&](const stdfs::path& t) {
+      {"edited after holding the new content",
+       [&](const stdfs::path& t) {
          write_payload(t, kV2);
          testing::write_file(t / "notes.md", "mine");
        },
@@ -251,8 +251,7 @@ TEST_F(CloudUpdateTest, CopyDeploymentsFollowUnlessEdited) {
     const stdfs::path target = world.skills / c.id;
     c.shape(target);
     before[c.id] = snapshot_tree(target);
-    records::DeploymentRecord row =
-        world.agent_row(c.id, "s1", target, c.mode, "agent:" + c.id);
+    records::DeploymentRecord row = world.agent_row(c.id, "s1", target, c.mode, "agent:" + c.id);
     row.deployed_hash = c.deployed_hash;
     world.add_row(row);
   }
@@ -290,7 +289,8 @@ TEST_F(CloudUpdateTest, TextNamesTheSnapshotWhenTheOldFolderCannotReturn) {
     std::string want_prefix;
   };
   const std::vector<Case> cases = {
-      {"placement", [](const testing::FileCall& call) -> std::optional<int> {
+      {"placement",
+       [](const testing::FileCall& call) -> std::optional<int> {
          if (call.op == "write_file") return EIO;
          return std::nullopt;
        },
@@ -312,8 +312,8 @@ TEST_F(CloudUpdateTest, TextNamesTheSnapshotWhenTheOldFolderCannotReturn) {
     ASSERT_FALSE(updated);
     const auto kept = testing::names_with_prefix(snapshots, ".velmor-lib-snapshot-");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_TRUE(updated.error().text.starts_with(c.want_prefix + (snapshots / kept[0]).string() +
-                                                 ": "))
+    EXPECT_TRUE(
+        updated.error().text.starts_with(c.want_prefix + (snapshots / kept[0]).string() + ": "))
         << updated.error().text;
     EXPECT_EQ(snapshot_tree(snapshots / kept[0]), tree_of(kV1));
     EXPECT_EQ(w.sql("SELECT content_hash FROM library_skills"), kV1.manifest.content_hash);

@@ -39,8 +39,7 @@ class ListingApplyTest : public db::testing::RowsTest {
 };
 
 CloudSkillListing listing(Text name, Text description = std::nullopt, Text icon = std::nullopt,
-                          Text version = std::nullopt,
-                          std::optional<Tags> tags = std::nullopt) {
+                          Text version = std::nullopt, std::optional<Tags> tags = std::nullopt) {
   return CloudSkillListing{std::move(name), std::move(description), std::move(icon),
                            std::move(version), std::move(tags)};
 }
@@ -68,8 +67,8 @@ TEST_F(ListingApplyTest, FillsOrOverwritesAndRecordsTheSyncedListing) {
        "UPDATE library_skills SET display_name = 'Mine'", listing(long_name, "Desc"), true,
        "Mine|Desc|-|-|-|-|-|0"},
       {"rejected version keeps the current one and does not prevent sync",
-       "UPDATE library_skills SET display_version = '0.0.1'", listing("Cloud", {}, {}, "abc"),
-       true, "Cloud|-|0.0.1|-|-|-|-|1"},
+       "UPDATE library_skills SET display_version = '0.0.1'", listing("Cloud", {}, {}, "abc"), true,
+       "Cloud|-|0.0.1|-|-|-|-|1"},
       {"icon without a reference prefix", "", listing({}, {}, "pic.png"), false,
        "-|-|-|pic.png|-|custom|-|1"},
       {"staged icon reference", "", listing({}, {}, "local:abc"), false,
@@ -87,10 +86,12 @@ TEST_F(ListingApplyTest, FillsOrOverwritesAndRecordsTheSyncedListing) {
        "UPDATE library_skills SET icon = 'c.png', icon_source = 'custom'", listing("Cloud"), true,
        "Cloud|-|-|-|-|-|-|1"},
       {"empty tags kept when filling",
-       "INSERT INTO library_skill_tags (library_skill_id, slot, tag_slug) VALUES ('s1', 1, 'ai-agent')",
+       "INSERT INTO library_skill_tags (library_skill_id, slot, tag_slug) VALUES ('s1', 1, "
+       "'ai-agent')",
        listing("Cloud", {}, {}, {}, Tags{}), false, "Cloud|-|-|-|-|-|ai-agent|1"},
       {"empty tags clear when overwriting",
-       "INSERT INTO library_skill_tags (library_skill_id, slot, tag_slug) VALUES ('s1', 1, 'ai-agent')",
+       "INSERT INTO library_skill_tags (library_skill_id, slot, tag_slug) VALUES ('s1', 1, "
+       "'ai-agent')",
        listing("Cloud", {}, {}, {}, Tags{}), true, "Cloud|-|-|-|-|-|-|1"},
       {"tags stored in their own order do not sync", "",
        listing({}, {}, {}, {}, Tags{"agent-framework", "ai-agent"}), false,
@@ -115,8 +116,8 @@ TEST_F(ListingApplyTest, FillsOrOverwritesAndRecordsTheSyncedListing) {
 
 TEST_F(ListingApplyTest, ListingWithNothingWritesNothing) {
   const auto before = all_rows();
-  for (const auto& empty : {std::optional<CloudSkillListing>(),
-                            std::optional(listing("  ", "\t", " ", "", Tags{}))}) {
+  for (const auto& empty :
+       {std::optional<CloudSkillListing>(), std::optional(listing("  ", "\t", " ", "", Tags{}))}) {
     for (bool overwrite : {false, true}) {
       ASSERT_TRUE(apply_cloud_listing(db(), "s1", "u1", empty, overwrite));
       ASSERT_TRUE(apply_cloud_listing(db(), "missing", "u1", empty, overwrite));

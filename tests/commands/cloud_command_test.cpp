@@ -79,8 +79,8 @@ TEST_F(CloudCommandsTest, InstallNewAgainCollidingAndTakenOver) {
             ".spaces/ws-1/report-writer|Reports");
   EXPECT_EQ(snapshot_tree(folder).at("scripts/run.sh"), "file 0755 #!/bin/sh\necho 1.0.0\n");
 
-  const json again = host->call("install_cloud_skill_to_library",
-                                install_args(kV2, "user-1", "v2", false));
+  const json again =
+      host->call("install_cloud_skill_to_library", install_args(kV2, "user-1", "v2", false));
   ASSERT_TRUE(again.contains("ok")) << again.dump();
   EXPECT_EQ(again["ok"], json({{"librarySkillId", id}, {"deployments", json::array()}}));
   EXPECT_EQ(snapshot_tree(folder).at("scripts/run.sh"), "file 0755 #!/bin/sh\necho 2.0.0\n");
@@ -88,20 +88,19 @@ TEST_F(CloudCommandsTest, InstallNewAgainCollidingAndTakenOver) {
   EXPECT_TRUE(stdfs::is_symlink(skills / "report-writer"));
   EXPECT_TRUE(stdfs::equivalent(skills / "report-writer", folder));
 
-  const json refused = host->call("install_cloud_skill_to_library",
-                                  install_args(kV2, "user-2", "v2", false));
+  const json refused =
+      host->call("install_cloud_skill_to_library", install_args(kV2, "user-2", "v2", false));
   EXPECT_EQ(refused, json({{"id", refused["id"]}, {"err", "install-collision:" + id}}));
-  const json taken = host->call("install_cloud_skill_to_library",
-                                install_args(kV2, "user-2", "v2", true));
+  const json taken =
+      host->call("install_cloud_skill_to_library", install_args(kV2, "user-2", "v2", true));
   ASSERT_TRUE(taken.contains("ok")) << taken.dump();
   EXPECT_EQ(taken["ok"]["librarySkillId"], id);
   EXPECT_EQ(links(), (std::vector<std::string>{id + "|user-1|v2|v2", id + "|user-2|v2|v2"}));
   EXPECT_EQ(journal(),
-            (std::vector<std::string>{
-                "cloud_install|completed|completed|" + id + "|cs-1|-",
-                "cloud_install|completed|completed|" + id + "|cs-1|-",
-                "cloud_install|failed|failed|-|cs-1|install-collision:" + id,
-                "cloud_install|completed|completed|" + id + "|cs-1|-"}));
+            (std::vector<std::string>{"cloud_install|completed|completed|" + id + "|cs-1|-",
+                                      "cloud_install|completed|completed|" + id + "|cs-1|-",
+                                      "cloud_install|failed|failed|-|cs-1|install-collision:" + id,
+                                      "cloud_install|completed|completed|" + id + "|cs-1|-"}));
 }
 
 TEST_F(CloudCommandsTest, BadPayloadsRefusedBeforeAnythingIsWritten) {
@@ -163,8 +162,8 @@ TEST_F(CloudCommandsTest, BadPayloadsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(CloudCommandsTest, UpdateReplacesCleanContentAndRefusesEditedContent) {
-  const json installed = host->call("install_cloud_skill_to_library",
-                                    install_args(kV1, "user-1", "v1", false));
+  const json installed =
+      host->call("install_cloud_skill_to_library", install_args(kV1, "user-1", "v1", false));
   ASSERT_TRUE(installed.contains("ok")) << installed.dump();
   const std::string id = installed["ok"]["librarySkillId"];
   json args = {{"ownerUserId", "user-1"},
@@ -191,8 +190,8 @@ TEST_F(CloudCommandsTest, UpdateReplacesCleanContentAndRefusesEditedContent) {
   const auto rows = journal();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], "cloud_update|database_committed|completed|" + id + "|v2|-");
-  EXPECT_EQ(rows[2], "cloud_update|failed|failed|" + id +
-                         "|v3|本地库内容已修改，需先处理冲突，未执行更新");
+  EXPECT_EQ(rows[2],
+            "cloud_update|failed|failed|" + id + "|v3|本地库内容已修改，需先处理冲突，未执行更新");
 }
 
 TEST_F(CloudCommandsTest, ClaimsListingSyncAndObservations) {
@@ -200,14 +199,13 @@ TEST_F(CloudCommandsTest, ClaimsListingSyncAndObservations) {
   add_skill("s2", ".spaces/ws/two");
   const auto claim = [&](const std::string& skill, const std::string& cloud_skill,
                          const std::string& type) {
-    return host->call("complete_library_skill_claim",
-                      {{"ownerUserId", "user-1"},
-                       {"librarySkillId", skill},
-                       {"cloudSkillId", cloud_skill},
-                       {"cloudVersionId", "v1"},
-                       {"manifestContentHash", "h1"},
-                       {"workspaceId", "ws"},
-                       {"workspaceType", type}});
+    return host->call("complete_library_skill_claim", {{"ownerUserId", "user-1"},
+                                                       {"librarySkillId", skill},
+                                                       {"cloudSkillId", cloud_skill},
+                                                       {"cloudVersionId", "v1"},
+                                                       {"manifestContentHash", "h1"},
+                                                       {"workspaceId", "ws"},
+                                                       {"workspaceType", type}});
   };
   EXPECT_EQ(claim("s1", "cs-1", "creator").value("ok", json("missing")), nullptr);
   EXPECT_EQ(claim("s1", "cs-2", "personal").value("err", ""),
@@ -229,12 +227,12 @@ TEST_F(CloudCommandsTest, ClaimsListingSyncAndObservations) {
   EXPECT_EQ(sql("SELECT listing_hash IS NOT NULL FROM library_skill_attributions"), "1");
 
   const std::string content = sql("SELECT content_hash FROM library_skills WHERE id = 's1'");
-  EXPECT_EQ(host->call("observe_library_cloud_versions",
-                       {{"observations",
-                         {{{"cloudSkillId", "cs-1"}, {"latestVersion", "v4"},
-                           {"latestHash", content}}}}})
-                .value("ok", json("missing")),
-            nullptr);
+  EXPECT_EQ(
+      host->call("observe_library_cloud_versions",
+                 {{"observations",
+                   {{{"cloudSkillId", "cs-1"}, {"latestVersion", "v4"}, {"latestHash", content}}}}})
+          .value("ok", json("missing")),
+      nullptr);
   EXPECT_EQ(sql("SELECT base_version || latest_cloud_version || (base_hash = latest_cloud_hash) "
                 "FROM library_skill_attributions"),
             "v4v41");
