@@ -77,7 +77,9 @@ TEST_F(ClaimCompletionTest, RefusalsWriteNothing) {
     SCOPED_TRACE(c.name);
     auto claimed = complete_library_skill_claim(db(), c.claim);
     ASSERT_FALSE(claimed);
-    if (!c.want.empty()) EXPECT_EQ(claimed.error().text, c.want);
+    if (!c.want.empty()) {
+      EXPECT_EQ(claimed.error().text, c.want);
+    }
     EXPECT_EQ(all_rows(), before);
   }
 }
