@@ -9,6 +9,7 @@ import { useNavigationStore } from '../stores/useNavigationStore';
 import { useSettingsStore } from '../stores/useSettingsStore';
 import { PageRouter } from './PageRouter';
 import { WindowTitlebar } from './WindowTitlebar';
+import { AppUpdateNotice } from './updates/AppUpdateNotice';
 import { Sidebar } from './sidebar/Sidebar';
 import { detectPlatform } from './platform';
 import { useBootCompletion } from './useBootCompletion';
@@ -59,6 +60,7 @@ export function ShellLayout() {
           </div>
         </div>
       </main>
+      <AppUpdateNotice />
     </div>
   );
 }
