@@ -1,0 +1,70 @@
+// State loaded for one scope (the signed-in user and the set of spaces). A change of scope loads
+// again; the state of another scope is never shown; a load that a newer one overtook is dropped.
+import { useCallback, useEffect, useState } from 'react';
+
+import { createGeneration } from './generation';
+
+export interface ScopedLoad<S> {
+  state: S;
+  // Loads again; resolves when this load has finished or was overtaken.
+  refresh: () => Promise<void>;
+  // Changes the state of the current scope; a state of another scope stays untouched.
+  update: (change: (state: S) => S) => void;
+}
+
+export const signedOutScope = 'signed-out';
+
+// The user id and the ascending space ids, joined with U+0000.
+export function spaceScopeKey(ownerUserId: string | null, workspaceIds: readonly string[]): string {
+  if (ownerUserId === null) return signedOutScope;
+  return [ownerUserId, ...[...workspaceIds].sort()].join('\u0000');
+}
+
+// `load` is null when there is nothing to load (signed out or no spaces): the state is `empty`.
+// Both must keep their identity while the scope stays the same.
+export function useScopedLoad<S>(scopeKey: string, load: (() => Promise<S>) | null, empty: S): ScopedLoad<S> {
+  const [stored, setStored] = useState<{ key: string; state: S }>({ key: scopeKey, state: empty });
+  const [generation] = useState(createGeneration);
+
+  const refresh = useCallback(async () => {
+    const run = generation.next();
+    if (load === null) {
+      setStored({ key: scopeKey, state: empty });
+      return;
+    }
+    const state = await load();
+    if (generation.isCurrent(run)) setStored({ key: scopeKey, state });
+  }, [generation, scopeKey, load, empty]);
+
+  useEffect(() => {
+    void refresh();
+    return () => generation.invalidate();
+  }, [generation, refresh]);
+
+  const update = useCallback(
+    (change: (state: S) => S) =>
+      setStored((previous) => (previous.key === scopeKey ? { key: scopeKey, state: change(previous.state) } : previous)),
+    [scopeKey],
+  );
+
+  return { state: stored.key === scopeKey ? stored.state : empty, refresh, update };
+}
+
+export interface SpaceEntries<T> {
+  workspaceId: string;
+  entries: T[];
+}
+
+// Asks every space at once and waits for all of them. `ready` only when every space answered; the
+// entries of the spaces that did answer are kept either way, in the order of `workspaceIds`.
+export async function loadEverySpace<T>(
+  workspaceIds: readonly string[],
+  load: (workspaceId: string) => Promise<T[]>,
+): Promise<{ spaces: SpaceEntries<T>[]; ready: boolean }> {
+  const settled = await Promise.allSettled(workspaceIds.map((id) => load(id)));
+  const spaces = workspaceIds.map((workspaceId, index) => {
+    const result = settled[index] as PromiseSettledResult<T[]>;
+    return { workspaceId, entries: result.status === 'fulfilled' ? result.value : [] };
+  });
+  return { spaces, ready: settled.every((result) => result.status === 'fulfilled') };
+}
