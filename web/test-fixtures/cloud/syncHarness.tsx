@@ -1,7 +1,7 @@
 // The pieces the sync driver's tests share: a signed-in user with spaces on the stand-in, library
 // views linked to its cloud skills, new versions published as that user, the provider rendered
 // with recorded toasts, and a document whose visibility the test controls.
-import { render } from '@testing-library/react';
+import { act, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
 
 import { createSkillVersion } from '../../src/cloud/skillEndpoints';
@@ -172,4 +172,26 @@ export function controlledVisibility() {
     document.dispatchEvent(new Event('visibilitychange'));
   };
   return { hide: () => set(true), show: () => set(false), focus: () => window.dispatchEvent(new Event('focus')) };
+}
+
+// Lets real time pass in small steps, each inside act, so that renders and effects happen as they
+// would in the program (one long act would hold every render back until its end).
+export async function passTime(ms: number): Promise<void> {
+  for (let step = 0; step < Math.ceil(ms / 10); step += 1) {
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+  }
+}
+
+// Polls `check` until it stops throwing (with real timers: a faked interval timer would keep
+// waitFor from polling).
+export async function until(check: () => void | Promise<void>, turns = 300): Promise<void> {
+  for (let turn = 0; ; turn += 1) {
+    try {
+      await check();
+      return;
+    } catch (failure) {
+      if (turn >= turns) throw failure;
+      await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    }
+  }
 }

@@ -15,6 +15,11 @@ export interface SyncIndexState {
 
 export const emptySyncIndex: SyncIndexState = { items: [], ready: false };
 
+// An index that answered the same as before changes nothing downstream.
+export function sameSyncIndex(a: SyncIndexState, b: SyncIndexState): boolean {
+  return a.ready === b.ready && JSON.stringify(a.items) === JSON.stringify(b.items);
+}
+
 // The items of every space in the order of the ascending space ids, each tagged with its space.
 export async function loadSyncIndex(workspaceIds: readonly string[]): Promise<SyncIndexState> {
   const { spaces, ready } = await loadEverySpace([...workspaceIds].sort(), getSyncIndex);

@@ -3,7 +3,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { controlledVisibility, renderSyncProvider, syncWorld } from '../../../test-fixtures/cloud/syncHarness';
+import { controlledVisibility, passTime, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
 import { eventually, requestsTo, standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import { reconcileLibraryCloudClaims, refreshLibraryIdentityIndex } from '../../host/cloudCommands';
@@ -28,20 +28,8 @@ let world: SyncWorld;
 const indexPath = (space = 0) => `/v1/workspaces/${world.workspaces[space]?.id}/skills/sync-index`;
 const indexRequests = async (space = 0) => (await requestsTo(world.user.session.accessToken, indexPath(space))).length;
 // Lets background requests and their effects finish (the event loop stays real).
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 150)));
+const settle = () => passTime(150);
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
-// Polls with real timers (the test's fake interval timer would never let waitFor poll).
-async function until(check: () => void, turns = 200): Promise<void> {
-  for (let turn = 0; ; turn += 1) {
-    try {
-      check();
-      return;
-    } catch (failure) {
-      if (turn >= turns) throw failure;
-      await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
-    }
-  }
-}
 
 beforeAll(() => replaceApiBaseUrlPoolForTests([standinUrl()]));
 
@@ -116,7 +104,7 @@ describe('sync cycles', () => {
     await advance(6 * minute);
     window.focus();
     await advance(15 * minute - 6 * minute);
-    await act(() => new Promise((resolve) => setTimeout(resolve, 900)));
+    await passTime(900);
     expect(await indexRequests()).toBe(2);
     expect(listLibrarySkills).toHaveBeenCalledTimes(1);
     expect(reconcileLibraryCloudClaims).toHaveBeenCalledTimes(2);
@@ -139,13 +127,13 @@ describe('useSyncIndex', () => {
     const { result } = renderHook(() => useSyncIndex(world.user.id, personal));
     await act(() => result.current.refresh());
     expect(result.current.items.map((item) => item.skillId)).toEqual([world.skills[0]?.id]);
-    await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    await passTime(600);
     expect(await indexRequests(0)).toBe(2);
     expect(result.current.items.map((item) => [item.skillId, item.workspaceId])).toEqual([[world.skills[0]?.id, personal[0]?.id]]);
   });
 
   it('shows nothing of another scope while the new one loads', async () => {
-    const [personal, team] = world.workspaces as [{ id: string }, { id: string }];
+    const [personal, team] = world.workspaces as unknown as [{ id: string }, { id: string }];
     const { result, rerender } = renderHook(({ spaces }) => useSyncIndex(world.user.id, spaces), { initialProps: { spaces: [personal] } });
     await until(() => expect(result.current.ready).toBe(true));
     expect(result.current.items).toHaveLength(1);

@@ -21,8 +21,14 @@ export function spaceScopeKey(ownerUserId: string | null, workspaceIds: readonly
 }
 
 // `load` is null when there is nothing to load (signed out or no spaces): the state is `empty`.
-// Both must keep their identity while the scope stays the same.
-export function useScopedLoad<S>(scopeKey: string, load: (() => Promise<S>) | null, empty: S): ScopedLoad<S> {
+// Both must keep their identity while the scope stays the same. A load whose state `same` finds
+// equal to the current one keeps the current state, so that what depends on it does not run again.
+export function useScopedLoad<S>(
+  scopeKey: string,
+  load: (() => Promise<S>) | null,
+  empty: S,
+  same: (a: S, b: S) => boolean = Object.is,
+): ScopedLoad<S> {
   const [stored, setStored] = useState<{ key: string; state: S }>({ key: scopeKey, state: empty });
   const [generation] = useState(createGeneration);
 
@@ -33,8 +39,9 @@ export function useScopedLoad<S>(scopeKey: string, load: (() => Promise<S>) | nu
       return;
     }
     const state = await load();
-    if (generation.isCurrent(run)) setStored({ key: scopeKey, state });
-  }, [generation, scopeKey, load, empty]);
+    if (!generation.isCurrent(run)) return;
+    setStored((previous) => (previous.key === scopeKey && same(previous.state, state) ? previous : { key: scopeKey, state }));
+  }, [generation, scopeKey, load, empty, same]);
 
   useEffect(() => {
     void refresh();

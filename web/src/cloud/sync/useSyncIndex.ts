@@ -2,7 +2,7 @@
 // changes, and on request by the sync cycle.
 import { useMemo } from 'react';
 
-import { emptySyncIndex, loadSyncIndex } from './syncIndex';
+import { emptySyncIndex, loadSyncIndex, sameSyncIndex } from './syncIndex';
 import type { SyncIndexState } from './syncIndex';
 import { spaceScopeKey, useScopedLoad } from './useScopedLoad';
 
@@ -20,6 +20,6 @@ export function useSyncIndex(ownerUserId: string | null, workspaces: ReadonlyArr
     () => (ownerUserId === null || ids.length === 0 ? null : () => loadSyncIndex(ids)),
     [scopeKey],
   );
-  const { state, refresh } = useScopedLoad(scopeKey, load, emptySyncIndex);
+  const { state, refresh } = useScopedLoad(scopeKey, load, emptySyncIndex, sameSyncIndex);
   return { ...state, scopeKey, refresh };
 }
