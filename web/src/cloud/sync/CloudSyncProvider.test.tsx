@@ -5,7 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 import { linkedView, passTime, publishVersion, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
-import { standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
+import { newSignedInUser, standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import {
   observeLibraryCloudVersions,
   reconcileLibraryCloudClaims,
@@ -15,6 +15,7 @@ import {
 import { listLibrarySkills } from '../../host/libraryCommands';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { useLibraryStore } from '../../stores/useLibraryStore';
+import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { replaceApiBaseUrlPoolForTests } from '../apiClient';
 import { useAuthStore } from '../useAuthStore';
 
@@ -139,6 +140,22 @@ describe('the update banner', () => {
     act(() => window.dispatchEvent(new Event('focus')));
     expect(await screen.findByText(bannerTitle(2))).toBeTruthy();
     vi.useRealTimers();
+  });
+
+  it('"Later" lasts until another user signs in', async () => {
+    const first = world.user;
+    setLibrary(updatable());
+    renderSyncProvider();
+    fireEvent.click(await screen.findByRole('button', { name: 'Later' }));
+    const other = await newSignedInUser('other');
+    act(() => useAuthStore.getState().setSession({ ...other.session }));
+    await settle();
+    act(() => {
+      useAuthStore.getState().setSession({ ...first.session });
+      useWorkspaceStore.getState().activateWorkspaceScope(first.id);
+      useWorkspaceStore.getState().replaceWorkspaces(first.id, world.workspaces);
+    });
+    expect(await screen.findByText(bannerTitle(1))).toBeTruthy();
   });
 
   it('"Update all" updates each skill once, counts the outcome and shows the banner again while updates remain', async () => {

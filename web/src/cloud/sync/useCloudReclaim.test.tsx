@@ -274,6 +274,22 @@ describe('the reclaim dialog', () => {
     expect(card('only')).toBeTruthy();
   });
 
+  it('offers passed-over cards again after another user signed in meanwhile', async () => {
+    const first = world.user;
+    await openWith(entry('first', 0, 'l1'));
+    fireEvent.click(within(dialog()!).getByRole('button', { name: 'Cancel' }));
+    const other = await newSignedInUser('other');
+    act(() => useAuthStore.getState().setSession({ ...other.session }));
+    await settle();
+    act(() => {
+      useAuthStore.getState().setSession({ ...first.session });
+      useWorkspaceStore.getState().activateWorkspaceScope(first.id);
+      useWorkspaceStore.getState().replaceWorkspaces(first.id, world.workspaces);
+    });
+    await until(() => expect(dialog()).not.toBeNull());
+    expect(within(dialog()!).getByRole('button', { name: 'first' })).toBeTruthy();
+  });
+
   it('closing passes over every card for this user', async () => {
     await openWith(entry('first', 0, 'l1'), entry('second', 1, 'l2'));
     expect(within(dialog()!).getByRole('button', { name: 'Personal (1)' })).toHaveProperty('ariaPressed', 'true');
