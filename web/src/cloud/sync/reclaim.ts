@@ -1,10 +1,11 @@
 // Reclaim: re-linking library skills with their cloud skills after a reinstall or on a new device.
 // What is sent to the native side, the key of one reconciliation, and the decisions built from the
 // native side's candidates.
-import { confirmLibraryCloudClaims } from '../../host/cloudCommands';
+import { confirmLibraryCloudClaims, reconcileLibraryCloudClaims } from '../../host/cloudCommands';
 import type {
   ClaimConflict,
   ClaimMatch,
+  ClaimsResult,
   CloudClaimConfirmation,
   CloudReclaimWorkspace,
   CloudVersionRef,
@@ -145,4 +146,34 @@ export async function confirmQuietly(ownerUserId: string, decisions: CloudClaimC
   } catch {
     return [];
   }
+}
+
+export interface Reconciliation {
+  result: ClaimsResult;
+  // The entries still waiting for the user's decision.
+  remaining: ClaimConflict[];
+  // Linked by the native side at once, plus linked here by a matching version.
+  claimed: number;
+}
+
+// Reconciles the library with the spaces, then links by itself every entry whose content matches
+// a version of its cloud skill. Null as soon as `stillCurrent` says the answer is no longer
+// wanted; fails with the reconciliation's failure.
+export async function reconcileAndLink(
+  ownerUserId: string,
+  workspaces: CloudReclaimWorkspace[],
+  stillCurrent: () => boolean,
+): Promise<Reconciliation | null> {
+  const result = await reconcileLibraryCloudClaims({ ownerUserId, workspaces });
+  if (!stillCurrent()) return null;
+  const decisions = await automaticDecisions(result.needsConfirmation, stillCurrent);
+  if (!stillCurrent()) return null;
+  const linked = await confirmQuietly(ownerUserId, decisions);
+  if (!stillCurrent()) return null;
+  const linkedPaths = new Set(linked.map((claim) => claim.relPath));
+  return {
+    result,
+    remaining: result.needsConfirmation.filter((entry) => !linkedPaths.has(entry.relPath)),
+    claimed: result.claimed.length + linked.length,
+  };
 }

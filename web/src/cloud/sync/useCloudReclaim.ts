@@ -3,21 +3,14 @@
 // rest to the user as candidates of the reclaim dialog.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
-import { confirmLibraryCloudClaims, reconcileLibraryCloudClaims } from '../../host/cloudCommands';
-import type { ClaimConflict, ClaimsResult } from '../../host/records/cloudRecords';
+import { confirmLibraryCloudClaims } from '../../host/cloudCommands';
+import type { ClaimConflict } from '../../host/records/cloudRecords';
 import { useI18n } from '../../i18n/useI18n';
 import { useToast } from '../../kit/toastContext';
 import type { CloudSkill, CloudSkillVersion } from '../records';
 import { createGeneration } from './generation';
-import {
-  automaticDecisions,
-  confirmQuietly,
-  dismissalKey,
-  latestClaimDecision,
-  reclaimRunKey,
-  reclaimWorkspaces,
-} from './reclaim';
-import type { ReclaimSpace } from './reclaim';
+import { dismissalKey, latestClaimDecision, reclaimRunKey, reclaimWorkspaces, reconcileAndLink } from './reclaim';
+import type { ReclaimSpace, Reconciliation } from './reclaim';
 
 export interface ReclaimCounts {
   cloudMissing: number;
@@ -99,7 +92,7 @@ export function useCloudReclaim(
     toast(tr('deviceSkills.cloudReclaimSummary', { conflicts: next.conflicts, errors: next.errors }), 'warning');
   };
 
-  const settle = (owner: string, result: ClaimsResult, remaining: ClaimConflict[], claimed: number) => {
+  const settle = (owner: string, { result, remaining, claimed }: Reconciliation) => {
     const next = { cloudMissing: result.cloudMissing.length, conflicts: result.conflicts.length, errors: result.errors.length };
     setCounts(next);
     candidatesUser.current = owner;
@@ -117,26 +110,16 @@ export function useCloudReclaim(
     lastRunKey.current = runKey;
     const run = reconciliations.next();
     const current = () => reconciliations.isCurrent(run) && user.current === ownerUserId;
-    const request = { ownerUserId, workspaces: reclaimWorkspaces(workspaces, cloudSkills, latestVersionsByCloudSkillId) };
-    void (async () => {
-      let result: ClaimsResult;
-      try {
-        result = await reconcileLibraryCloudClaims(request);
-      } catch {
+    reconcileAndLink(ownerUserId, reclaimWorkspaces(workspaces, cloudSkills, latestVersionsByCloudSkillId), current).then(
+      (reconciliation) => {
+        if (reconciliation !== null) settle(ownerUserId, reconciliation);
+      },
+      () => {
         if (!current()) return;
         lastRunKey.current = null;
         latest.current.showToast(latest.current.t('deviceSkills.cloudReclaimFailed'), 'error');
-        return;
-      }
-      if (!current()) return;
-      const decisions = await automaticDecisions(result.needsConfirmation, current);
-      if (!current()) return;
-      const linked = await confirmQuietly(ownerUserId, decisions);
-      if (!current()) return;
-      const linkedPaths = new Set(linked.map((claim) => claim.relPath));
-      const remaining = result.needsConfirmation.filter((entry) => !linkedPaths.has(entry.relPath));
-      settle(ownerUserId, result, remaining, result.claimed.length + linked.length);
-    })();
+      },
+    );
     // Reconciles again only when the run key differs from the last one (or a sync cycle forgot it).
   }, [ownerUserId, runKey, reconciliationReady, workspaces, cloudSkills, latestVersionsByCloudSkillId, trigger, reconciliations]);
 
