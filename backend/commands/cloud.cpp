@@ -4,30 +4,13 @@
 #include <optional>
 #include <tuple>
 
+#include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "library/custom_icons.h"
 #include "records/json.h"
 
 namespace velmor::commands {
-namespace {
-
-using records::field;
 using records::read_args;
-
-struct CloudIconArgs {
-  std::string owner_user_id;
-  std::string cloud_skill_id;
-  std::string icon;
-  std::optional<std::string> icon_blob_ref;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("ownerUserId", &CloudIconArgs::owner_user_id),
-                      field("cloudSkillId", &CloudIconArgs::cloud_skill_id),
-                      field("icon", &CloudIconArgs::icon),
-                      field("iconBlobRef", &CloudIconArgs::icon_blob_ref)};
-  }
-};
-
-}  // namespace
 
 Result<std::string> apply_cloud_skill_icon_to_library(AppHandle& app,
                                                       const records::CommandArgs& args) {

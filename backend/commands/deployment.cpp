@@ -6,40 +6,14 @@
 #include <vector>
 
 #include "agents/detection_context.h"
+#include "commands/arg_lists.h"
 #include "commands/deploy_states.h"
 #include "deploy/deploy_entry.h"
 #include "deploy/uninstall_deployment.h"
 #include "records/json.h"
 
 namespace velmor::commands {
-namespace {
-
-using records::field;
 using records::read_args;
-
-struct AddDeploymentArgs {
-  std::string library_skill_id;
-  std::vector<std::string> target_instance_ids;
-  std::vector<std::string> target_project_roots;
-  std::optional<bool> replace_conflicts;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("librarySkillId", &AddDeploymentArgs::library_skill_id),
-                      field("targetInstanceIds", &AddDeploymentArgs::target_instance_ids),
-                      field("targetProjectRoots", &AddDeploymentArgs::target_project_roots),
-                      field("replaceConflicts", &AddDeploymentArgs::replace_conflicts)};
-  }
-};
-
-struct RemoveDeploymentArgs {
-  std::string library_skill_id;
-  std::string deployment_id;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("librarySkillId", &RemoveDeploymentArgs::library_skill_id),
-                      field("deploymentId", &RemoveDeploymentArgs::deployment_id)};
-  }
-};
-
-}  // namespace
 
 Result<std::string> add_library_skill_deployment(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<AddDeploymentArgs>(args);

@@ -41,15 +41,23 @@ constexpr CommandRow kCommands[] = {
     {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
     {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
     {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
+    {"list_library_skills", Runs::Task, commands::list_library_skills},
     {"set_library_skill_icon_record", Runs::Task, commands::set_library_skill_icon_record},
     {"get_skill_icon_template_bytes", Runs::Task, commands::get_skill_icon_template_bytes},
     {"read_staged_skill_icon", Runs::Main, commands::read_staged_skill_icon},
     {"save_staged_skill_icon", Runs::Main, commands::save_staged_skill_icon},
     {"list_skill_icon_templates", Runs::Main, commands::list_skill_icon_templates},
+    {"fork_library_skill_to_space", Runs::Task, commands::fork_library_skill_to_space},
+    {"relocate_library_skill_to_space", Runs::Task, commands::relocate_library_skill_to_space},
+    {"migrate_library_entities_to_spaces", Runs::Task,
+     commands::migrate_library_entities_to_spaces},
     {"apply_cloud_skill_icon_to_library", Runs::Task, commands::apply_cloud_skill_icon_to_library},
     {"add_library_skill_deployment", Runs::Task, commands::add_library_skill_deployment},
     {"remove_deployment", Runs::Task, commands::remove_deployment},
     {"remove_from_library", Runs::Task, commands::remove_from_library},
+    {"ingest_skill_into_library", Runs::Task, commands::ingest_skill_into_library},
+    {"set_library_skill_display_metadata", Runs::Task,
+     commands::set_library_skill_display_metadata},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {

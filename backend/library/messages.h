@@ -14,6 +14,9 @@ inline constexpr std::string_view kBadWorkspaceId = "非法 workspace_id: {}";
 inline constexpr std::string_view kBadSlug = "非法 slug: {}";
 inline constexpr std::string_view kSnapshotDirFailed = "无法创建快照目录 {}: {}";
 
+// The library listing's health refresh (a log record, not an error).
+inline constexpr std::string_view kProjectCopyDeletedLog = "项目副本已被外部删除，清理部署记录: {}";
+
 // Copying, moving and replacing folders.
 inline constexpr std::string_view kResolveTargetDirFailed = "无法解析目标目录: {}";
 
@@ -29,6 +32,41 @@ inline constexpr std::string_view kCreatePrivateDirFailed = "无法创建库私�
 inline constexpr std::string_view kScanStagingFailed = "无法扫描暂存目录 {}: {}";
 inline constexpr std::string_view kStagingEntryUnreadable = "无法读取暂存目录 {}: {}";
 inline constexpr std::string_view kStagingEntryRemoveFailed = "无法清理暂存目录 {}: {}";
+
+// Tag validation.
+inline constexpr std::string_view kTagDuplicate = "标签重复: {}";
+inline constexpr std::string_view kTagUnknown = "未知标签: {}";
+inline constexpr std::string_view kTooManyPrimaryTags = "一级标签最多选择 {} 个";
+inline constexpr std::string_view kTooManySecondaryTags = "二级标签最多选择 {} 个";
+inline constexpr std::string_view kSecondaryWithoutPrimary = "选择二级标签前必须先选择其一级分类";
+inline constexpr std::string_view kSecondaryUnderOtherPrimary = "标签 {} 不属于所选一级分类";
+
+// Display metadata checks.
+inline constexpr std::string_view kDisplayNameTooLong = "显示名称最长 {} 个字符";
+inline constexpr std::string_view kDisplayDescriptionTooLong = "技能简介最长 {} 个字符";
+inline constexpr std::string_view kBadSemverVersion = "版本号格式错误，请使用 semver 格式（如 1.0.0）：{}";
+
+// Taking skill folders into the library.
+inline constexpr std::string_view kIngestNoPaths = "请选择至少一个要入库的技能目录";
+inline constexpr std::string_view kIngestTooManyPaths = "单次最多入库 {} 个路径";
+inline constexpr std::string_view kLibraryDirUnavailable = "库目录不可用 {}: {}";
+inline constexpr std::string_view kIngestPlaceUnreadable = "无法读取技能目录 {}: {}";
+inline constexpr std::string_view kIngestPlaceNotDir = "入库目标必须是普通技能目录: {}";
+inline constexpr std::string_view kIngestPlaceInLibrary = "路径已在本地库内，无需入库: {}";
+inline constexpr std::string_view kIngestPlaceNotScanned =
+    "路径不在已检测 Agent 的技能目录或最近扫描结果内: {}";
+inline constexpr std::string_view kIngestProjectRootMissing =
+    "项目技能缺少所属项目根信息，请重新扫描后重试: {}";
+inline constexpr std::string_view kIngestProjectRootUnresolved = "无法解析项目根 {}: {}";
+inline constexpr std::string_view kIngestProjectRootMismatch = "项目根与技能路径不一致: {}";
+inline constexpr std::string_view kIngestAlreadyDeployed = "路径已入库，请勿重复操作: {}";
+inline constexpr std::string_view kIngestMissingSkillMd = "技能目录缺少 SKILL.md: {}";
+inline constexpr std::string_view kIngestSkillDirWithoutParent = "技能目录缺少父目录";
+inline constexpr std::string_view kIngestSkillDirNameInvalid = "技能目录名无效";
+inline constexpr std::string_view kIngestRowWriteFailed = "库记录写入失败，已恢复原目录: {}";
+inline constexpr std::string_view kIngestRegisterFailed = "部署登记失败，已恢复原目录: {}";
+inline constexpr std::string_view kIngestCommitFailed = "入库事务提交失败: {}";
+inline constexpr std::string_view kIngestOwnerWriteFailed = "入库已完成，但无法补写操作归属: {}";
 
 // Staged icons.
 inline constexpr std::string_view kStagedIconRef = "local:{}";
@@ -87,5 +125,31 @@ inline constexpr std::string_view kSpaceDirUnreadable = "无法读取空间目�
 inline constexpr std::string_view kIssueSharedRootLinkSkipped = "shared_root_link_skipped";
 inline constexpr std::string_view kIssueForeignLinkAdoptFailed = "foreign_link_adopt_failed";
 inline constexpr std::string_view kIssueLibraryLinkAdoptFailed = "library_link_adopt_failed";
+
+// Forking and relocating library skills into space folders.
+inline constexpr std::string_view kRelocateEntityMissing = "待迁移的库实体不存在";
+inline constexpr std::string_view kForkEntityMissing = "待分家的库实体不存在";
+inline constexpr std::string_view kSpaceSourceFolderMissing =
+    "源实体不存在（可能已被外部删除，交由级联清理处理）";
+inline constexpr std::string_view kSpaceTargetOccupied = "目标空间已有同名实体: {}";
+inline constexpr std::string_view kRelocateMoveFailed = "迁移 {} 失败: {}";
+inline constexpr std::string_view kRelocateRowFailed = "迁移 {} 改写落位失败，已恢复原目录: {}";
+inline constexpr std::string_view kForkNoFallbackSpace = "源实体没有可退回的归属空间，无法分家";
+inline constexpr std::string_view kForkSourceLost = "分家后源实体丢失";
+inline constexpr std::string_view kForkCopyFailed = "分家复制 {} 失败: {}";
+inline constexpr std::string_view kForkRowFailed = "分家建记录失败，已清理目标目录: {}";
+
+// Migrating flat library skills into space folders.
+inline constexpr std::string_view kMigrationRelocateFailed = "{}：{}";
+inline constexpr std::string_view kMigrationKeptFlat =
+    "{}：归属跨多个空间（共 {} 条指针），保持平铺待手动收敛";
+inline constexpr std::string_view kMigrationSummary =
+    "moved={} relinked={} kept_flat={} degraded={}";
+
+// Publishing a snapshot of a library skill into a space folder.
+inline constexpr std::string_view kSnapshotWorkspaceEmpty = "目标空间标识不能为空";
+inline constexpr std::string_view kSnapshotSourceMissing = "来源库实体不存在";
+inline constexpr std::string_view kSnapshotSourceUnreadable = "读取来源实体失败 {}: {}";
+inline constexpr std::string_view kSnapshotRowFailed = "快照发布落库失败，已清理副本: {}";
 
 }  // namespace velmor::library::msg
