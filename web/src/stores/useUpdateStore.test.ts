@@ -2,19 +2,11 @@
 // checks with their gate, downloads and installs.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../app/updates/updateSettings', () => ({
-  releaseSourceUrl: () => 'https://download.velmor.app/release.json',
-  trustedUpdateHosts: () => ['download.velmor.app'],
-}));
-vi.mock('../host/appCommands', () => ({
-  fetchAppRelease: vi.fn(),
-  downloadSignedAppUpdate: vi.fn(),
-  installSignedAppUpdate: vi.fn(),
-  clearAppUpdateCache: vi.fn(),
-  notifyCriticalFailure: vi.fn(),
-}));
+vi.mock('../app/updates/updateSettings', () => import('../../test-fixtures/updates/updateStubs'));
+vi.mock('../host/appCommands', () => import('../../test-fixtures/updates/updateStubs'));
 vi.mock('../host/operations/appOperations', () => ({ getAppVersion: vi.fn() }));
 
+import { resetUpdateStubs } from '../../test-fixtures/updates/updateStubs';
 import { pendingUpdateKey } from '../app/updates/pendingUpdate';
 import type { PendingAppUpdate } from '../app/updates/pendingUpdate';
 import { lastSuccessfulCheckKey } from '../app/updates/updateSchedule';
@@ -59,11 +51,11 @@ beforeEach(() => {
   useUpdateStore.setState({ readyUpdate: null, status: 'idle', downloadingVersion: null, restored: false, dismissedVersion: null });
   useSettingsStore.setState({ locale: 'en-US', autoCheckUpdate: true, autoInstallUpdate: false });
   vi.mocked(getAppVersion).mockReset().mockResolvedValue('0.6.6');
-  vi.mocked(fetchAppRelease).mockReset().mockResolvedValue(release());
-  vi.mocked(downloadSignedAppUpdate).mockReset().mockResolvedValue({ version: '0.7.0', filePath: '/cache/app-updates/0.7.0/package.bin', size: 9 });
-  vi.mocked(installSignedAppUpdate).mockReset().mockResolvedValue(null);
-  vi.mocked(clearAppUpdateCache).mockReset().mockResolvedValue(null);
-  vi.mocked(notifyCriticalFailure).mockReset().mockResolvedValue(undefined);
+  resetUpdateStubs();
+  vi.mocked(fetchAppRelease).mockResolvedValue(release());
+  vi.mocked(downloadSignedAppUpdate).mockResolvedValue({ version: '0.7.0', filePath: '/cache/app-updates/0.7.0/package.bin', size: 9 });
+  vi.mocked(installSignedAppUpdate).mockResolvedValue(null);
+  vi.mocked(notifyCriticalFailure).mockResolvedValue(undefined);
 });
 
 afterEach(() => {

@@ -158,3 +158,15 @@ export const useUpdateStore = create<UpdateState>()((set, get) => {
     dismissReadyUpdate: () => set({ dismissedVersion: get().readyUpdate?.version ?? null, readyUpdate: null }),
   };
 });
+
+// What the update notice and the settings page use of the store.
+export function selectUpdateControls(state: UpdateState) {
+  return {
+    readyUpdate: state.readyUpdate,
+    status: state.status,
+    downloadingVersion: state.downloadingVersion,
+    checkForUpdate: state.checkForUpdate,
+    installReadyUpdate: state.installReadyUpdate,
+    dismissReadyUpdate: state.dismissReadyUpdate,
+  };
+}

@@ -3,6 +3,7 @@
 // with recorded toasts, and a document whose visibility the test controls.
 import { act, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
+import { vi } from 'vitest';
 
 import { createSkillVersion } from '../../src/cloud/skillEndpoints';
 import { uploadBlob } from '../../src/cloud/contentEndpoints';
@@ -194,4 +195,11 @@ export async function until(check: () => void | Promise<void>, turns = 300): Pro
       await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
     }
   }
+}
+
+// After each test: real timers, nobody signed in, no faults left on the stand-in.
+export async function endSyncTest(): Promise<void> {
+  vi.useRealTimers();
+  useAuthStore.getState().setSession(null);
+  await standinControl().clearFaults();
 }

@@ -3,20 +3,11 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-const settings = vi.hoisted(() => ({ releaseUrl: 'https://download.velmor.app/release.json' }));
-vi.mock('./updateSettings', () => ({
-  releaseSourceUrl: () => settings.releaseUrl,
-  trustedUpdateHosts: () => ['download.velmor.app'],
-}));
-vi.mock('../../host/appCommands', () => ({
-  fetchAppRelease: vi.fn(),
-  downloadSignedAppUpdate: vi.fn(),
-  installSignedAppUpdate: vi.fn(),
-  clearAppUpdateCache: vi.fn(async () => null),
-  notifyCriticalFailure: vi.fn(),
-}));
+vi.mock('./updateSettings', () => import('../../../test-fixtures/updates/updateStubs'));
+vi.mock('../../host/appCommands', () => import('../../../test-fixtures/updates/updateStubs'));
 vi.mock('../../host/operations/appOperations', () => ({ getAppVersion: vi.fn(async () => '0.6.6') }));
 
+import { releaseSource, resetUpdateStubs } from '../../../test-fixtures/updates/updateStubs';
 import { fetchAppRelease, installSignedAppUpdate } from '../../host/appCommands';
 import { LocaleContext } from '../../i18n/localeContext';
 import { ToastProvider } from '../../kit/ToastProvider';
@@ -46,13 +37,12 @@ function storePending() {
 }
 
 beforeEach(() => {
-  settings.releaseUrl = 'https://download.velmor.app/release.json';
+  resetUpdateStubs();
   localStorage.clear();
   useUpdateStore.setState({ readyUpdate: null, status: 'idle', downloadingVersion: null, restored: false, dismissedVersion: null });
   useSettingsStore.setState({ autoCheckUpdate: true, autoInstallUpdate: false });
   // No newer release: a check downloads nothing.
-  vi.mocked(fetchAppRelease).mockReset().mockResolvedValue({ tag_name: '0.6.6', html_url: 'https://download.velmor.app/r', assets: [] });
-  vi.mocked(installSignedAppUpdate).mockReset();
+  vi.mocked(fetchAppRelease).mockResolvedValue({ tag_name: '0.6.6', html_url: 'https://download.velmor.app/r', assets: [] });
 });
 
 afterEach(() => {
@@ -98,11 +88,11 @@ describe('the check schedule', () => {
   });
 
   it('never checks in a build without a release source, nor after unmounting', async () => {
-    settings.releaseUrl = '';
+    releaseSource.url = '';
     const first = showNotice();
     await act(() => vi.advanceTimersByTimeAsync(7 * hour));
     first.unmount();
-    settings.releaseUrl = 'https://download.velmor.app/release.json';
+    resetUpdateStubs();
     showNotice().unmount();
     await act(() => vi.advanceTimersByTimeAsync(7 * hour));
     expect(fetchAppRelease).not.toHaveBeenCalled();

@@ -2,7 +2,7 @@
 import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
 import { IconButton } from '../../kit/IconButton';
-import { CrossIcon } from '../../kit/icons';
+import { ArrowUpIcon, CrossIcon } from '../../kit/icons';
 
 export interface UpdateReadyBarProps {
   version: string;
@@ -12,28 +12,13 @@ export interface UpdateReadyBarProps {
   onDismiss: () => void;
 }
 
-function UpArrowIcon() {
-  return (
-    <svg width={16} height={16} viewBox="0 0 16 16" aria-hidden="true">
-      <path
-        d="M8 13V3M3.5 7.5L8 3l4.5 4.5"
-        fill="none"
-        stroke="currentColor"
-        strokeWidth="1.6"
-        strokeLinecap="round"
-        strokeLinejoin="round"
-      />
-    </svg>
-  );
-}
-
 export function UpdateReadyBar({ version, busy, onShowReleaseNotes, onUpgrade, onDismiss }: UpdateReadyBarProps) {
   const { t } = useI18n();
   return (
     <div className="update-ready-bar" role="status" aria-atomic="true">
       <div className="update-ready-bar__message-group">
         <span className="update-ready-bar__icon">
-          <UpArrowIcon />
+          <ArrowUpIcon />
         </span>
         <span className="update-ready-bar__message">{t('updates.readyBarText', { version })}</span>
       </div>

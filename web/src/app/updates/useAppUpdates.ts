@@ -4,22 +4,13 @@ import { useEffect } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 
 import { useSettingsStore } from '../../stores/useSettingsStore';
-import { useUpdateStore } from '../../stores/useUpdateStore';
+import { selectUpdateControls, useUpdateStore } from '../../stores/useUpdateStore';
 import { firstCheckDelay, kCheckIntervalMs, readLastSuccessfulCheck } from './updateSchedule';
 import { releaseSourceUrl } from './updateSettings';
 
 export function useAppUpdates() {
   const autoCheckUpdate = useSettingsStore((state) => state.autoCheckUpdate);
-  const updates = useUpdateStore(
-    useShallow((state) => ({
-      readyUpdate: state.readyUpdate,
-      status: state.status,
-      downloadingVersion: state.downloadingVersion,
-      checkForUpdate: state.checkForUpdate,
-      installReadyUpdate: state.installReadyUpdate,
-      dismissReadyUpdate: state.dismissReadyUpdate,
-    })),
-  );
+  const updates = useUpdateStore(useShallow(selectUpdateControls));
 
   useEffect(() => {
     void useUpdateStore.getState().restorePendingUpdate();

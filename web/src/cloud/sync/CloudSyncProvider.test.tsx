@@ -3,8 +3,9 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { linkedView, passTime, publishVersion, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
+import { endSyncTest, linkedView, passTime, publishVersion, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
+import { resetNativeStubs } from '../../../test-fixtures/cloud/nativeCloudStubs';
 import { newSignedInUser, standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import {
   observeLibraryCloudVersions,
@@ -19,16 +20,9 @@ import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { replaceApiBaseUrlPoolForTests } from '../apiClient';
 import { useAuthStore } from '../useAuthStore';
 
-vi.mock('../../host/cloudCommands', () => ({
-  observeLibraryCloudVersions: vi.fn(),
-  reconcileLibraryCloudClaims: vi.fn(),
-  confirmLibraryCloudClaims: vi.fn(),
-  refreshLibraryIdentityIndex: vi.fn(),
-  updateManagedCloudSkill: vi.fn(),
-}));
-vi.mock('../../host/libraryCommands', () => ({ listLibrarySkills: vi.fn() }));
+vi.mock('../../host/cloudCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
+vi.mock('../../host/libraryCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
 
-const emptyClaims = { claimed: [], createdRecords: 0, needsConfirmation: [], conflicts: [], cloudMissing: [], skippedWorkspaces: [], errors: [] };
 let world: SyncWorld;
 const settle = (ms = 150) => passTime(ms);
 const version = (skill: number, index: number) => world.skills[skill]?.versions[index] as { id: string; contentHash: string };
@@ -49,18 +43,10 @@ beforeEach(async () => {
     { space: 0, slug: 'plain', versions: [{ 'SKILL.md': '# Plain' }, { 'SKILL.md': '# Plain 2' }] },
   ]);
   useLibraryStore.setState({ libraryViews: [] });
-  vi.mocked(listLibrarySkills).mockReset().mockResolvedValue([]);
-  vi.mocked(reconcileLibraryCloudClaims).mockReset().mockResolvedValue(emptyClaims);
-  vi.mocked(observeLibraryCloudVersions).mockReset().mockResolvedValue(null);
-  vi.mocked(refreshLibraryIdentityIndex).mockReset().mockResolvedValue(null);
-  vi.mocked(updateManagedCloudSkill).mockReset().mockResolvedValue(null);
+  resetNativeStubs();
 });
 
-afterEach(async () => {
-  vi.useRealTimers();
-  useAuthStore.getState().setSession(null);
-  await standinControl().clearFaults();
-});
+afterEach(endSyncTest);
 
 describe('a space whose index fails', () => {
   it('holds back reconciliation and observation while the loaded space still feeds the banner', async () => {

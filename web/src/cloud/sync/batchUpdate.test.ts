@@ -1,12 +1,11 @@
 // The batch update's choice of skills and its run against the stand-in, the native update stubbed.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { linkedView, syncWorld } from '../../../test-fixtures/cloud/syncHarness';
+import { endSyncTest, linkedView, syncWorld } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
 import { standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import { updateManagedCloudSkill } from '../../host/cloudCommands';
 import { replaceApiBaseUrlPoolForTests } from '../apiClient';
-import { useAuthStore } from '../useAuthStore';
 import { updatableViews, updateAllViews, updateSignature } from './batchUpdate';
 import type { SyncItem } from './syncIndex';
 
@@ -45,10 +44,7 @@ beforeEach(async () => {
   vi.mocked(updateManagedCloudSkill).mockReset().mockResolvedValue(null);
 });
 
-afterEach(async () => {
-  useAuthStore.getState().setSession(null);
-  await standinControl().clearFaults();
-});
+afterEach(endSyncTest);
 
 describe('updatableViews', () => {
   it('keeps linked skills that are unchanged since their base and behind a cloud version without executables', () => {

@@ -3,36 +3,26 @@
 import { act } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { linkedView, passTime, publishVersion, renderSyncProvider, syncWorld } from '../../../test-fixtures/cloud/syncHarness';
+import { endSyncTest, linkedView, passTime, publishVersion, renderSyncProvider, syncWorld } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
+import { claims, resetNativeStubs } from '../../../test-fixtures/cloud/nativeCloudStubs';
 import { eventually, requestsTo, standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import {
   confirmLibraryCloudClaims,
   observeLibraryCloudVersions,
   reconcileLibraryCloudClaims,
-  refreshLibraryIdentityIndex,
 } from '../../host/cloudCommands';
 import { listLibrarySkills } from '../../host/libraryCommands';
-import type { ClaimConflict, ClaimsResult, LibraryCloudObservation } from '../../host/records/cloudRecords';
+import type { ClaimConflict, LibraryCloudObservation } from '../../host/records/cloudRecords';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import { replaceApiBaseUrlPoolForTests } from '../apiClient';
 import { enqueueCleanup, installationCleanupKey } from '../installationCleanup';
-import { useAuthStore } from '../useAuthStore';
 
-vi.mock('../../host/cloudCommands', () => ({
-  observeLibraryCloudVersions: vi.fn(),
-  reconcileLibraryCloudClaims: vi.fn(),
-  confirmLibraryCloudClaims: vi.fn(),
-  refreshLibraryIdentityIndex: vi.fn(),
-  updateManagedCloudSkill: vi.fn(),
-}));
-vi.mock('../../host/libraryCommands', () => ({ listLibrarySkills: vi.fn() }));
+vi.mock('../../host/cloudCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
+vi.mock('../../host/libraryCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
 
 let world: SyncWorld;
-const claims = (extra: Partial<ClaimsResult> = {}): ClaimsResult => ({
-  claimed: [], createdRecords: 0, needsConfirmation: [], conflicts: [], cloudMissing: [], skippedWorkspaces: [], errors: [], ...extra,
-});
 const token = () => world.user.session.accessToken;
 const skill = () => world.skills[0]!;
 const paths = {
@@ -83,15 +73,10 @@ beforeEach(async () => {
   vi.useFakeTimers({ toFake: ['Date'] });
   world = await syncWorld([{ space: 0, slug: 'notes', versions: [{ 'SKILL.md': '# Notes' }, { 'SKILL.md': '# Notes 2' }] }], 0);
   localStorage.removeItem(installationCleanupKey);
-  vi.mocked(refreshLibraryIdentityIndex).mockReset().mockResolvedValue(null);
-  for (const stub of [listLibrarySkills, observeLibraryCloudVersions, reconcileLibraryCloudClaims, confirmLibraryCloudClaims]) vi.mocked(stub).mockReset();
+  resetNativeStubs();
 });
 
-afterEach(async () => {
-  vi.useRealTimers();
-  useAuthStore.getState().setSession(null);
-  await standinControl().clearFaults();
-});
+afterEach(endSyncTest);
 
 describe('a failing or slow stand-in in a sync cycle', () => {
   const cases: Array<[string, () => string, Record<string, unknown>, number]> = [

@@ -20,9 +20,10 @@ export function sameSyncIndex(a: SyncIndexState, b: SyncIndexState): boolean {
   return a.ready === b.ready && JSON.stringify(a.items) === JSON.stringify(b.items);
 }
 
-// The items of every space in the order of the ascending space ids, each tagged with its space.
+// The items of every space in the order of the given (ascending) space ids, each tagged with its
+// space.
 export async function loadSyncIndex(workspaceIds: readonly string[]): Promise<SyncIndexState> {
-  const { spaces, ready } = await loadEverySpace([...workspaceIds].sort(), getSyncIndex);
+  const { spaces, ready } = await loadEverySpace(workspaceIds, getSyncIndex);
   return {
     items: spaces.flatMap(({ workspaceId, entries }) => entries.map((entry) => ({ ...entry, workspaceId }))),
     ready,

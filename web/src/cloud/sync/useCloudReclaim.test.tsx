@@ -3,8 +3,9 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { passTime, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
+import { endSyncTest, passTime, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
+import { claims, resetNativeStubs } from '../../../test-fixtures/cloud/nativeCloudStubs';
 import { newSignedInUser, standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import { confirmLibraryCloudClaims, reconcileLibraryCloudClaims, refreshLibraryIdentityIndex } from '../../host/cloudCommands';
 import { listLibrarySkills } from '../../host/libraryCommands';
@@ -14,27 +15,11 @@ import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { replaceApiBaseUrlPoolForTests } from '../apiClient';
 import { useAuthStore } from '../useAuthStore';
 
-vi.mock('../../host/cloudCommands', () => ({
-  observeLibraryCloudVersions: vi.fn(),
-  reconcileLibraryCloudClaims: vi.fn(),
-  confirmLibraryCloudClaims: vi.fn(),
-  refreshLibraryIdentityIndex: vi.fn(),
-  updateManagedCloudSkill: vi.fn(),
-}));
-vi.mock('../../host/libraryCommands', () => ({ listLibrarySkills: vi.fn() }));
+vi.mock('../../host/cloudCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
+vi.mock('../../host/libraryCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
 
 let world: SyncWorld;
 const settle = (ms = 150) => passTime(ms);
-const claims = (extra: Partial<ClaimsResult> = {}): ClaimsResult => ({
-  claimed: [],
-  createdRecords: 0,
-  needsConfirmation: [],
-  conflicts: [],
-  cloudMissing: [],
-  skippedWorkspaces: [],
-  errors: [],
-  ...extra,
-});
 const claimed = (relPath: string) => ({ relPath, slug: 's', workspaceId: 'w', cloudSkillId: 'c', versionId: 'v', versionNo: null, matchKind: 'older' as const });
 
 function entry(relPath: string, skill: number, localHash: string): ClaimConflict {
@@ -79,17 +64,10 @@ beforeEach(async () => {
     { space: 1, slug: 'tools', versions: [{ 'SKILL.md': '# Tools' }] },
   ]);
   useLibraryStore.setState({ libraryViews: [] });
-  vi.mocked(listLibrarySkills).mockReset().mockResolvedValue([]);
-  vi.mocked(reconcileLibraryCloudClaims).mockReset().mockResolvedValue(claims());
-  vi.mocked(confirmLibraryCloudClaims).mockReset().mockResolvedValue(claims());
-  vi.mocked(refreshLibraryIdentityIndex).mockReset().mockResolvedValue(null);
+  resetNativeStubs();
 });
 
-afterEach(async () => {
-  vi.useRealTimers();
-  useAuthStore.getState().setSession(null);
-  await standinControl().clearFaults();
-});
+afterEach(endSyncTest);
 
 describe('reconciliation', () => {
   it('sends every space with its indexed cloud skills', async () => {

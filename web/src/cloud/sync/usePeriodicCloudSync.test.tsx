@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 import { controlledVisibility, passTime, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
+import { resetNativeStubs } from '../../../test-fixtures/cloud/nativeCloudStubs';
 import { eventually, requestsTo, standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import { reconcileLibraryCloudClaims, refreshLibraryIdentityIndex } from '../../host/cloudCommands';
 import { listLibrarySkills } from '../../host/libraryCommands';
@@ -13,16 +14,9 @@ import { replaceApiBaseUrlPoolForTests } from '../apiClient';
 import { useAuthStore } from '../useAuthStore';
 import { useSyncIndex } from './useSyncIndex';
 
-vi.mock('../../host/cloudCommands', () => ({
-  observeLibraryCloudVersions: vi.fn(),
-  reconcileLibraryCloudClaims: vi.fn(),
-  confirmLibraryCloudClaims: vi.fn(),
-  refreshLibraryIdentityIndex: vi.fn(),
-  updateManagedCloudSkill: vi.fn(),
-}));
-vi.mock('../../host/libraryCommands', () => ({ listLibrarySkills: vi.fn() }));
+vi.mock('../../host/cloudCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
+vi.mock('../../host/libraryCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
 
-const emptyClaims = { claimed: [], createdRecords: 0, needsConfirmation: [], conflicts: [], cloudMissing: [], skippedWorkspaces: [], errors: [] };
 const minute = 60_000;
 let world: SyncWorld;
 const indexPath = (space = 0) => `/v1/workspaces/${world.workspaces[space]?.id}/skills/sync-index`;
@@ -36,9 +30,7 @@ beforeAll(() => replaceApiBaseUrlPoolForTests([standinUrl()]));
 beforeEach(async () => {
   world = await syncWorld([{ space: 0, slug: 'notes', versions: [{ 'SKILL.md': '# Notes' }] }]);
   useLibraryStore.setState({ libraryViews: [] });
-  vi.mocked(listLibrarySkills).mockReset().mockResolvedValue([]);
-  vi.mocked(reconcileLibraryCloudClaims).mockReset().mockResolvedValue(emptyClaims);
-  vi.mocked(refreshLibraryIdentityIndex).mockReset().mockResolvedValue(null);
+  resetNativeStubs();
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'] });
 });
 

@@ -1,10 +1,11 @@
 // State loaded for one scope (the signed-in user and the set of spaces). A change of scope loads
 // again; the state of another scope is never shown; a load that a newer one overtook is dropped.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 
 import { createGeneration } from './generation';
 
 export interface ScopedLoad<S> {
+  scopeKey: string;
   state: S;
   // Loads again; resolves when this load has finished or was overtaken.
   refresh: () => Promise<void>;
@@ -20,28 +21,38 @@ export function spaceScopeKey(ownerUserId: string | null, workspaceIds: readonly
   return [ownerUserId, ...[...workspaceIds].sort()].join('\u0000');
 }
 
-// `load` is null when there is nothing to load (signed out or no spaces): the state is `empty`.
-// Both must keep their identity while the scope stays the same. A load whose state `same` finds
-// equal to the current one keeps the current state, so that what depends on it does not run again.
+// `load` gets the ascending space ids; it runs only for a signed-in user with spaces (otherwise
+// the state is `empty`) and must keep its identity, as must `empty`. A load whose state `same`
+// finds equal to the current one keeps the current state, so that what depends on it does not
+// run again.
 export function useScopedLoad<S>(
-  scopeKey: string,
-  load: (() => Promise<S>) | null,
+  ownerUserId: string | null,
+  workspaces: ReadonlyArray<{ id: string }>,
+  load: (workspaceIds: string[]) => Promise<S>,
   empty: S,
   same: (a: S, b: S) => boolean = Object.is,
 ): ScopedLoad<S> {
+  const ids = workspaces.map((w) => w.id).sort();
+  const scopeKey = spaceScopeKey(ownerUserId, ids);
+  // The same scope key always means the same user and set of spaces, so the loader of the render
+  // that saw the key first serves the whole scope.
+  const loadScope = useMemo(
+    () => (ownerUserId === null || ids.length === 0 ? null : () => load(ids)),
+    [scopeKey, load],
+  );
   const [stored, setStored] = useState<{ key: string; state: S }>({ key: scopeKey, state: empty });
   const [generation] = useState(createGeneration);
 
   const refresh = useCallback(async () => {
     const run = generation.next();
-    if (load === null) {
+    if (loadScope === null) {
       setStored({ key: scopeKey, state: empty });
       return;
     }
-    const state = await load();
+    const state = await loadScope();
     if (!generation.isCurrent(run)) return;
     setStored((previous) => (previous.key === scopeKey && same(previous.state, state) ? previous : { key: scopeKey, state }));
-  }, [generation, scopeKey, load, empty, same]);
+  }, [generation, scopeKey, loadScope, empty, same]);
 
   useEffect(() => {
     void refresh();
@@ -54,7 +65,7 @@ export function useScopedLoad<S>(
     [scopeKey],
   );
 
-  return { state: stored.key === scopeKey ? stored.state : empty, refresh, update };
+  return { scopeKey, state: stored.key === scopeKey ? stored.state : empty, refresh, update };
 }
 
 export interface SpaceEntries<T> {

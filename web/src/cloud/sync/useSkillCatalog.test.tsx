@@ -2,11 +2,10 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
-import { syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
+import { endSyncTest, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
 import { standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import { replaceApiBaseUrlPoolForTests } from '../apiClient';
-import { useAuthStore } from '../useAuthStore';
 import { useSkillCatalog } from './useSkillCatalog';
 
 let world: SyncWorld;
@@ -20,10 +19,7 @@ beforeEach(async () => {
   ]);
 });
 
-afterEach(async () => {
-  useAuthStore.getState().setSession(null);
-  await standinControl().clearFaults();
-});
+afterEach(endSyncTest);
 
 describe('useSkillCatalog', () => {
   it('gathers the skills, latest versions and installations of every space', async () => {

@@ -1,10 +1,10 @@
 // The full skill catalogue of every space of the user, for the device skills page: the cloud
 // skills, their latest versions and their installations by cloud skill id.
-import { useCallback, useMemo } from 'react';
+import { useCallback } from 'react';
 
 import type { CatalogEntry, CloudInstallation, CloudSkill, CloudSkillVersion } from '../records';
 import { listSkillCatalog } from '../skillEndpoints';
-import { loadEverySpace, spaceScopeKey, useScopedLoad } from './useScopedLoad';
+import { loadEverySpace, useScopedLoad } from './useScopedLoad';
 
 interface CatalogState {
   cloudSkills: CloudSkill[];
@@ -46,14 +46,7 @@ export interface SkillCatalog extends CatalogState {
 }
 
 export function useSkillCatalog(ownerUserId: string | null, workspaces: ReadonlyArray<{ id: string }>): SkillCatalog {
-  const ids = workspaces.map((w) => w.id);
-  const scopeKey = spaceScopeKey(ownerUserId, ids);
-  // The same scope key always means the same user and set of spaces.
-  const load = useMemo(
-    () => (ownerUserId === null || ids.length === 0 ? null : () => loadCatalog(ids)),
-    [scopeKey],
-  );
-  const { state, refresh, update } = useScopedLoad(scopeKey, load, emptyCatalog);
+  const { state, refresh, update } = useScopedLoad(ownerUserId, workspaces, loadCatalog, emptyCatalog);
 
   const upsertCloudSkill = useCallback(
     (skill: CloudSkill) =>

@@ -8,18 +8,8 @@ vi.mock('../../host/operations/appOperations', () => ({
   disableAutostart: vi.fn(async () => undefined),
 }));
 vi.mock('../../host/operations/dialogOperations', () => ({ openFolderDialog: vi.fn() }));
-const updateSource = vi.hoisted(() => ({ releaseUrl: '' }));
-vi.mock('../../app/updates/updateSettings', () => ({
-  releaseSourceUrl: () => updateSource.releaseUrl,
-  trustedUpdateHosts: () => ['download.velmor.app'],
-}));
-vi.mock('../../host/appCommands', () => ({
-  fetchAppRelease: vi.fn(),
-  downloadSignedAppUpdate: vi.fn(),
-  installSignedAppUpdate: vi.fn(),
-  clearAppUpdateCache: vi.fn(async () => null),
-  notifyCriticalFailure: vi.fn(),
-}));
+vi.mock('../../app/updates/updateSettings', () => import('../../../test-fixtures/updates/updateStubs'));
+vi.mock('../../host/appCommands', () => import('../../../test-fixtures/updates/updateStubs'));
 vi.mock('../../host/scanCommands', () => ({
   canonicalizeScanSourcePath: vi.fn(async (path: string) => {
     if (path.endsWith('.txt')) throw '扫描路径不是目录';
@@ -27,6 +17,7 @@ vi.mock('../../host/scanCommands', () => ({
   }),
 }));
 
+import { releaseSource, resetUpdateStubs } from '../../../test-fixtures/updates/updateStubs';
 import { pendingUpdateKey } from '../../app/updates/pendingUpdate';
 import { downloadSignedAppUpdate, fetchAppRelease, installSignedAppUpdate } from '../../host/appCommands';
 import { disableAutostart, enableAutostart, isAutostartEnabled } from '../../host/operations/appOperations';
@@ -53,7 +44,8 @@ function autoStartSwitch(): HTMLElement {
 
 beforeEach(() => {
   localStorage.clear();
-  updateSource.releaseUrl = '';
+  resetUpdateStubs();
+  releaseSource.url = '';
   useUpdateStore.setState({ readyUpdate: null, status: 'idle', downloadingVersion: null, restored: false, dismissedVersion: null });
   useSettingsStore.setState({ theme: 'light', autoStart: true, autoCheckUpdate: true, autoInstallUpdate: false });
   useSettingsStore.getState().setScanSources([]);
@@ -146,15 +138,13 @@ describe('SettingsPage', () => {
   describe('with a release source', () => {
     const manifestUrl = 'https://download.velmor.app/v0.7.0/latest.json';
     beforeEach(() => {
-      updateSource.releaseUrl = 'https://download.velmor.app/release.json';
-      vi.mocked(fetchAppRelease).mockReset().mockResolvedValue({
+      releaseSource.url = 'https://download.velmor.app/release.json';
+      vi.mocked(fetchAppRelease).mockResolvedValue({
         tag_name: 'v0.7.0',
         html_url: 'https://download.velmor.app/releases/0.7.0',
         body: 'Faster scans',
         assets: [{ name: 'latest.json', browser_download_url: manifestUrl }],
       });
-      vi.mocked(downloadSignedAppUpdate).mockReset();
-      vi.mocked(installSignedAppUpdate).mockReset();
     });
 
     it('opens the release notes at once when the found version is already downloaded', async () => {

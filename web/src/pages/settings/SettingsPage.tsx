@@ -5,7 +5,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { detectPlatform } from '../../app/platform';
 import { useI18n } from '../../i18n/useI18n';
 import { PageHeader } from '../../kit/PageHeader';
-import { useUpdateStore } from '../../stores/useUpdateStore';
+import { selectUpdateControls, useUpdateStore } from '../../stores/useUpdateStore';
 import { GeneralGroup } from './GeneralGroup';
 import { ProjectFoldersGroup } from './ProjectFoldersGroup';
 import { SettingsUserCard } from './SettingsUserCard';
@@ -15,15 +15,7 @@ import type { UpdateControls } from './updateStatus';
 export function SettingsPage() {
   const { t } = useI18n();
   const platform = useMemo(detectPlatform, []);
-  const updates: UpdateControls = useUpdateStore(
-    useShallow((state) => ({
-      readyUpdate: state.readyUpdate,
-      status: state.status,
-      downloadingVersion: state.downloadingVersion,
-      checkForUpdate: state.checkForUpdate,
-      installReadyUpdate: state.installReadyUpdate,
-    })),
-  );
+  const updates: UpdateControls = useUpdateStore(useShallow(selectUpdateControls));
   // Open while the sign-in dialog should show.
   const [, setSignInOpen] = useState(false);
   return (
