@@ -203,3 +203,15 @@ export async function endSyncTest(): Promise<void> {
   useAuthStore.getState().setSession(null);
   await standinControl().clearFaults();
 }
+
+// Another user signs in for a moment, then the world's user signs in again with its spaces.
+export async function anotherUserMeanwhile(world: SyncWorld): Promise<void> {
+  const other = await newSignedInUser('other');
+  act(() => useAuthStore.getState().setSession({ ...other.session }));
+  await passTime(150);
+  act(() => {
+    useAuthStore.getState().setSession({ ...world.user.session });
+    useWorkspaceStore.getState().activateWorkspaceScope(world.user.id);
+    useWorkspaceStore.getState().replaceWorkspaces(world.user.id, world.workspaces);
+  });
+}

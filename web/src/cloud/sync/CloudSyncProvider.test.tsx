@@ -3,10 +3,10 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { endSyncTest, linkedView, passTime, publishVersion, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
+import { anotherUserMeanwhile, endSyncTest, linkedView, passTime, publishVersion, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
 import { resetNativeStubs } from '../../../test-fixtures/cloud/nativeCloudStubs';
-import { newSignedInUser, standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
+import { standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
 import {
   observeLibraryCloudVersions,
   reconcileLibraryCloudClaims,
@@ -16,9 +16,7 @@ import {
 import { listLibrarySkills } from '../../host/libraryCommands';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { useLibraryStore } from '../../stores/useLibraryStore';
-import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { replaceApiBaseUrlPoolForTests } from '../apiClient';
-import { useAuthStore } from '../useAuthStore';
 
 vi.mock('../../host/cloudCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
 vi.mock('../../host/libraryCommands', () => import('../../../test-fixtures/cloud/nativeCloudStubs'));
@@ -129,18 +127,10 @@ describe('the update banner', () => {
   });
 
   it('"Later" lasts until another user signs in', async () => {
-    const first = world.user;
     setLibrary(updatable());
     renderSyncProvider();
     fireEvent.click(await screen.findByRole('button', { name: 'Later' }));
-    const other = await newSignedInUser('other');
-    act(() => useAuthStore.getState().setSession({ ...other.session }));
-    await settle();
-    act(() => {
-      useAuthStore.getState().setSession({ ...first.session });
-      useWorkspaceStore.getState().activateWorkspaceScope(first.id);
-      useWorkspaceStore.getState().replaceWorkspaces(first.id, world.workspaces);
-    });
+    await anotherUserMeanwhile(world);
     expect(await screen.findByText(bannerTitle(1))).toBeTruthy();
   });
 

@@ -3,7 +3,7 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { endSyncTest, passTime, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
+import { anotherUserMeanwhile, endSyncTest, passTime, renderSyncProvider, syncWorld, until } from '../../../test-fixtures/cloud/syncHarness';
 import type { SyncWorld } from '../../../test-fixtures/cloud/syncHarness';
 import { claims, resetNativeStubs } from '../../../test-fixtures/cloud/nativeCloudStubs';
 import { newSignedInUser, standinControl, standinUrl } from '../../../test-fixtures/cloud/standin';
@@ -253,17 +253,9 @@ describe('the reclaim dialog', () => {
   });
 
   it('offers passed-over cards again after another user signed in meanwhile', async () => {
-    const first = world.user;
     await openWith(entry('first', 0, 'l1'));
     fireEvent.click(within(dialog()!).getByRole('button', { name: 'Cancel' }));
-    const other = await newSignedInUser('other');
-    act(() => useAuthStore.getState().setSession({ ...other.session }));
-    await settle();
-    act(() => {
-      useAuthStore.getState().setSession({ ...first.session });
-      useWorkspaceStore.getState().activateWorkspaceScope(first.id);
-      useWorkspaceStore.getState().replaceWorkspaces(first.id, world.workspaces);
-    });
+    await anotherUserMeanwhile(world);
     await until(() => expect(dialog()).not.toBeNull());
     expect(within(dialog()!).getByRole('button', { name: 'first' })).toBeTruthy();
   });
