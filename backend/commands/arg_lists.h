@@ -123,6 +123,28 @@ struct RemoveDeploymentArgs {
   }
 };
 
+struct ProjectCopyArgs {
+  std::string library_skill_id;
+  std::string project_root;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &ProjectCopyArgs::library_skill_id),
+                      records::field("projectRoot", &ProjectCopyArgs::project_root)};
+  }
+};
+
+// The action is a plain text here: an unknown one is refused by the command itself, with its
+// own text, once the database lock is held.
+struct ProjectDivergenceArgs {
+  std::string library_skill_id;
+  std::string project_root;
+  std::string action;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &ProjectDivergenceArgs::library_skill_id),
+                      records::field("projectRoot", &ProjectDivergenceArgs::project_root),
+                      records::field("action", &ProjectDivergenceArgs::action)};
+  }
+};
+
 struct TemplateKeyArgs {
   std::string key;
   static constexpr auto arg_fields() {

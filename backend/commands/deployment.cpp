@@ -9,6 +9,9 @@
 #include "commands/arg_lists.h"
 #include "commands/deploy_states.h"
 #include "deploy/deploy_entry.h"
+#include "deploy/project_divergence.h"
+#include "deploy/project_pull.h"
+#include "deploy/project_push.h"
 #include "deploy/uninstall_deployment.h"
 #include "records/json.h"
 
@@ -37,6 +40,37 @@ Result<std::string> remove_deployment(AppHandle& app, const records::CommandArgs
   });
   if (!removed) return fail(removed.error());
   return null_result();
+}
+
+Result<std::string> push_project_deployment(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<ProjectCopyArgs>(args);
+  if (!a) return fail(a.error());
+  auto pushed = with_deploy_env(app, args, [&](deploy::DeployEnv& env) {
+    return deploy::push_project_copy(env, a->library_skill_id, a->project_root);
+  });
+  if (!pushed) return fail(pushed.error());
+  return records::to_json(*pushed);
+}
+
+Result<std::string> pull_project_deployment(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<ProjectCopyArgs>(args);
+  if (!a) return fail(a.error());
+  auto pulled = with_deploy_env(app, args, [&](deploy::DeployEnv& env) {
+    return deploy::pull_project_copy(env, a->library_skill_id, a->project_root);
+  });
+  if (!pulled) return fail(pulled.error());
+  return records::to_json(*pulled);
+}
+
+Result<std::string> resolve_project_divergence(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<ProjectDivergenceArgs>(args);
+  if (!a) return fail(a.error());
+  auto resolved = with_deploy_env(app, args, [&](deploy::DeployEnv& env) {
+    return deploy::parse_and_resolve_divergence(env, a->library_skill_id, a->project_root,
+                                                a->action);
+  });
+  if (!resolved) return fail(resolved.error());
+  return records::to_json(*resolved);
 }
 
 }  // namespace velmor::commands

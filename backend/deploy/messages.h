@@ -74,5 +74,6 @@ inline constexpr std::string_view kKeepTargetPlaceFailedKept =
 inline constexpr std::string_view kKeepTargetRecordFailed = "处置记录失败，已恢复原库目录: {}";
 inline constexpr std::string_view kKeepTargetRecordFailedKept =
     "处置记录失败，原库目录未能恢复，内容保留在 {}: {}";
+inline constexpr std::string_view kKeepBothMoveFailed = "无法保留项目副本: {}";
 
 }  // namespace velmor::deploy::msg
