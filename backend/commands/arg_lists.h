@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "records/enums.h"
 #include "records/ingest_overrides.h"
 #include "records/record_fields.h"
 #include "records/scan_records.h"
@@ -120,6 +121,39 @@ struct RemoveDeploymentArgs {
   static constexpr auto arg_fields() {
     return std::tuple{records::field("librarySkillId", &RemoveDeploymentArgs::library_skill_id),
                       records::field("deploymentId", &RemoveDeploymentArgs::deployment_id)};
+  }
+};
+
+struct LinkReplacedArgs {
+  std::string library_skill_id;
+  std::string deployment_id;
+  records::LinkReplacedAction action = records::LinkReplacedAction::KeepTarget;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &LinkReplacedArgs::library_skill_id),
+                      records::field("deploymentId", &LinkReplacedArgs::deployment_id),
+                      records::field("action", &LinkReplacedArgs::action)};
+  }
+};
+
+struct RepairDeploymentArgs {
+  std::string library_skill_id;
+  std::string deployment_id;
+  bool confirm_replace = false;  // required
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &RepairDeploymentArgs::library_skill_id),
+                      records::field("deploymentId", &RepairDeploymentArgs::deployment_id),
+                      records::field("confirmReplace", &RepairDeploymentArgs::confirm_replace)};
+  }
+};
+
+struct SwitchModeArgs {
+  std::string library_skill_id;
+  std::string deployment_id;
+  records::DeploymentMode mode = records::DeploymentMode::Copy;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &SwitchModeArgs::library_skill_id),
+                      records::field("deploymentId", &SwitchModeArgs::deployment_id),
+                      records::field("mode", &SwitchModeArgs::mode)};
   }
 };
 
