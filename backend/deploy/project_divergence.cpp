@@ -41,6 +41,8 @@ Result<void> keep_both(DeployEnv& env, const ProjectCopy& copy) {
   if (auto moved = env.ops.rename_noreplace(copy.copy_folder, *backup); !moved) {
     return fail(fmt::format(msg::kKeepBothMoveFailed, io_error_text(moved.error())));
   }
+  // Nothing is taken over from the kept copy: its files must never share content with the new
+  // copy's.
   return overwrite_project_copy(env, copy.library_folder, copy.copy_folder, copy.deployment.id);
 }
 
@@ -54,7 +56,8 @@ Result<ProjectDivergenceAction> parse_divergence_action(std::string_view text) {
 
 Result<void> apply_divergence_resolution(DeployEnv& env, const records::LibrarySkillRecord& skill,
                                          const stdfs::path& copy_folder,
-                                         std::string_view deployment_id) {
+                                         std::string_view deployment_id,
+                                         const records::SkillManifest* earlier) {
   auto manifest = skill::build_skill_manifest(copy_folder);
   if (!manifest) {
     return fail(
@@ -63,7 +66,7 @@ Result<void> apply_divergence_resolution(DeployEnv& env, const records::LibraryS
   auto library_folder = library::library_entity_path(env.library_root, skill.rel_path);
   if (!library_folder) return fail(library_folder.error());
   return take_back_project_copy(env, skill, *library_folder, copy_folder, *manifest, deployment_id,
-                                TakeBack::KeepTarget);
+                                TakeBack::KeepTarget, earlier);
 }
 
 Result<records::ProjectDeploymentResult> resolve_divergence(DeployEnv& env,
@@ -73,13 +76,13 @@ Result<records::ProjectDeploymentResult> resolve_divergence(DeployEnv& env,
   auto copy = find_project_copy(env.connection, env.library_root, library_skill_id, project_root,
                                 LibraryRowRefresh::Keep);
   if (!copy) return fail(copy.error());
-  const auto copy_hash = project_copy_hash(copy->copy_folder);
-  auto library_hash = folder_content_hash(copy->library_folder);
-  const std::string_view library =
-      library_hash ? std::string_view(*library_hash) : std::string_view(copy->skill.content_hash);
+  const auto current = skill::build_skill_manifest(copy->copy_folder);
+  const auto library = skill::build_skill_manifest(copy->library_folder);
   const auto status = copy_status_from_hashes(
-      copy_hash ? std::optional<std::string_view>(*copy_hash) : std::nullopt,
-      copy->deployment.deployed_hash, library);
+      current ? std::optional<std::string_view>(current->content_hash) : std::nullopt,
+      copy->deployment.deployed_hash,
+      library ? std::string_view(library->content_hash)
+              : std::string_view(copy->skill.content_hash));
   if (status != DeploymentHealth::Diverged) {
     return fail(fmt::format(msg::kNotDiverged, records::enum_text(status)));
   }
@@ -87,11 +90,12 @@ Result<records::ProjectDeploymentResult> resolve_divergence(DeployEnv& env,
   Result<void> done;
   switch (action) {
     case ProjectDivergenceAction::KeepTarget:
-      done = apply_divergence_resolution(env, copy->skill, copy->copy_folder, copy->deployment.id);
+      done = apply_divergence_resolution(env, copy->skill, copy->copy_folder, copy->deployment.id,
+                                         library ? &*library : nullptr);
       break;
     case ProjectDivergenceAction::UseLibrary:
-      done =
-          overwrite_project_copy(env, copy->library_folder, copy->copy_folder, copy->deployment.id);
+      done = overwrite_project_copy(env, copy->library_folder, copy->copy_folder,
+                                    copy->deployment.id, current ? &*current : nullptr);
       break;
     case ProjectDivergenceAction::KeepBoth:
       done = keep_both(env, *copy);

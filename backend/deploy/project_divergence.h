@@ -12,6 +12,7 @@
 #include "records/deployment_outcomes.h"
 #include "records/enum_text.h"
 #include "records/library_skill_record.h"
+#include "records/manifest.h"
 
 namespace velmor::deploy {
 
@@ -52,9 +53,11 @@ Result<records::ProjectDeploymentResult> parse_and_resolve_divergence(
 
 // The project's side wins: the copy's manifest is built again ("无法读取项目技能 {}: {}"), the
 // library folder found again from the rel path, and the copy taken back with the keep_target
-// texts (take_back_project_copy). Requires: DB lock held.
+// texts (take_back_project_copy, `earlier` the library folder's manifest when one was built).
+// Requires: DB lock held.
 Result<void> apply_divergence_resolution(DeployEnv& env, const records::LibrarySkillRecord& skill,
                                          const std::filesystem::path& copy_folder,
-                                         std::string_view deployment_id);
+                                         std::string_view deployment_id,
+                                         const records::SkillManifest* earlier = nullptr);
 
 }  // namespace velmor::deploy

@@ -89,6 +89,7 @@ TEST(ProjectDivergenceTest, EachActionOnADivergedCopy) {
     EXPECT_EQ(resolved->status, records::DeploymentHealth::Ok);
 
     const TreeSnapshot winner = action == Action::KeepTarget ? copy_before : library_before;
+    EXPECT_FALSE(testing::share_a_file(p.copy, p.folder()));
     EXPECT_EQ(snapshot_tree(p.folder()), winner);
     EXPECT_EQ(snapshot_tree(p.copy), winner);
     // Only the take-back writes the library row; the others leave it to the next listing.
@@ -107,6 +108,8 @@ TEST(ProjectDivergenceTest, EachActionOnADivergedCopy) {
     EXPECT_TRUE(std::regex_match(kept[0], std::regex("demo-diverged-backup-d1-[0-9a-f]{32}")))
         << kept[0];
     EXPECT_EQ(snapshot_tree(p.copy.parent_path() / kept[0]), copy_before);
+    // The kept copy shares no file with the new one, so editing either leaves the other alone.
+    EXPECT_FALSE(testing::share_a_file(p.copy, p.copy.parent_path() / kept[0]));
   }
 }
 
