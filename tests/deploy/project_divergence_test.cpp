@@ -151,6 +151,21 @@ TEST(ProjectDivergenceTest, AnUnreadableLibraryIsJudgedByItsStoredHashButCannotB
   }
 }
 
+TEST(ProjectDivergenceTest, ALinkInPlaceOfTheCopyIsNeverWrittenThrough) {
+  ProjectCopyWorld p;
+  p.edit(Edited::Both);
+  const stdfs::path moved = p.w.home.root() / "moved-copy";
+  stdfs::rename(p.copy, moved);
+  testing::make_link(moved, p.copy);
+  const TreeSnapshot before = p.w.disk();
+  const auto rows = p.w.rows();
+  auto resolved = resolve(p, Action::UseLibrary);
+  ASSERT_FALSE(resolved);
+  EXPECT_EQ(resolved.error().text, testing::kForeignLinkRefused);
+  EXPECT_EQ(p.w.disk(), before);
+  EXPECT_EQ(p.w.rows(), rows);
+}
+
 TEST(ProjectDivergenceTest, ACopyThatCannotBeKeptAsideChangesNothing) {
   ProjectCopyWorld p;
   p.edit(Edited::Both);
