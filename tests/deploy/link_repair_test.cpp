@@ -147,12 +147,7 @@ TEST(LinkRepairTest, AJunctionStandsInForALinkAndBothFailingPutsTheForeignLinkBa
 TEST(LinkRepairTest, AMovedLinkThatCannotBeDeletedIsAnErrorAfterTheRepair) {
   LinkWorld l(Occupant::ForeignLink, DeploymentMode::Symlink);
   FaultyFileOps ops;
-  ops.fail_when([](const testing::FileCall& call) -> std::optional<int> {
-    if ((call.op == "unlink" || call.op == "remove_tree") &&
-        call.path.filename().string().starts_with(".velmor-link-repair-"))
-      return EBUSY;
-    return std::nullopt;
-  });
+  testing::fail_removals_of(ops, ".velmor-link-repair-");
   auto repaired = repair(l, true, "s1", "d1", ops);
   ASSERT_FALSE(repaired);
   EXPECT_TRUE(repaired.error().text.starts_with("无法清理临时快照 ")) << repaired.error().text;

@@ -190,12 +190,7 @@ TEST(LinkReplacedTest, ALinkThatCannotBeMadeOrRecordedPutsTheRealContentBack) {
 TEST(LinkReplacedTest, AStagedCopyThatCannotBeDeletedIsAnErrorAfterTheRebuild) {
   LinkWorld l(Occupant::RealDir, DeploymentMode::Symlink);
   FaultyFileOps ops;
-  ops.fail_when([](const testing::FileCall& call) -> std::optional<int> {
-    if (call.op == "remove_tree" && call.path.filename().string().starts_with(kPrefix)) {
-      return EBUSY;
-    }
-    return std::nullopt;
-  });
+  testing::fail_removals_of(ops, kPrefix);
   auto resolved = resolve(l, LinkReplacedAction::UseLibrary, "s1", "d1", ops);
   ASSERT_FALSE(resolved);
   const auto kept = l.siblings(kPrefix);

@@ -1,9 +1,19 @@
 // LinkWorld.
 #include "deploy/link_world.h"
 
+#include <cerrno>
+
 #include "db/db_test_support.h"
 
 namespace velmor::testing {
+
+void fail_removals_of(FaultyFileOps& ops, const std::string& prefix) {
+  ops.fail_when([prefix](const FileCall& call) -> std::optional<int> {
+    const bool removal = call.op == "unlink" || call.op == "remove_tree";
+    if (removal && call.path.filename().string().starts_with(prefix)) return EBUSY;
+    return std::nullopt;
+  });
+}
 
 LinkWorld::LinkWorld(Occupant occupant, records::DeploymentMode mode) {
   w.add_skill("s1", "demo");

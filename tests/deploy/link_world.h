@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "deploy/deploy_world.h"
+#include "support/faulty_file_ops.h"
 
 namespace velmor::testing {
+
+// Makes every removal (unlink or tree) of an entry whose name begins with `prefix` fail with
+// EBUSY, as a staged sibling that cannot be deleted after the work is done.
+void fail_removals_of(FaultyFileOps& ops, const std::string& prefix);
 
 struct LinkWorld {
   LinkWorld(Occupant occupant, records::DeploymentMode mode);

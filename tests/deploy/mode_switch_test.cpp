@@ -210,11 +210,7 @@ TEST(ModeSwitchTest, ARowThatCannotBeWrittenTakesTheNewCopyAwayAndPutsTheLinkBac
 TEST(ModeSwitchTest, ABackupThatCannotBeDeletedIsAnErrorAfterTheSwitch) {
   CopyWorld l;
   FaultyFileOps ops;
-  ops.fail_when([](const testing::FileCall& call) -> std::optional<int> {
-    if (call.op == "remove_tree" && call.path.filename().string().starts_with(kPrefix))
-      return EBUSY;
-    return std::nullopt;
-  });
+  testing::fail_removals_of(ops, kPrefix);
   const TreeSnapshot copy = snapshot_tree(l.target);
   auto switched = switch_to(l, DeploymentMode::Symlink, "d1", ops);
   ASSERT_FALSE(switched);
