@@ -153,6 +153,61 @@ struct RemoveDeploymentArgs {
   }
 };
 
+struct LinkReplacedArgs {
+  std::string library_skill_id;
+  std::string deployment_id;
+  records::LinkReplacedAction action = records::LinkReplacedAction::KeepTarget;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &LinkReplacedArgs::library_skill_id),
+                      records::field("deploymentId", &LinkReplacedArgs::deployment_id),
+                      records::field("action", &LinkReplacedArgs::action)};
+  }
+};
+
+struct RepairDeploymentArgs {
+  std::string library_skill_id;
+  std::string deployment_id;
+  bool confirm_replace = false;  // required
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &RepairDeploymentArgs::library_skill_id),
+                      records::field("deploymentId", &RepairDeploymentArgs::deployment_id),
+                      records::field("confirmReplace", &RepairDeploymentArgs::confirm_replace)};
+  }
+};
+
+struct SwitchModeArgs {
+  std::string library_skill_id;
+  std::string deployment_id;
+  records::DeploymentMode mode = records::DeploymentMode::Copy;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &SwitchModeArgs::library_skill_id),
+                      records::field("deploymentId", &SwitchModeArgs::deployment_id),
+                      records::field("mode", &SwitchModeArgs::mode)};
+  }
+};
+
+struct ProjectCopyArgs {
+  std::string library_skill_id;
+  std::string project_root;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &ProjectCopyArgs::library_skill_id),
+                      records::field("projectRoot", &ProjectCopyArgs::project_root)};
+  }
+};
+
+// The action is a plain text here: an unknown one is refused by the command itself, with its
+// own text, once the database lock is held.
+struct ProjectDivergenceArgs {
+  std::string library_skill_id;
+  std::string project_root;
+  std::string action;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &ProjectDivergenceArgs::library_skill_id),
+                      records::field("projectRoot", &ProjectDivergenceArgs::project_root),
+                      records::field("action", &ProjectDivergenceArgs::action)};
+  }
+};
+
 struct TemplateKeyArgs {
   std::string key;
   static constexpr auto arg_fields() {

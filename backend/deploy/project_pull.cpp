@@ -13,6 +13,7 @@
 #include "deploy/messages.h"
 #include "deploy/project_copy.h"
 #include "fs/remove_path.h"
+#include "fs/reusable_files.h"
 #include "fs/staged_delete.h"
 #include "library/library_layout.h"
 #include "library/library_place.h"
@@ -89,21 +90,29 @@ Result<void> take_back_project_copy(DeployEnv& env, const records::LibrarySkillR
                                     const stdfs::path& library_folder,
                                     const stdfs::path& copy_folder,
                                     const records::SkillManifest& copy_manifest,
-                                    std::string_view deployment_id, TakeBack variant) {
+                                    std::string_view deployment_id, TakeBack variant,
+                                    const records::SkillManifest* earlier) {
   const TakeBackTexts& texts = variant == TakeBack::Pull ? kPullTexts : kKeepTargetTexts;
-  auto contents = skill::read_manifest_files(copy_folder, copy_manifest.files);
-  if (!contents) return fail(contents.error());
   auto snapshot_path = library::prepare_snapshot_path(
       env.library_root, std::string(texts.snapshot_prefix) + uuid_text());
   if (!snapshot_path) return fail(snapshot_path.error());
   const fs::StagedEntry snapshot{library_folder, *snapshot_path};
+  // Unchanged files are taken over from the previous library folder, which the snapshot holds
+  // by then and which is deleted once the take-back is done.
+  std::optional<fs::ReusableFiles> reuse;
+  if (earlier)
+    reuse = fs::match_reusable_files(snapshot.staged, earlier->files, copy_manifest.files);
+  const fs::ReusableFiles* reused = reuse ? &*reuse : nullptr;
+  auto contents =
+      skill::read_manifest_files(copy_folder, fs::files_to_write(copy_manifest.files, reused));
+  if (!contents) return fail(contents.error());
 
   env.suppression.suppress_watcher_path(library_folder);
   if (auto moved = env.ops.rename_noreplace(library_folder, snapshot.staged); !moved) {
     return fail(fmt::format(fmt::runtime(texts.snapshot_failed), io_error_text(moved.error())));
   }
   if (auto placed = library::place_into_library(env.library_root, skill.rel_path, copy_manifest,
-                                                *contents, env.ops);
+                                                *contents, env.ops, reused);
       !placed) {
     return fail(restore_library_folder(snapshot, texts.place_failed, texts.place_failed_kept,
                                        placed.error().text, env.ops));
@@ -134,19 +143,19 @@ Result<records::ProjectDeploymentResult> pull_project_copy(DeployEnv& env,
     return fail(fmt::format(msg::kProjectSkillDirUnreadable, path_text(copy->copy_folder),
                             copy_manifest.error().text));
   }
-  auto library_hash = folder_content_hash(copy->library_folder);
-  if (!library_hash) return fail(library_hash.error());
+  auto library = skill::build_skill_manifest(copy->library_folder);
+  if (!library) return fail(library.error());
 
   switch (copy_status_from_hashes(copy_manifest->content_hash, copy->deployment.deployed_hash,
-                                  *library_hash)) {
+                                  library->content_hash)) {
     case DeploymentHealth::Behind:
       return fail(std::string(msg::kPullBehindRefused));
     case DeploymentHealth::Diverged:
       return fail(std::string(msg::kPullDivergedRefused));
     case DeploymentHealth::LocallyModified:
-      if (auto taken =
-              take_back_project_copy(env, copy->skill, copy->library_folder, copy->copy_folder,
-                                     *copy_manifest, copy->deployment.id, TakeBack::Pull);
+      if (auto taken = take_back_project_copy(env, copy->skill, copy->library_folder,
+                                              copy->copy_folder, *copy_manifest,
+                                              copy->deployment.id, TakeBack::Pull, &*library);
           !taken) {
         return fail(taken.error());
       }

@@ -33,9 +33,11 @@ enum class TakeBack { Pull, KeepTarget };
 
 // Makes the library folder of `skill` hold exactly the files of `copy_manifest` (read from
 // `copy_folder` into memory first; their read failure changes nothing), then records them with
-// record_pulled_content. The title is the copy's SKILL.md name when it has one, else `skill`'s
-// title as loaded; description, version and icon are the copy's. Failures, with the library
-// folder and both rows as they were (pull / keep_target texts): the snapshot folder's
+// record_pulled_content. With `earlier` (the library folder's manifest, built just before), files
+// the library folder already holds unchanged are taken over from it rather than written again,
+// and only the others are read from the copy. The title is the copy's SKILL.md name when it has
+// one, else `skill`'s title as loaded; description, version and icon are the copy's. Failures, with
+// the library folder and both rows as they were (pull / keep_target texts): the snapshot folder's
 // "无法创建快照目录 {}: {}", "无法创建收回前快照: {}" / "无法创建快照: {}",
 // "收回失败，已恢复原库目录: {}" / "处置失败，已恢复原库目录: {}" (placing),
 // "收回记录失败，已恢复原库目录: {}" / "处置记录失败，已恢复原库目录: {}" (the rows); when the
@@ -46,7 +48,8 @@ Result<void> take_back_project_copy(DeployEnv& env, const records::LibrarySkillR
                                     const std::filesystem::path& library_folder,
                                     const std::filesystem::path& copy_folder,
                                     const records::SkillManifest& copy_manifest,
-                                    std::string_view deployment_id, TakeBack variant);
+                                    std::string_view deployment_id, TakeBack variant,
+                                    const records::SkillManifest* earlier = nullptr);
 
 // The take-back's rows, in one transaction: the library row's title, description, version,
 // content hash and manifest (description and version NULL when absent), its author icon (a

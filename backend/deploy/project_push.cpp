@@ -8,6 +8,7 @@
 #include "deploy/project_copy.h"
 #include "deploy/replace_policy.h"
 #include "fs/folder_replace.h"
+#include "fs/reusable_files.h"
 #include "fs/target_guard.h"
 #include "skill/manifest.h"
 #include "skill/manifest_files.h"
@@ -19,9 +20,13 @@ using records::DeploymentHealth;
 
 Result<void> write_library_into_copy(DeployEnv& env, const stdfs::path& library_folder,
                                      const records::SkillManifest& manifest,
-                                     const stdfs::path& copy_folder,
-                                     std::string_view deployment_id) {
-  auto contents = skill::read_manifest_files(library_folder, manifest.files);
+                                     const stdfs::path& copy_folder, std::string_view deployment_id,
+                                     const records::SkillManifest* current) {
+  std::optional<fs::ReusableFiles> reuse;
+  if (current) reuse = fs::match_reusable_files(copy_folder, current->files, manifest.files);
+  const fs::ReusableFiles* reused = reuse ? &*reuse : nullptr;
+  auto contents =
+      skill::read_manifest_files(library_folder, fs::files_to_write(manifest.files, reused));
   if (!contents) return fail(contents.error());
   if (auto apart = fs::guard_source_target(library_folder, copy_folder, env.ops); !apart) {
     return fail(apart.error());
@@ -35,7 +40,8 @@ Result<void> write_library_into_copy(DeployEnv& env, const stdfs::path& library_
     }
   }
   env.suppression.suppress_watcher_path(copy_folder);
-  if (auto written = fs::replace_target_dir(copy_folder, manifest, *contents, env.ops); !written) {
+  if (auto written = fs::replace_target_dir(copy_folder, manifest, *contents, env.ops, reused);
+      !written) {
     return fail(written.error());
   }
   return db::set_deployment_health(env.connection, deployment_id, DeploymentHealth::Ok,
@@ -43,11 +49,12 @@ Result<void> write_library_into_copy(DeployEnv& env, const stdfs::path& library_
 }
 
 Result<void> overwrite_project_copy(DeployEnv& env, const stdfs::path& library_folder,
-                                    const stdfs::path& copy_folder,
-                                    std::string_view deployment_id) {
+                                    const stdfs::path& copy_folder, std::string_view deployment_id,
+                                    const records::SkillManifest* current) {
   auto manifest = skill::build_skill_manifest(library_folder);
   if (!manifest) return fail(manifest.error());
-  return write_library_into_copy(env, library_folder, *manifest, copy_folder, deployment_id);
+  return write_library_into_copy(env, library_folder, *manifest, copy_folder, deployment_id,
+                                 current);
 }
 
 Result<records::ProjectDeploymentResult> push_project_copy(DeployEnv& env,
@@ -58,10 +65,10 @@ Result<records::ProjectDeploymentResult> push_project_copy(DeployEnv& env,
   if (!copy) return fail(copy.error());
   auto library = skill::build_skill_manifest(copy->library_folder);
   if (!library) return fail(library.error());
-  auto copy_hash = folder_content_hash(copy->copy_folder);
+  auto current = skill::build_skill_manifest(copy->copy_folder);
 
   const auto status = copy_status_from_hashes(
-      copy_hash ? std::optional<std::string_view>(*copy_hash) : std::nullopt,
+      current ? std::optional<std::string_view>(current->content_hash) : std::nullopt,
       copy->deployment.deployed_hash, copy->skill.content_hash);
   switch (status) {
     case DeploymentHealth::Ok:
@@ -73,14 +80,14 @@ Result<records::ProjectDeploymentResult> push_project_copy(DeployEnv& env,
       // Content is written only where nothing stands; anything else unreadable stays untouched.
       const auto kind = inspect_link(copy->copy_folder, std::nullopt, env.ops);
       if (!kind) return fail(kind.error());
-      if (*kind != PathKind::Absent) return fail(copy_hash.error());
+      if (*kind != PathKind::Absent) return fail(current.error());
       break;
     }
     default:
       break;
   }
   if (auto written = write_library_into_copy(env, copy->library_folder, *library, copy->copy_folder,
-                                             copy->deployment.id);
+                                             copy->deployment.id, current ? &*current : nullptr);
       !written) {
     return fail(written.error());
   }

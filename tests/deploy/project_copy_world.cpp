@@ -2,6 +2,9 @@
 #include "deploy/project_copy_world.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
 
 #include "db/db_test_support.h"
 #include "support/fixture_tree.h"
@@ -9,6 +12,27 @@
 namespace velmor::testing {
 
 namespace stdfs = std::filesystem;
+
+std::map<std::string, ino_t> inodes_of(const stdfs::path& folder) {
+  std::map<std::string, ino_t> inodes;
+  for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) == 0) {
+      inodes[entry.path().lexically_relative(folder).string()] = st.st_ino;
+    }
+  }
+  return inodes;
+}
+
+bool share_a_file(const stdfs::path& a, const stdfs::path& b) {
+  std::set<ino_t> seen;
+  for (const auto& [path, inode] : inodes_of(a)) seen.insert(inode);
+  for (const auto& [path, inode] : inodes_of(b)) {
+    if (seen.contains(inode)) return true;
+  }
+  return false;
+}
 
 ProjectCopyWorld::ProjectCopyWorld(const std::string& rel_path) : rel_path(rel_path) {
   w.add_skill("s1", rel_path, "---\nname: Demo\ndescription: first\n---\n# demo");

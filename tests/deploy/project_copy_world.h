@@ -3,7 +3,10 @@
 // and either side can then be edited, so every status of the copy can be set up.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "deploy/deploy_world.h"
@@ -13,6 +16,11 @@ namespace velmor::testing {
 
 // Which sides changed since the copy was deployed.
 enum class Edited { None, Library, Copy, Both, BothAlike, CopyDeleted };
+
+// The inode of every regular file below `folder`, by relative path.
+std::map<std::string, ino_t> inodes_of(const std::filesystem::path& folder);
+// Whether any regular file below `a` is the same file as one below `b`.
+bool share_a_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 struct ProjectCopyWorld {
   // The skill "s1" at `rel_path`, deployed as row "d1" into `project`.

@@ -98,6 +98,17 @@ TEST(ProjectPullTest, EachCombinationOfEdits) {
   }
 }
 
+TEST(ProjectPullTest, UnchangedFilesAreTakenOverAndNoFileIsSharedWithTheCopy) {
+  ProjectCopyWorld p;
+  p.edit(Edited::Copy);
+  const auto before = testing::inodes_of(p.folder());
+  ASSERT_TRUE(pull(p));
+  const auto after = testing::inodes_of(p.folder());
+  EXPECT_EQ(after.at("scripts/run.sh"), before.at("scripts/run.sh"));
+  EXPECT_NE(after.at("SKILL.md"), before.at("SKILL.md"));
+  EXPECT_FALSE(testing::share_a_file(p.copy, p.folder()));
+}
+
 TEST(ProjectPullTest, ASpaceSkillTakesTheCopyInItsOwnFolder) {
   ProjectCopyWorld p(".spaces/team/demo");
   p.edit(Edited::Copy);

@@ -82,6 +82,18 @@ TEST(ProjectPushTest, EachCombinationOfEdits) {
   }
 }
 
+TEST(ProjectPushTest, UnchangedFilesAreTakenOverAndNoFileIsSharedWithTheLibrary) {
+  ProjectCopyWorld p;
+  p.edit(Edited::Library);
+  const auto before = testing::inodes_of(p.copy);
+  ASSERT_TRUE(push(p));
+  const auto after = testing::inodes_of(p.copy);
+  EXPECT_EQ(after.at("scripts/run.sh"), before.at("scripts/run.sh"));
+  EXPECT_NE(after.at("SKILL.md"), before.at("SKILL.md"));
+  EXPECT_FALSE(testing::share_a_file(p.copy, p.folder()));
+  EXPECT_EQ(snapshot_tree(p.copy), snapshot_tree(p.folder()));
+}
+
 TEST(ProjectPushTest, WhatStandsAtTheCopysPlaceIsNeverOverwritten) {
   struct Case {
     const char* name;

@@ -145,6 +145,13 @@ void read_every_list(const CommandArgs& args, const std::optional<nlohmann::json
   (void)read_list<commands::IngestArgs>(args);
   (void)read_list<commands::AddDeploymentArgs>(args);
   (void)read_list<commands::RemoveDeploymentArgs>(args);
+  (void)read_list<commands::LinkReplacedArgs>(args);
+  (void)read_list<commands::RepairDeploymentArgs>(args);
+  (void)read_list<commands::SwitchModeArgs>(args);
+  if (auto a = read_list<commands::ProjectCopyArgs>(args))
+    compare_text(reference, "projectRoot", a->project_root);
+  if (auto a = read_list<commands::ProjectDivergenceArgs>(args))
+    compare_text(reference, "action", a->action);
   if (auto a = read_list<commands::TemplateKeyArgs>(args)) compare_text(reference, "key", a->key);
   if (auto a = read_list<commands::StagedBytesArgs>(args))
     compare_bytes(reference, "bytes", a->bytes);
