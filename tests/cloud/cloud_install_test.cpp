@@ -185,7 +185,9 @@ TEST_F(CloudInstallTest, ChoosesTheSkillAndFolder) {
       continue;
     }
     ASSERT_TRUE(installed) << installed.error().text;
-    if (c.want_id != "new") EXPECT_EQ(installed->library_skill_id, c.want_id);
+    if (c.want_id != "new") {
+      EXPECT_EQ(installed->library_skill_id, c.want_id);
+    }
     EXPECT_EQ(DeployWorld::hash_of(t.world.library / c.want_folder), kV2.manifest.content_hash);
     EXPECT_EQ(t.sql("SELECT rel_path || '|' || content_hash FROM library_skills WHERE id = '" +
                     installed->library_skill_id + "'"),

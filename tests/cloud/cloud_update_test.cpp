@@ -150,7 +150,9 @@ TEST_F(CloudUpdateTest, BaselineGuardAndIdentity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UpdateWorld w;
-    if (!c.prepare.empty()) ASSERT_TRUE(w.world.db().execute_batch(c.prepare));
+    if (!c.prepare.empty()) {
+      ASSERT_TRUE(w.world.db().execute_batch(c.prepare));
+    }
     const State before = w.state();
     auto updated = w.update(kV2, "v2", c.force, platform::system_file_ops(), c.owner);
     EXPECT_EQ(updated ? "ok" : updated.error().text, c.want);

@@ -107,7 +107,9 @@ TEST_F(ListingApplyTest, FillsOrOverwritesAndRecordsTheSyncedListing) {
         "DELETE FROM library_skill_tags; UPDATE library_skills SET display_name = NULL, "
         "display_description = NULL, display_version = NULL, icon = NULL, icon_blob_ref = NULL, "
         "icon_source = NULL; UPDATE library_skill_attributions SET listing_hash = NULL;"));
-    if (!c.before.empty()) ASSERT_TRUE(db().execute_batch(c.before));
+    if (!c.before.empty()) {
+      ASSERT_TRUE(db().execute_batch(c.before));
+    }
     auto applied = apply_cloud_listing(db(), "s1", "u1", c.listing, c.overwrite);
     ASSERT_TRUE(applied) << applied.error().text;
     EXPECT_EQ(shown(), c.want);

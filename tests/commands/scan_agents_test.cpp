@@ -95,14 +95,6 @@ Texts issue_lines(const json& result) {
   return out;
 }
 
-// {H} stands for the resolved home folder in expected texts.
-Texts with_home(Texts lines, const std::string& home) {
-  for (std::string& line : lines) {
-    for (size_t at; (at = line.find("{H}")) != std::string::npos;) line.replace(at, 3, home);
-  }
-  return lines;
-}
-
 TEST(ScanAgentsCommandTest, FolderShapes) {
   struct Case {
     const char* name;

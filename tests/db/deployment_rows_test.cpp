@@ -120,7 +120,9 @@ TEST_F(DeploymentRowsTest, PathLookupsCompareTheStoredTextExactly) {
     auto found = load_deployment_by_path(db(), c.path);
     ASSERT_TRUE(found) << found.error().text;
     EXPECT_EQ(found->has_value(), c.found);
-    if (c.found) EXPECT_EQ((*found)->id, "dep-1");
+    if (c.found) {
+      EXPECT_EQ((*found)->id, "dep-1");
+    }
   }
 }
 
@@ -142,7 +144,9 @@ TEST_F(DeploymentRowsTest, ProjectLookupFindsTheSkillsDeploymentIntoThatRootOnly
     auto found = project_deployments_of_skill(db(), c.skill, c.root);
     ASSERT_TRUE(found) << found.error().text;
     ASSERT_EQ(found->has_value(), c.want.has_value());
-    if (c.want) EXPECT_EQ((*found)->id, *c.want);
+    if (c.want) {
+      EXPECT_EQ((*found)->id, *c.want);
+    }
   }
 }
 

@@ -240,7 +240,9 @@ TEST(LinkReplacedTest, FaultSweepOfTheRebuild) {
         EXPECT_EQ(l.w.row("d1")->deployed_hash, DeployWorld::hash_of(l.folder()));
         const bool keeps = action == LinkReplacedAction::KeepBoth || !resolved;
         ASSERT_EQ(kept.size(), keeps ? 1u : 0u);
-        if (keeps) EXPECT_EQ(snapshot_tree(l.w.skills / kept[0]), replaced);
+        if (keeps) {
+          EXPECT_EQ(snapshot_tree(l.w.skills / kept[0]), replaced);
+        }
         return;
       }
       EXPECT_EQ(l.w.disk(), before);

@@ -260,7 +260,9 @@ TEST(ModeSwitchTest, FaultSweepInBothDirections) {
                   mode == DeploymentMode::Copy ? snapshot_tree(l.folder()) : l.linked());
         const auto kept = l.siblings(kPrefix);
         ASSERT_EQ(kept.size(), switched ? 0u : 1u);
-        if (!kept.empty()) EXPECT_EQ(snapshot_tree(l.w.skills / kept[0]), old_target);
+        if (!kept.empty()) {
+          EXPECT_EQ(snapshot_tree(l.w.skills / kept[0]), old_target);
+        }
         return;
       }
       EXPECT_EQ(l.w.disk(), before);

@@ -93,7 +93,9 @@ TEST(ProjectDivergenceTest, EachActionOnADivergedCopy) {
     EXPECT_EQ(snapshot_tree(p.folder()), winner);
     EXPECT_EQ(snapshot_tree(p.copy), winner);
     // Only the take-back writes the library row; the others leave it to the next listing.
-    if (action == Action::KeepTarget) EXPECT_EQ(p.stored_hash(), DeployWorld::hash_of(p.folder()));
+    if (action == Action::KeepTarget) {
+      EXPECT_EQ(p.stored_hash(), DeployWorld::hash_of(p.folder()));
+    }
     const auto row = p.w.row("d1");
     EXPECT_EQ(row->deployed_hash, DeployWorld::hash_of(p.copy));
     EXPECT_EQ(row->health_status, records::DeploymentHealth::Ok);

@@ -74,7 +74,9 @@ TEST(ProjectPushTest, EachCombinationOfEdits) {
     EXPECT_TRUE(names_with_prefix(p.copy.parent_path(), ".velmor-").empty());
     const auto row = p.w.row("d1");
     EXPECT_EQ(row->deployed_hash, DeployWorld::hash_of(p.folder()));
-    if (c.edited == Edited::Library) EXPECT_NE(row->deployed_hash, old_hash);
+    if (c.edited == Edited::Library) {
+      EXPECT_NE(row->deployed_hash, old_hash);
+    }
     EXPECT_EQ(row->health_status, records::DeploymentHealth::Ok);
     EXPECT_FALSE(row->last_error);
     EXPECT_NE(row->last_checked_at, "2024-05-01T08:30:00+00:00");

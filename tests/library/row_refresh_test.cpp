@@ -93,7 +93,9 @@ TEST(RowRefreshTest, AChangedFolderRewritesWhatComesFromItAndKeepsTheUsersChoice
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RowWorld r;
-    if (*c.before) ASSERT_TRUE(r.w.db().execute(std::string(c.before) + " WHERE id = 's1'"));
+    if (*c.before) {
+      ASSERT_TRUE(r.w.db().execute(std::string(c.before) + " WHERE id = 's1'"));
+    }
     if (c.skill_md) {
       r.write_skill_md(*c.skill_md);
     } else {

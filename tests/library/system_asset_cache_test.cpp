@@ -67,7 +67,9 @@ TEST_F(SystemAssetCacheTest, LookupTrustsOnlyARegularFileUnderTheExpectedDigest)
     c.arrange();
     auto found = lookup_system_asset(db(), "skill_icon", "Icon 01", c.expected_digest);
     EXPECT_EQ(found.has_value(), c.hit);
-    if (c.hit) EXPECT_EQ(*found, file);
+    if (c.hit) {
+      EXPECT_EQ(*found, file);
+    }
   }
   EXPECT_FALSE(lookup_system_asset(db(), "skill_icon", "Icon 02", kDigest));
   EXPECT_FALSE(lookup_system_asset(db(), "user_avatar", "Icon 01", kDigest));

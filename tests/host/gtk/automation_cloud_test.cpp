@@ -44,7 +44,9 @@ TEST(AutomationCloudTest, AcceptsOnlyLoopbackOrigins) {
     SCOPED_TRACE(c.base);
     const auto cloud = automation_cloud_settings(true, c.base, "/tmp/cert.pem");
     ASSERT_EQ(cloud.has_value(), c.accepted);
-    if (cloud) EXPECT_EQ(cloud->host, c.host);
+    if (cloud) {
+      EXPECT_EQ(cloud->host, c.host);
+    }
   }
 }
 
