@@ -30,6 +30,18 @@ inline constexpr std::string_view kScanStagingFailed = "无法扫描暂存目录
 inline constexpr std::string_view kStagingEntryUnreadable = "无法读取暂存目录 {}: {}";
 inline constexpr std::string_view kStagingEntryRemoveFailed = "无法清理暂存目录 {}: {}";
 
+// Copying a skill folder into agent tools: refusals of the source, then per-instance failures,
+// joined by the separator when no copy succeeded.
+inline constexpr std::string_view kCopySourceUnresolvable = "无法读取技能目录 {}: {}";
+inline constexpr std::string_view kCopySourceUnreadable = "无法读取技能目录: {}";
+inline constexpr std::string_view kCopySourceNotSkill = "复制源必须是含 SKILL.md 的普通技能目录";
+inline constexpr std::string_view kAgentNotDetected = "智能体未检测到: {}";
+inline constexpr std::string_view kAgentWithoutSkillDir = "智能体缺少技能目录: {}";
+inline constexpr std::string_view kAgentSkillDirUnresolvable = "无法解析技能目录 {}: {}";
+inline constexpr std::string_view kSkillDirNameInvalid = "技能目录名无效";
+inline constexpr std::string_view kCopyTargetTaken = "目标已存在同名技能: {}";
+inline constexpr std::string_view kCopyErrorSeparator = "；";
+
 // Staged icons.
 inline constexpr std::string_view kStagedIconRef = "local:{}";
 inline constexpr std::string_view kStagedIconBytesEmpty = "图标字节为空";
