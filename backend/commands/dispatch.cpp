@@ -41,6 +41,8 @@ constexpr CommandRow kCommands[] = {
     {"canonicalize_scan_source_path", Runs::Task, commands::canonicalize_scan_source_path},
     {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
     {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
+    {"configure_scan_watcher", Runs::Task, commands::configure_scan_watcher},
+    {"uninstall_skills", Runs::Task, commands::uninstall_skills},
     {"set_library_skill_icon_record", Runs::Task, commands::set_library_skill_icon_record},
     {"get_skill_icon_template_bytes", Runs::Task, commands::get_skill_icon_template_bytes},
     {"read_staged_skill_icon", Runs::Main, commands::read_staged_skill_icon},
@@ -50,6 +52,7 @@ constexpr CommandRow kCommands[] = {
     {"add_library_skill_deployment", Runs::Task, commands::add_library_skill_deployment},
     {"remove_deployment", Runs::Task, commands::remove_deployment},
     {"remove_from_library", Runs::Task, commands::remove_from_library},
+    {"copy_skill_to_agents", Runs::Task, commands::copy_skill_to_agents},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {

@@ -2,9 +2,12 @@
 #include "commands/library.h"
 
 #include <tuple>
+#include <vector>
 
+#include "agents/detection_context.h"
 #include "commands/deploy_states.h"
 #include "deploy/library_entity_removal.h"
+#include "library/copy_to_agents.h"
 #include "records/json.h"
 
 namespace velmor::commands {
@@ -20,6 +23,15 @@ struct LibrarySkillArgs {
   }
 };
 
+struct CopyToAgentsArgs {
+  std::string source_path;
+  std::vector<std::string> agent_instance_ids;
+  static constexpr auto arg_fields() {
+    return std::tuple{field("sourcePath", &CopyToAgentsArgs::source_path),
+                      field("agentInstanceIds", &CopyToAgentsArgs::agent_instance_ids)};
+  }
+};
+
 }  // namespace
 
 Result<std::string> remove_from_library(AppHandle& app, const records::CommandArgs& args) {
@@ -30,6 +42,15 @@ Result<std::string> remove_from_library(AppHandle& app, const records::CommandAr
   });
   if (!removed) return fail(removed.error());
   return null_result();
+}
+
+Result<std::string> copy_skill_to_agents(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<CopyToAgentsArgs>(args);
+  if (!a) return fail(a.error());
+  const auto detection = agents::DetectionContext::for_process(app.platform().paths->home_dir());
+  auto copied = library::copy_skill_to_agents(a->source_path, a->agent_instance_ids, detection);
+  if (!copied) return fail(copied.error());
+  return records::to_json(*copied);
 }
 
 }  // namespace velmor::commands

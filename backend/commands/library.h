@@ -13,4 +13,8 @@ namespace velmor::commands {
 // deployed from it, holding the DB lock throughout (see deploy/library_entity_removal.h).
 Result<std::string> remove_from_library(AppHandle& app, const records::CommandArgs& args);
 
+// Task. Arguments: sourcePath (text), agentInstanceIds (list of texts). No state, no lock.
+// Result: the CopyToAgentsResult of library/copy_to_agents.h.
+Result<std::string> copy_skill_to_agents(AppHandle& app, const records::CommandArgs& args);
+
 }  // namespace velmor::commands
