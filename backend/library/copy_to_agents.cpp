@@ -41,15 +41,16 @@ Result<stdfs::path> checked_source(const stdfs::path& source_path, platform::Fil
 Result<std::string> copy_for_instance(const stdfs::path& source, const std::string& id,
                                       std::span<const records::AgentInstance> instances,
                                       platform::FileOps& ops) {
-  auto instance = std::find_if(instances.begin(), instances.end(),
-                               [&](const records::AgentInstance& i) { return i.instance_id == id; });
+  auto instance =
+      std::find_if(instances.begin(), instances.end(),
+                   [&](const records::AgentInstance& i) { return i.instance_id == id; });
   if (instance == instances.end()) return fail(fmt::format(msg::kAgentNotDetected, id));
   if (instance->skill_dirs.empty()) return fail(fmt::format(msg::kAgentWithoutSkillDir, id));
   const std::string& first = instance->skill_dirs.front();
   auto skill_dir = ops.canonical(first);
   if (!skill_dir) {
-    return fail(fmt::format(msg::kAgentSkillDirUnresolvable, first,
-                            io_error_text(skill_dir.error())));
+    return fail(
+        fmt::format(msg::kAgentSkillDirUnresolvable, first, io_error_text(skill_dir.error())));
   }
   const auto name = path_file_name(std::string_view(source.native()));
   if (!name || lossy_utf8(*name) != *name) return fail(std::string(msg::kSkillDirNameInvalid));

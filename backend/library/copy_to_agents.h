@@ -16,7 +16,8 @@ namespace velmor::library {
 // Resolves `source_path` (a link is copied from its target) and refuses, before detecting the
 // agents: "无法读取技能目录 {}: {}" (it does not resolve), "无法读取技能目录: {}", "复制源必须是含
 // SKILL.md 的普通技能目录" (not a real folder holding a SKILL.md file). Then, per id in order, an
-// error text instead of a copy: "智能体未检测到: {}", "智能体缺少技能目录: {}", "无法解析技能目录 {}:
+// error text instead of a copy: "智能体未检测到: {}", "智能体缺少技能目录: {}", "无法解析技能目录
+// {}:
 // {}", "技能目录名无效", "目标已存在同名技能: {}" (anything at the target, a dangling link too),
 // the overlap guard's text (the target lies inside the source) or the copy's own text. Each copy
 // is written through a hidden staged sibling, so a failed one leaves nothing behind; nothing is

@@ -1,5 +1,6 @@
 // The scan's fixed texts: issue codes, the one fixed issue message, the refusals of a scan
-// source folder, and the texts of uninstalling scanned skills. They reach the page byte for byte; none may be reworded.
+// source folder, and the texts of uninstalling scanned skills. They reach the page byte for byte;
+// none may be reworded.
 #pragma once
 
 #include <string_view>

@@ -62,9 +62,9 @@ std::optional<std::string> restore(std::span<const fs::StagedEntry> staged,
       continue;
     }
     if (auto back = fs::restore_staged_entry(*it, ops); !back) {
-      notes.push_back(back.error() == EEXIST
-                          ? fmt::format(msg::kRestorePlaceTaken, home)
-                          : fmt::format(msg::kRestoreMoveFailed, home, io_error_text(back.error())));
+      notes.push_back(back.error() == EEXIST ? fmt::format(msg::kRestorePlaceTaken, home)
+                                             : fmt::format(msg::kRestoreMoveFailed, home,
+                                                           io_error_text(back.error())));
     }
   }
   if (notes.empty()) return std::nullopt;
@@ -146,10 +146,11 @@ Result<std::vector<std::string>> uninstall_skill_dirs(std::span<const std::strin
   return std::vector<std::string>(paths.begin(), paths.end());
 }
 
-Result<std::vector<std::string>> uninstall_scanned_skills(
-    db::Connection& connection, const agents::DetectionContext& detection,
-    std::span<const std::string> paths, std::span<const std::string> custom_roots,
-    platform::FileOps& ops) {
+Result<std::vector<std::string>> uninstall_scanned_skills(db::Connection& connection,
+                                                          const agents::DetectionContext& detection,
+                                                          std::span<const std::string> paths,
+                                                          std::span<const std::string> custom_roots,
+                                                          platform::FileOps& ops) {
   auto state = db::read_skill_scan_state(connection);
   if (!state) return fail(state.error());
   std::vector<records::AgentInstance> instances = agents::collect_agent_instances(detection);

@@ -24,13 +24,13 @@ std::string normalize_path_lenient(const std::filesystem::path& path,
 
 // Checks every path before anything moves, failing with the first refusal: "没有可删除的技能目录"
 // (no path), "卸载路径重复：{}" (exact text seen before), "路径不在最近扫描结果中，拒绝删除：{}"
-// (not exactly one of `last_scan_paths`), "技能目录不存在：{}" (no entry), "卸载目标不是普通技能目录：{}"
-// (neither a folder nor a link, or a real folder without a top-level SKILL.md file). Then stages
-// every path; a failure restores the staged ones and fails with "卸载回滚未完整恢复：{}" (what
-// could not be restored), "技能目录缺少父目录：{}", "请先关闭正在使用该技能的 IDE 再卸载" (access
-// denied) or "无法暂存待卸载技能目录 {}: {}". Once all are staged the call succeeds: a staged entry
-// that cannot be deleted is logged and keeps its hidden name. A link is removed itself, never
-// its target. Returns `paths`.
+// (not exactly one of `last_scan_paths`), "技能目录不存在：{}" (no entry),
+// "卸载目标不是普通技能目录：{}" (neither a folder nor a link, or a real folder without a top-level
+// SKILL.md file). Then stages every path; a failure restores the staged ones and fails with
+// "卸载回滚未完整恢复：{}" (what could not be restored), "技能目录缺少父目录：{}",
+// "请先关闭正在使用该技能的 IDE 再卸载" (access denied) or "无法暂存待卸载技能目录 {}: {}". Once
+// all are staged the call succeeds: a staged entry that cannot be deleted is logged and keeps its
+// hidden name. A link is removed itself, never its target. Returns `paths`.
 Result<std::vector<std::string>> uninstall_skill_dirs(
     std::span<const std::string> paths, std::span<const std::string> last_scan_paths,
     std::span<const std::string> roots, platform::FileOps& ops = platform::system_file_ops());

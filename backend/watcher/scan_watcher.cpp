@@ -63,10 +63,10 @@ Result<std::unique_ptr<ScanWatcher>> ScanWatcher::start(
     std::chrono::nanoseconds quiet_time) {
   std::unique_ptr<ScanWatcher> watcher(new ScanWatcher(std::move(folders), std::move(channel)));
   try {
-    watcher->debounce_ = std::thread([channel = watcher->channel_, &suppression, &events,
-                                      quiet_time] {
-      scan_watcher_debounce(*channel, suppression, events, quiet_time);
-    });
+    watcher->debounce_ =
+        std::thread([channel = watcher->channel_, &suppression, &events, quiet_time] {
+          scan_watcher_debounce(*channel, suppression, events, quiet_time);
+        });
   } catch (const std::system_error& e) {
     return fail(e.what());
   }

@@ -37,11 +37,10 @@ class ScanWatcher {
  public:
   // Takes over `folders`, whose handler feeds `channel`, and starts the debounce thread. Fails
   // with the system's text when the thread cannot be started (`folders` is then stopped).
-  static Result<std::unique_ptr<ScanWatcher>> start(std::unique_ptr<platform::FolderWatcher> folders,
-                                                    std::shared_ptr<PathChannel> channel,
-                                                    WatcherSuppression& suppression,
-                                                    platform::EventSink& events,
-                                                    std::chrono::nanoseconds quiet_time);
+  static Result<std::unique_ptr<ScanWatcher>> start(
+      std::unique_ptr<platform::FolderWatcher> folders, std::shared_ptr<PathChannel> channel,
+      WatcherSuppression& suppression, platform::EventSink& events,
+      std::chrono::nanoseconds quiet_time);
 
   // Stops the folder watcher, closes the channel and waits for the debounce thread to end (at
   // most the rest of a suppression window it is waiting out).

@@ -22,8 +22,9 @@
 
 namespace velmor::watcher {
 
-using FolderWatcherFactory = std::function<platform::OsResult<std::unique_ptr<platform::FolderWatcher>>(
-    platform::FolderChangeHandler)>;
+using FolderWatcherFactory =
+    std::function<platform::OsResult<std::unique_ptr<platform::FolderWatcher>>(
+        platform::FolderChangeHandler)>;
 
 // What a configuration works with; the states and the sink outlive every watcher.
 struct ScanWatcherEnv {

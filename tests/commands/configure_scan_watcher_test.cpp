@@ -45,9 +45,9 @@ TEST_F(ConfigureScanWatcherTest, AnswersTheCountAndWritesOneEventPerBurst) {
   write_file(project / ".claude" / "skills" / "review" / "SKILL.md", "# changed\n");
   const auto event = host.wait_event();
   ASSERT_TRUE(event);
-  EXPECT_EQ(*event, json({{"event", "scan-sources-changed"},
-                          {"payload", (project / ".claude" / "skills" / "review" / "SKILL.md")
-                                          .string()}}));
+  EXPECT_EQ(*event,
+            json({{"event", "scan-sources-changed"},
+                  {"payload", (project / ".claude" / "skills" / "review" / "SKILL.md").string()}}));
 
   // Reconfigured without the project: only the agent's folder and the library remain.
   EXPECT_EQ(host.call("configure_scan_watcher", {{"sources", json::array()}})["ok"], 2);
@@ -73,13 +73,13 @@ TEST_F(ConfigureScanWatcherTest, SourcesAreRequired) {
 TEST_F(ConfigureScanWatcherTest, AnUninstallIsReportedAsAChange) {
   write_skill(skills / "old");
   HeadlessProcess host(without_agent_programs(home));
-  ASSERT_EQ(host.call("save_skill_scan_state",
-                      {{"firstSeen", json::object()}, {"lastScanPaths", {(skills / "old").string()}}})
-                ["ok"],
-            nullptr);
+  ASSERT_EQ(
+      host.call("save_skill_scan_state", {{"firstSeen", json::object()},
+                                          {"lastScanPaths", {(skills / "old").string()}}})["ok"],
+      nullptr);
   ASSERT_EQ(host.call("configure_scan_watcher", {{"sources", json::array()}})["ok"], 2);
-  EXPECT_EQ(host.call("uninstall_skills",
-                      {{"paths", {(skills / "old").string()}}, {"customRoots", json::array()}})["ok"],
+  EXPECT_EQ(host.call("uninstall_skills", {{"paths", {(skills / "old").string()}},
+                                           {"customRoots", json::array()}})["ok"],
             json::array({(skills / "old").string()}));
   const auto event = host.wait_event();
   ASSERT_TRUE(event);

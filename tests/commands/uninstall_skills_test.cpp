@@ -35,8 +35,9 @@ TEST(UninstallSkillsCommandTest, UninstallsOnlyWhatTheLastScanListed) {
             nullptr);
 
   const auto before = snapshot_tree(home.home());
-  EXPECT_EQ(host.call("uninstall_skills", {{"paths", {a, a}}, {"customRoots", json::array()}})["err"],
-            "卸载路径重复：" + a);
+  EXPECT_EQ(
+      host.call("uninstall_skills", {{"paths", {a, a}}, {"customRoots", json::array()}})["err"],
+      "卸载路径重复：" + a);
   EXPECT_EQ(host.call("uninstall_skills", {{"paths", {(home.root() / "kept").string()}},
                                            {"customRoots", json::array()}})["err"],
             "路径不在最近扫描结果中，拒绝删除：" + (home.root() / "kept").string());
@@ -45,9 +46,9 @@ TEST(UninstallSkillsCommandTest, UninstallsOnlyWhatTheLastScanListed) {
             "missing required key customRoots");
   EXPECT_EQ(snapshot_tree(home.home()), before);
 
-  EXPECT_EQ(host.call("uninstall_skills",
-                      {{"paths", {linked, a}}, {"customRoots", json::array()}})["ok"],
-            json::array({linked, a}));
+  EXPECT_EQ(
+      host.call("uninstall_skills", {{"paths", {linked, a}}, {"customRoots", json::array()}})["ok"],
+      json::array({linked, a}));
   // The emptied "group" goes; the agent's skill folder and the link's target stay.
   EXPECT_TRUE(stdfs::is_directory(skills));
   EXPECT_TRUE(stdfs::is_empty(skills));

@@ -88,9 +88,9 @@ TEST_F(CopyToAgentsTest, NoCopyAtAllFailsWithEveryErrorAndNoInstanceIsNoFailure)
   write_file(home / ".claude" / "skills" / "pdf-skill", "a file");
   auto failed = copy(source, {"a", claude, "b"});
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().text,
-            "智能体未检测到: a；目标已存在同名技能: " +
-                (home / ".claude" / "skills" / "pdf-skill").string() + "；智能体未检测到: b");
+  EXPECT_EQ(failed.error().text, "智能体未检测到: a；目标已存在同名技能: " +
+                                     (home / ".claude" / "skills" / "pdf-skill").string() +
+                                     "；智能体未检测到: b");
 
   auto nothing = copy(source, {});
   ASSERT_TRUE(nothing) << nothing.error().text;

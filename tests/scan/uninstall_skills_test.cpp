@@ -43,8 +43,8 @@ class UninstallSkillsTest : public ::testing::Test {
     write_file(skills / "no-skill-md" / "notes.md", "x");
     write_skill(base / "project" / ".claude" / "skills" / "gamma");
     write_file(base / "project" / "README.md", "x");
-    for (const char* name : {"alpha", "group/beta", "linked", "dangling", "plain-file",
-                             "no-skill-md", "gone"}) {
+    for (const char* name :
+         {"alpha", "group/beta", "linked", "dangling", "plain-file", "no-skill-md", "gone"}) {
       last_scan.push_back(at(name));
     }
     last_scan.push_back((base / "project" / ".claude" / "skills" / "gamma").string());
@@ -86,18 +86,23 @@ TEST_F(UninstallSkillsTest, RefusalsNameThePathAndTouchNothing) {
     std::string want;
   } const cases[] = {
       {"no path", {}, "没有可删除的技能目录"},
-      {"the same path twice", {at("alpha"), at("linked"), at("alpha")},
+      {"the same path twice",
+       {at("alpha"), at("linked"), at("alpha")},
        "卸载路径重复：" + at("alpha")},
-      {"a trailing separator", {at("alpha") + "/"},
+      {"a trailing separator",
+       {at("alpha") + "/"},
        "路径不在最近扫描结果中，拒绝删除：" + at("alpha") + "/"},
       {"another letter case", {at("Alpha")}, "路径不在最近扫描结果中，拒绝删除：" + at("Alpha")},
-      {"outside the last scan", {at("alpha"), (base / "elsewhere" / "kept").string()},
+      {"outside the last scan",
+       {at("alpha"), (base / "elsewhere" / "kept").string()},
        "路径不在最近扫描结果中，拒绝删除：" + (base / "elsewhere" / "kept").string()},
-      {"a path through a link", {at("linked/SKILL.md")},
+      {"a path through a link",
+       {at("linked/SKILL.md")},
        "路径不在最近扫描结果中，拒绝删除：" + at("linked/SKILL.md")},
       {"no longer there", {at("alpha"), at("gone")}, "技能目录不存在：" + at("gone")},
       {"a plain file", {at("plain-file")}, "卸载目标不是普通技能目录：" + at("plain-file")},
-      {"a folder that is no skill", {at("alpha"), at("no-skill-md")},
+      {"a folder that is no skill",
+       {at("alpha"), at("no-skill-md")},
        "卸载目标不是普通技能目录：" + at("no-skill-md")},
   };
   for (const Case& c : cases) {
@@ -116,9 +121,8 @@ TEST_F(UninstallSkillsTest, RemovesFoldersAndLinksAndTheFoldersTheyLeftEmpty) {
   ASSERT_TRUE(result) << result.error().text;
   EXPECT_EQ(*result, paths);
   // The link's target stays; the emptied "group" goes, the agent's skill folder stays.
-  EXPECT_EQ(snapshot_tree(base),
-            without(before, {"agent/skills/linked", "agent/skills/group", "agent/skills/alpha",
-                             "agent/skills/dangling"}));
+  EXPECT_EQ(snapshot_tree(base), without(before, {"agent/skills/linked", "agent/skills/group",
+                                                  "agent/skills/alpha", "agent/skills/dangling"}));
   EXPECT_TRUE(names_with_prefix(skills, ".velmor-").empty());
 }
 
@@ -188,9 +192,9 @@ TEST_F(UninstallSkillsTest, AStagedSkillThatCannotBeDeletedIsLoggedAndLeftHidden
   const std::string uuid = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
   EXPECT_TRUE(std::regex_match(hidden[0], std::regex("\\.velmor-uninstall-" + uuid)));
   EXPECT_FALSE(stdfs::exists(skills / "alpha"));
-  EXPECT_EQ(log.messages(), Texts{"卸载暂存目录清理失败，将保留待后续清理: " +
-                                  (skills / hidden[0]).string() + " (" + io_error_text(EBUSY) +
-                                  ")"});
+  EXPECT_EQ(log.messages(),
+            Texts{"卸载暂存目录清理失败，将保留待后续清理: " + (skills / hidden[0]).string() +
+                  " (" + io_error_text(EBUSY) + ")"});
 }
 
 TEST_F(UninstallSkillsTest, AFaultAtAnyCallLosesNothing) {
@@ -215,8 +219,8 @@ TEST_F(UninstallSkillsTest, AFaultAtAnyCallLosesNothing) {
       return entry.first.find(".velmor-uninstall-") != std::string::npos ||
              entry.first == "agent/skills/group";
     });
-    EXPECT_EQ(after, without(before, {"agent/skills/alpha", "agent/skills/linked",
-                                      "agent/skills/group"}));
+    EXPECT_EQ(after,
+              without(before, {"agent/skills/alpha", "agent/skills/linked", "agent/skills/group"}));
   });
 }
 

@@ -61,7 +61,8 @@ TEST(ForwardWatcherEventTest, SendsTheFirstChangeThatIsNotAFileBrowsersLeaveBehi
 class DebounceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    thread = std::thread([this] { scan_watcher_debounce(channel, suppression, sink, kShortQuiet); });
+    thread =
+        std::thread([this] { scan_watcher_debounce(channel, suppression, sink, kShortQuiet); });
   }
   void TearDown() override { stop(); }
 

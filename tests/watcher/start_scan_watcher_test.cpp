@@ -40,9 +40,13 @@ class StartScanWatcherTest : public ::testing::Test {
   }
 
   ScanWatcherEnv env(std::chrono::nanoseconds quiet = 80ms) {
-    return ScanWatcherEnv{state,   suppression, sink, library,
+    return ScanWatcherEnv{state,
+                          suppression,
+                          sink,
+                          library,
                           testing::fake_context(home, {{"PATH", ""}}),
-                          platform::create_folder_watcher, quiet};
+                          platform::create_folder_watcher,
+                          quiet};
   }
   Result<uint64_t> configure(const std::vector<stdfs::path>& projects = {}) {
     return configure_with(env(), projects);
@@ -123,12 +127,13 @@ TEST_F(StartScanWatcherTest, ReconfiguringReplacesTheOldWatchesAndSilencesTheOld
 TEST_F(StartScanWatcherTest, OwnWritesInTheWindowAreDroppedAndOthersReportedAfterIt) {
   std::atomic<WatcherSuppression::Clock::time_point> now{WatcherSuppression::Clock::now()};
   std::vector<WatcherSuppression::Clock::duration> slept;
-  WatcherSuppression fake_clock([&] { return now.load(); }, [&](auto d) {
-    slept.push_back(d);
-    now = now.load() + d;
-  });
+  WatcherSuppression fake_clock([&] { return now.load(); },
+                                [&](auto d) {
+                                  slept.push_back(d);
+                                  now = now.load() + d;
+                                });
   ScanWatcherEnv with = env();
-  ScanWatcherEnv suppressed{with.state, fake_clock, with.events, with.library_root,
+  ScanWatcherEnv suppressed{with.state,     fake_clock,          with.events,    with.library_root,
                             with.detection, with.create_watcher, with.quiet_time};
   ASSERT_EQ(configure_with(suppressed, {}), 3u);
   fake_clock.suppress_watcher_path(library / "own");

@@ -55,8 +55,9 @@ TEST_F(WatchTargetsTest, AgentFoldersAndTheLibraryRootAreObservedWhole) {
   stdfs::create_directories(base / "home" / ".codex" / "skills");
   stdfs::create_directories(base / "library");
   write_file(base / "home" / "not-a-folder", "");
-  const auto got = collect({}, {instance({at("home/.claude/skills"), at("home/missing")}),
-                                instance({at("home/not-a-folder"), at("home/.codex/skills")})},
+  const auto got = collect({},
+                           {instance({at("home/.claude/skills"), at("home/missing")}),
+                            instance({at("home/not-a-folder"), at("home/.codex/skills")})},
                            base / "library");
   EXPECT_EQ(got, (std::vector<std::string>{"R home/.claude/skills", "R home/.codex/skills",
                                            "R library"}));
@@ -83,10 +84,10 @@ TEST_F(WatchTargetsTest, AProjectFolderItsDotFoldersItsSkillsAndTheFoldersBetwee
   EXPECT_EQ(dot, (std::vector<std::string>{"R project/.Git", "R project/.claude"}));
   // Skills by name: "pdf" then "review"; each with the folders up to the project folder.
   // project/.claude was observed whole already and is not repeated.
-  EXPECT_EQ(std::vector<std::string>(got.begin() + 3, got.end()),
-            (std::vector<std::string>{"R project/src/tools/pdf", "N project/src/tools",
-                                      "N project/src", "R project/.claude/skills/review",
-                                      "N project/.claude/skills"}));
+  EXPECT_EQ(
+      std::vector<std::string>(got.begin() + 3, got.end()),
+      (std::vector<std::string>{"R project/src/tools/pdf", "N project/src/tools", "N project/src",
+                                "R project/.claude/skills/review", "N project/.claude/skills"}));
 }
 
 TEST_F(WatchTargetsTest, EachFolderOnceAndTheFirstMentionDecidesItsMode) {

@@ -30,7 +30,9 @@ class InotifyFolderWatcher final : public FolderWatcher {
  public:
   InotifyFolderWatcher(UniqueFd inotify, UniqueFd wake, FolderChangeHandler handler,
                        InotifyCalls calls)
-      : inotify_(std::move(inotify)), wake_(std::move(wake)), handler_(std::move(handler)),
+      : inotify_(std::move(inotify)),
+        wake_(std::move(wake)),
+        handler_(std::move(handler)),
         table_(inotify_.get(), std::move(calls)) {}
 
   ~InotifyFolderWatcher() override {
@@ -41,7 +43,9 @@ class InotifyFolderWatcher final : public FolderWatcher {
     thread_.join();
   }
 
-  void start() { thread_ = std::thread([this] { run(); }); }
+  void start() {
+    thread_ = std::thread([this] { run(); });
+  }
 
   OsResult<void> watch(const std::filesystem::path& folder, WatchMode mode) override {
     std::lock_guard lock(mutex_);

@@ -42,8 +42,8 @@ std::vector<std::string> subfolder_names(const std::string& folder, bool follow)
     bool is_dir = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN) {
       struct stat st {};
-      is_dir = fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISDIR(st.st_mode);
+      is_dir =
+          fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     }
     if (is_dir) names.emplace_back(name);
   }
@@ -54,13 +54,12 @@ std::vector<std::string> subfolder_names(const std::string& folder, bool follow)
 }  // namespace
 
 InotifyCalls InotifyCalls::system() {
-  return InotifyCalls{
-      [](int fd, const std::string& path, uint32_t mask) -> OsResult<int> {
-        const int wd = inotify_add_watch(fd, path.c_str(), mask);
-        if (wd < 0) return std::unexpected(errno);
-        return wd;
-      },
-      [](int fd, int wd) { inotify_rm_watch(fd, wd); }};
+  return InotifyCalls{[](int fd, const std::string& path, uint32_t mask) -> OsResult<int> {
+                        const int wd = inotify_add_watch(fd, path.c_str(), mask);
+                        if (wd < 0) return std::unexpected(errno);
+                        return wd;
+                      },
+                      [](int fd, int wd) { inotify_rm_watch(fd, wd); }};
 }
 
 InotifyWatchTable::InotifyWatchTable(int inotify_fd, InotifyCalls calls)

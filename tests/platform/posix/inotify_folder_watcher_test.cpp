@@ -168,8 +168,8 @@ TEST_F(InotifyFolderWatcherTest, RunningOutOfWatchesKeepsWhatIsWatchedAndLogsOnc
   db::testing::LogRecorder log("velmor_lib::watcher");
   std::atomic<int> allowed = 4;  // the sentinel folder, the root and two folders below it
   InotifyCalls calls = InotifyCalls::system();
-  calls.add_watch = [&, real = calls.add_watch](int fd, const std::string& path, uint32_t mask)
-      -> OsResult<int> {
+  calls.add_watch = [&, real = calls.add_watch](int fd, const std::string& path,
+                                                uint32_t mask) -> OsResult<int> {
     if (allowed-- <= 0) return std::unexpected(ENOSPC);
     return real(fd, path, mask);
   };
