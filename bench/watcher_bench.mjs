@@ -5,10 +5,9 @@
 // Run through bench/watcher_bench.sh.
 import { mkdirSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
-import { spawn } from 'node:child_process';
 
 import { tempHome } from '../tests/e2e/support/app.mjs';
+import { startHost } from './headless_host.mjs';
 
 const buildDir = resolve(process.argv[2] ?? join(import.meta.dirname, '..', 'build'));
 const headless = join(buildDir, 'velmor-headless');
@@ -40,41 +39,6 @@ function makeWorld() {
   return { env, library, cleanup: home.cleanup };
 }
 
-function startHost(env) {
-  const child = spawn(headless, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  const waiting = new Map();
-  const events = [];
-  createInterface({ input: child.stdout }).on('line', (line) => {
-    const message = JSON.parse(line);
-    if (message.event !== undefined) {
-      events.push({ ...message, at: performance.now() });
-      return;
-    }
-    const done = waiting.get(message.id);
-    if (done) {
-      waiting.delete(message.id);
-      done(message);
-    }
-  });
-  let next = 1;
-  return {
-    pid: child.pid,
-    events,
-    call(cmd, args) {
-      const id = next++;
-      const t0 = performance.now();
-      return new Promise((res) => {
-        waiting.set(id, (answer) => res({ answer, ms: performance.now() - t0 }));
-        child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
-      });
-    },
-    stop() {
-      child.stdin.end();
-      return new Promise((res) => child.on('exit', res));
-    },
-  };
-}
-
 // The inotify watches the process holds: one "inotify wd:" line per watch in the fdinfo of each
 // inotify descriptor.
 function watchCount(pid) {
@@ -100,7 +64,7 @@ function memoryKiB(pid) {
 
 const world = makeWorld();
 try {
-  const host = startHost(world.env);
+  const host = startHost(headless, world.env);
   await host.call('main_window_ready', {});
   const times = [];
   let observed = 0;
