@@ -9,6 +9,7 @@
 
 #include "base/io_error.h"
 #include "db/db_test_support.h"
+#include "library/orphaned_backups.h"
 #include "scan/scan_fixture.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
@@ -191,6 +192,8 @@ TEST_F(UninstallSkillsTest, AStagedSkillThatCannotBeDeletedIsLoggedAndLeftHidden
   ASSERT_EQ(hidden.size(), 1u);
   const std::string uuid = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
   EXPECT_TRUE(std::regex_match(hidden[0], std::regex("\\.velmor-uninstall-" + uuid)));
+  // Too short to name a former folder: start-up leaves it alone.
+  EXPECT_EQ(backup_folder_name(hidden[0], kUninstallBackup), std::nullopt);
   EXPECT_FALSE(stdfs::exists(skills / "alpha"));
   EXPECT_EQ(log.messages(),
             Texts{"卸载暂存目录清理失败，将保留待后续清理: " + (skills / hidden[0]).string() +
