@@ -50,7 +50,7 @@ class InotifyFolderWatcherTest : public ::testing::Test {
 
   // Writes a sentinel file and waits for it: the system reports the changes of one watcher in
   // the order they happened, so everything before the sentinel has been handled by then. Returns
-  // what was reported before it and forgets it.
+  // what was reported before it, repeats in a row taken once, and forgets it.
   Texts settle() {
     const std::string sentinel = (sentinels / std::to_string(++sentinel_count)).string();
     write_file(sentinel, "");
@@ -59,7 +59,9 @@ class InotifyFolderWatcherTest : public ::testing::Test {
     for (const std::string& text : changes.texts()) {
       if (text == sentinel) break;
       // Later pieces of an earlier sentinel's write.
-      if (!text.starts_with(sentinels.string() + "/")) before.push_back(text);
+      if (text.starts_with(sentinels.string() + "/")) continue;
+      // One write reports its pieces (creation, modification, close) once per read of the queue.
+      if (before.empty() || before.back() != text) before.push_back(text);
     }
     changes.clear();
     return before;
