@@ -6,12 +6,12 @@
 // version cache answers for programs already asked (start-up asks them once).
 // Prints per-operation medians, the whole runs and the host's CPU time per deploy (which a busy
 // disk does not inflate: each deploy's five commits wait for the disk to flush). Run through bench/deploy_bench.sh.
-import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, copyFileSync, mkdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, copyFileSync, mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
 
 import { tempHome } from '../tests/e2e/support/app.mjs';
+import { startHost } from './headless_host.mjs';
 
 const buildDir = resolve(process.argv[2] ?? join(import.meta.dirname, '..', 'build'));
 const headless = join(buildDir, 'velmor-headless');
@@ -62,53 +62,17 @@ function makeWorld() {
   };
 }
 
-// CPU time (user + system, ms) the process has used so far.
-function cpuMs(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;  // clock ticks of 10 ms
-}
-
-// One headless host; call() sends one command and resolves with its answer and round-trip time.
-function startHost(env) {
-  const child = spawn(headless, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  const waiting = new Map();
-  createInterface({ input: child.stdout }).on('line', (line) => {
-    const answer = JSON.parse(line);
-    const done = waiting.get(answer.id);
-    if (done) {
-      waiting.delete(answer.id);
-      done(answer);
-    }
-  });
-  let next = 1;
-  return {
-    call(cmd, args) {
-      const id = next++;
-      const t0 = performance.now();
-      return new Promise((resolve) => {
-        waiting.set(id, (answer) => resolve({ answer, ms: performance.now() - t0 }));
-        child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
-      });
-    },
-    cpu: () => cpuMs(child.pid),
-    stop() {
-      child.stdin.end();
-      return new Promise((resolve) => child.on('exit', resolve));
-    },
-  };
-}
-
 async function run(mode) {
   const world = makeWorld();
   try {
     // First start: creates and migrates velmor.db; then the skills are seeded.
-    const first = startHost(world.env);
+    const first = startHost(headless, world.env);
     await first.call('main_window_ready', {});
     await first.stop();
     world.seed(join(world.env.XDG_DATA_HOME, 'com.velmor.desktop', 'velmor.db'));
 
     const extra = mode === 'copy' ? { LD_PRELOAD: join(buildDir, 'libvelmor_no_symlinks.so') } : {};
-    const host = startHost({ ...world.env, ...extra });
+    const host = startHost(headless, { ...world.env, ...extra });
     const deploys = [];
     const deploymentIds = [];
     // Start-up detects the agents once (to recover interrupted uninstalls), which asks the three

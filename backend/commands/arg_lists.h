@@ -308,4 +308,29 @@ struct ListLibraryArgs {
   }
 };
 
+struct ConfigureWatcherArgs {
+  std::vector<records::ScanSource> sources;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("sources", &ConfigureWatcherArgs::sources)};
+  }
+};
+
+struct UninstallArgs {
+  std::vector<std::string> paths;
+  std::vector<std::string> custom_roots;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("paths", &UninstallArgs::paths),
+                      records::field("customRoots", &UninstallArgs::custom_roots)};
+  }
+};
+
+struct CopyToAgentsArgs {
+  std::string source_path;
+  std::vector<std::string> agent_instance_ids;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("sourcePath", &CopyToAgentsArgs::source_path),
+                      records::field("agentInstanceIds", &CopyToAgentsArgs::agent_instance_ids)};
+  }
+};
+
 }  // namespace velmor::commands

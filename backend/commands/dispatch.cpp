@@ -42,6 +42,8 @@ constexpr CommandRow kCommands[] = {
     {"get_skill_scan_state", Runs::Task, commands::get_skill_scan_state},
     {"save_skill_scan_state", Runs::Task, commands::save_skill_scan_state},
     {"list_library_skills", Runs::Task, commands::list_library_skills},
+    {"configure_scan_watcher", Runs::Task, commands::configure_scan_watcher},
+    {"uninstall_skills", Runs::Task, commands::uninstall_skills},
     {"set_library_skill_icon_record", Runs::Task, commands::set_library_skill_icon_record},
     {"get_skill_icon_template_bytes", Runs::Task, commands::get_skill_icon_template_bytes},
     {"read_staged_skill_icon", Runs::Main, commands::read_staged_skill_icon},
@@ -70,6 +72,7 @@ constexpr CommandRow kCommands[] = {
     {"ingest_skill_into_library", Runs::Task, commands::ingest_skill_into_library},
     {"set_library_skill_display_metadata", Runs::Task,
      commands::set_library_skill_display_metadata},
+    {"copy_skill_to_agents", Runs::Task, commands::copy_skill_to_agents},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {

@@ -12,6 +12,7 @@
 #include "commands/arg_lists.h"
 #include "commands/deploy_states.h"
 #include "deploy/library_entity_removal.h"
+#include "library/copy_to_agents.h"
 #include "library/display_metadata.h"
 #include "library/ingest.h"
 #include "library/library_listing.h"
@@ -129,6 +130,15 @@ Result<std::string> migrate_library_entities_to_spaces(AppHandle& app,
   });
   if (!report) return fail(report.error());
   return records::to_json(library::space_migration_summary(*report));
+}
+
+Result<std::string> copy_skill_to_agents(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<CopyToAgentsArgs>(args);
+  if (!a) return fail(a.error());
+  const auto detection = agents::DetectionContext::for_process(app.platform().paths->home_dir());
+  auto copied = library::copy_skill_to_agents(a->source_path, a->agent_instance_ids, detection);
+  if (!copied) return fail(copied.error());
+  return records::to_json(*copied);
 }
 
 }  // namespace velmor::commands

@@ -47,5 +47,8 @@ Result<std::string> relocate_library_skill_to_space(AppHandle& app,
 // workspaces' space folders, holding the DB lock throughout (library/space_entity_migration.h).
 Result<std::string> migrate_library_entities_to_spaces(AppHandle& app,
                                                        const records::CommandArgs& args);
+// Task. Arguments: sourcePath (text), agentInstanceIds (list of texts). No state, no lock.
+// Result: the CopyToAgentsResult of library/copy_to_agents.h.
+Result<std::string> copy_skill_to_agents(AppHandle& app, const records::CommandArgs& args);
 
 }  // namespace velmor::commands

@@ -16,6 +16,8 @@
 #include "library/scan_takeover.h"
 #include "records/json.h"
 #include "scan/scan_source_path.h"
+#include "scan/uninstall_skills.h"
+#include "watcher/start_scan_watcher.h"
 
 namespace velmor::commands {
 using records::read_args;
@@ -63,6 +65,34 @@ Result<std::string> get_skill_scan_state(AppHandle& app, const records::CommandA
       app, args, [](db::Connection& connection) { return db::read_skill_scan_state(connection); });
   if (!stored) return fail(stored.error());
   return records::to_json(*stored);
+}
+
+Result<std::string> configure_scan_watcher(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<ConfigureWatcherArgs>(args);
+  if (!a) return fail(a.error());
+  auto state = app.states().get<watcher::ScanWatcherState>("state", args.command());
+  if (!state) return fail(state.error());
+  auto suppression = app.states().get<watcher::WatcherSuppression>("suppression", args.command());
+  if (!suppression) return fail(suppression.error());
+  const auto* root = app.states().try_get<LibraryRootState>();
+  const watcher::ScanWatcherEnv env{
+      **state, **suppression, *app.platform().events,
+      root != nullptr ? std::optional(root->root) : std::nullopt,
+      agents::DetectionContext::for_process(app.platform().paths->home_dir())};
+  auto observed = watcher::start_scan_watcher(env, a->sources);
+  if (!observed) return fail(observed.error());
+  return records::to_json(*observed);
+}
+
+Result<std::string> uninstall_skills(AppHandle& app, const records::CommandArgs& args) {
+  auto a = read_args<UninstallArgs>(args);
+  if (!a) return fail(a.error());
+  const auto detection = agents::DetectionContext::for_process(app.platform().paths->home_dir());
+  auto removed = with_database(app, args, [&](db::Connection& connection) {
+    return scan::uninstall_scanned_skills(connection, detection, a->paths, a->custom_roots);
+  });
+  if (!removed) return fail(removed.error());
+  return records::to_json(*removed);
 }
 
 }  // namespace velmor::commands

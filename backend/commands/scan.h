@@ -1,5 +1,5 @@
 // Commands of the scan: the agent scan with the library's take-over, checking a scan source
-// folder, and the scan state the page keeps.
+// folder, the scan state the page keeps, the scan-folder watcher and uninstalling scanned skills.
 #pragma once
 
 #include <string>
@@ -29,5 +29,16 @@ Result<std::string> save_skill_scan_state(AppHandle& app, const records::Command
 // Task. No argument. Result: the stored SkillScanState (empty members for missing or unreadable
 // rows), read under the DB lock; fails with the poisoned-lock text or the database error.
 Result<std::string> get_skill_scan_state(AppHandle& app, const records::CommandArgs& args);
+
+// Task. Argument: sources (required list of ScanSource; only the paths are used). States:
+// the watcher, the suppression, the library root when registered. Result: the number of folders
+// the new watcher observes. Replaces the running watcher (watcher/start_scan_watcher.h); never
+// takes the DB lock.
+Result<std::string> configure_scan_watcher(AppHandle& app, const records::CommandArgs& args);
+
+// Task. Arguments: paths, customRoots (lists of texts). State: db. Result: `paths`. Deletes the
+// listed skills of the last scan with staging and roll-back (scan/uninstall_skills.h), holding
+// the DB lock throughout, the agent detection included.
+Result<std::string> uninstall_skills(AppHandle& app, const records::CommandArgs& args);
 
 }  // namespace velmor::commands

@@ -1,17 +1,22 @@
-// copy_dir_recursive. The folders still to finish are kept on the copy's own stack, so a deep
-// source costs no call stack; they are taken depth first in listing order, as a recursive copy
-// would, so the same entries are copied before any failure.
+// copy_dir_recursive and copy_dir_staged. The folders still to finish are kept on the copy's own
+// stack, so a deep source costs no call stack; they are taken depth first in listing order, as a
+// recursive copy would, so the same entries are copied before any failure.
 #include "fs/folder_copy.h"
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "base/io_error.h"
+#include "base/path_compare.h"
 #include "base/path_text.h"
+#include "base/uuid.h"
 #include "fs/make_dirs.h"
 #include "fs/messages.h"
+#include "fs/remove_path.h"
+#include "fs/staged_copy_names.h"
 
 namespace velmor::fs {
 namespace {
@@ -64,6 +69,22 @@ Result<void> copy_dir_recursive(const stdfs::path& source, const stdfs::path& de
         return fail(fmt::format(msg::kCopyFailed, path_text(from), io_error_text(copied.error())));
       }
     }
+  }
+  return {};
+}
+
+Result<void> copy_dir_staged(const stdfs::path& source, const stdfs::path& destination,
+                             platform::FileOps& ops) {
+  const stdfs::path staged =
+      path_parent(destination).value_or(stdfs::path()) / staged_copy_name(uuid_text());
+  if (auto copied = copy_dir_recursive(source, staged, ops); !copied) {
+    remove_path_best_effort(staged, ops);
+    return copied;
+  }
+  if (auto placed = ops.rename_noreplace(staged, destination); !placed) {
+    remove_path_best_effort(staged, ops);
+    return fail(io_error_text(placed.error()),
+                placed.error() == EEXIST ? ErrorKind::AlreadyExists : ErrorKind::Other);
   }
   return {};
 }

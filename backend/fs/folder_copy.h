@@ -1,4 +1,5 @@
-// Copying a folder's regular files and folders into another folder, file by file.
+// Copying a folder's regular files and folders into another folder, file by file, directly or
+// through a hidden staged copy.
 #pragma once
 
 #include <filesystem>
@@ -17,5 +18,14 @@ namespace velmor::fs {
 Result<void> copy_dir_recursive(const std::filesystem::path& source,
                                 const std::filesystem::path& destination,
                                 platform::FileOps& ops = platform::system_file_ops());
+
+// Copies `source` as copy_dir_recursive does, but into a hidden ".velmor-copy-<uuid>" sibling of
+// `destination`, which is then renamed to `destination` without replacing anything; so the
+// destination appears complete or not at all. On failure the partial copy is removed and the
+// copy's text returned, or the rename's bare OS text (kind AlreadyExists when something appeared
+// at the destination meanwhile).
+Result<void> copy_dir_staged(const std::filesystem::path& source,
+                             const std::filesystem::path& destination,
+                             platform::FileOps& ops = platform::system_file_ops());
 
 }  // namespace velmor::fs

@@ -8,12 +8,9 @@
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
-#include "base/uuid.h"
 #include "fs/folder_copy.h"
 #include "fs/make_dirs.h"
 #include "fs/messages.h"
-#include "fs/remove_path.h"
-#include "fs/staged_copy_names.h"
 
 namespace velmor::fs {
 
@@ -34,14 +31,8 @@ Result<void> move_dir_by_copy(const stdfs::path& source, const stdfs::path& dest
   // source into whatever is there; only a move across file systems is done by copying.
   if (renamed.error() != EXDEV) return fail(io_error_text(renamed.error()));
 
-  const stdfs::path staged = parent.value_or(stdfs::path()) / staged_copy_name(uuid_text());
-  if (auto copied = copy_dir_recursive(source, staged, ops); !copied) {
-    remove_path_best_effort(staged, ops);
-    return copied;
-  }
-  if (auto placed = ops.rename_noreplace(staged, destination); !placed) {
-    remove_path_best_effort(staged, ops);
-    return fail(io_error_text(placed.error()));
+  if (auto copied = copy_dir_staged(source, destination, ops); !copied) {
+    return fail(std::move(copied.error().text));
   }
   if (auto removed = ops.remove_tree(source); !removed) {
     return fail(fmt::format(msg::kMoveSourceRemoveFailed, path_text(source),

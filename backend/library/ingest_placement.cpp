@@ -48,7 +48,7 @@ Result<DeploymentRecord> link_agent_copy(const IngestCopy& copy, std::string_vie
   if (!parent || parent->empty()) return fail(std::string(msg::kIngestSkillDirWithoutParent));
   const auto name = path_file_name(copy.path);
   if (!name || !is_valid_utf8(name->native()))
-    return fail(std::string(msg::kIngestSkillDirNameInvalid));
+    return fail(std::string(msg::kSkillDirNameInvalid));
   auto pending = deploy::begin_link_deployment(placement.library_folder(), *parent, name->native(),
                                                true, deploy::ReplacePolicy::Adoption, links, ops);
   if (!pending) return fail(pending.error());

@@ -62,11 +62,21 @@ inline constexpr std::string_view kIngestProjectRootMismatch = "项目根与技�
 inline constexpr std::string_view kIngestAlreadyDeployed = "路径已入库，请勿重复操作: {}";
 inline constexpr std::string_view kIngestMissingSkillMd = "技能目录缺少 SKILL.md: {}";
 inline constexpr std::string_view kIngestSkillDirWithoutParent = "技能目录缺少父目录";
-inline constexpr std::string_view kIngestSkillDirNameInvalid = "技能目录名无效";
 inline constexpr std::string_view kIngestRowWriteFailed = "库记录写入失败，已恢复原目录: {}";
 inline constexpr std::string_view kIngestRegisterFailed = "部署登记失败，已恢复原目录: {}";
 inline constexpr std::string_view kIngestCommitFailed = "入库事务提交失败: {}";
 inline constexpr std::string_view kIngestOwnerWriteFailed = "入库已完成，但无法补写操作归属: {}";
+// Copying a skill folder into agent tools: refusals of the source, then per-instance failures,
+// joined by the separator when no copy succeeded.
+inline constexpr std::string_view kCopySourceUnresolvable = "无法读取技能目录 {}: {}";
+inline constexpr std::string_view kCopySourceUnreadable = "无法读取技能目录: {}";
+inline constexpr std::string_view kCopySourceNotSkill = "复制源必须是含 SKILL.md 的普通技能目录";
+inline constexpr std::string_view kAgentNotDetected = "智能体未检测到: {}";
+inline constexpr std::string_view kAgentWithoutSkillDir = "智能体缺少技能目录: {}";
+inline constexpr std::string_view kAgentSkillDirUnresolvable = "无法解析技能目录 {}: {}";
+inline constexpr std::string_view kSkillDirNameInvalid = "技能目录名无效";
+inline constexpr std::string_view kCopyTargetTaken = "目标已存在同名技能: {}";
+inline constexpr std::string_view kCopyErrorSeparator = "；";
 
 // Staged icons.
 inline constexpr std::string_view kStagedIconRef = "local:{}";

@@ -4,14 +4,15 @@
 #include <memory>
 
 #include "base/poisonable_mutex.h"
+#include "watcher/scan_watcher.h"
 
 namespace velmor::watcher {
 
-class ScanWatcher;
-
-// Registered empty at start; configuring the watcher replaces its content.
+// Registered empty at start; each successful configuration replaces its content, and the
+// replaced watcher stops. The lock is a leaf, held only for the exchange; a poisoned lock
+// refuses configuration with the poisoned-lock text.
 struct ScanWatcherState {
-  PoisonableMutex<std::shared_ptr<ScanWatcher>> running;
+  PoisonableMutex<std::unique_ptr<ScanWatcher>> running;
 };
 
 }  // namespace velmor::watcher

@@ -162,6 +162,9 @@ void read_every_list(const CommandArgs& args, const std::optional<nlohmann::json
   (void)read_list<commands::ListingSyncedArgs>(args);
   (void)read_list<commands::SpaceTargetArgs>(args);
   (void)read_list<commands::ListLibraryArgs>(args);
+  (void)read_list<commands::ConfigureWatcherArgs>(args);
+  (void)read_list<commands::UninstallArgs>(args);
+  (void)read_list<commands::CopyToAgentsArgs>(args);
   if (auto a = read_list<commands::OwnerArgs>(args))
     compare_text(reference, "ownerUserId", a->owner_user_id);
 

@@ -153,6 +153,24 @@ nlohmann::json HeadlessProcess::wait_answer(int id, std::chrono::milliseconds ti
   }
 }
 
+std::optional<nlohmann::json> HeadlessProcess::wait_event(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (events_returned_ == events_.size()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    auto line = read_line(left);
+    if (!line) return std::nullopt;
+    nlohmann::json parsed = nlohmann::json::parse(*line);
+    if (parsed.contains("event")) {
+      events_.push_back(std::move(parsed));
+    } else {
+      pending_.push_back(std::move(parsed));
+    }
+  }
+  return events_[events_returned_++];
+}
+
 int HeadlessProcess::finish() {
   if (exit_code_) return *exit_code_;
   if (stdin_fd_ >= 0) {

@@ -33,6 +33,11 @@ class HeadlessProcess {
   // The answer with this id; other answers and events read meanwhile are kept for later.
   nlohmann::json wait_answer(int id, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+  // The next event not yet returned by this function (events met while waiting for answers
+  // included), or nullopt after `timeout`; answers read meanwhile are kept for wait_answer.
+  std::optional<nlohmann::json> wait_event(
+      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
   // Closes the input and waits for the exit code.
   int finish();
   const std::vector<nlohmann::json>& events() const { return events_; }
@@ -49,6 +54,7 @@ class HeadlessProcess {
   std::string stderr_buffer_;
   std::vector<nlohmann::json> pending_;
   std::vector<nlohmann::json> events_;
+  size_t events_returned_ = 0;
   std::optional<int> exit_code_;
 };
 

@@ -1,0 +1,47 @@
+// One velmor-headless process for the benchmark scripts: call() sends one command and resolves
+// with its answer and round-trip time; event lines are kept in `events` with their arrival time.
+import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createInterface } from 'node:readline';
+
+// CPU time (user + system, ms) the process has used so far.
+function cpuMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;  // clock ticks of 10 ms
+}
+
+export function startHost(headless, env) {
+  const child = spawn(headless, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const waiting = new Map();
+  const events = [];
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    const message = JSON.parse(line);
+    if (message.event !== undefined) {
+      events.push({ ...message, at: performance.now() });
+      return;
+    }
+    const done = waiting.get(message.id);
+    if (done) {
+      waiting.delete(message.id);
+      done(message);
+    }
+  });
+  let next = 1;
+  return {
+    pid: child.pid,
+    events,
+    call(cmd, args) {
+      const id = next++;
+      const t0 = performance.now();
+      return new Promise((resolve) => {
+        waiting.set(id, (answer) => resolve({ answer, ms: performance.now() - t0 }));
+        child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
+      });
+    },
+    cpu: () => cpuMs(child.pid),
+    stop() {
+      child.stdin.end();
+      return new Promise((resolve) => child.on('exit', resolve));
+    },
+  };
+}
