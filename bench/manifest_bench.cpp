@@ -3,9 +3,12 @@
 // VELMOR_MANIFEST_TREE / VELMOR_MANIFEST_WARM_TREE at them and compares the figures with
 // openssl, sha256sum and a bare stat walk. Without those variables small trees are made here.
 //
-//   BM_ManifestCold       fresh cache per iteration; bytes/s over the whole tree
-//   BM_ManifestColdOnce   one cold build and nothing else, for timing by hyperfine
-//   BM_ManifestWarm       the cache filled once; every iteration rebuilds the unchanged tree
+//   BM_ManifestCold            fresh cache per iteration; bytes/s over the whole tree
+//   BM_ManifestColdOnce        one cold build and nothing else, for timing by hyperfine
+//   BM_ManifestColdOnceAlone   the same without a task runtime: every file on one thread
+//   BM_ManifestWarm            the cache filled once; every iteration rebuilds the unchanged tree
+// As in the program, a task runtime is running (except for the "Alone" build), so a large
+// folder's files are hashed on several threads of its blocking pool.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/task_runtime.h"
 #include "skill/manifest.h"
 
 namespace {
@@ -51,10 +55,14 @@ stdfs::path tree_from(const char* variable, int files, size_t bytes_per_file) {
   return files == 512 ? cold_default.root : warm_default.root;
 }
 
+// The program's runtime, whose blocking pool lends helpers to large builds.
+void start_runtime() { static velmor::TaskRuntime runtime; }
+
 stdfs::path cold_tree() { return tree_from("VELMOR_MANIFEST_TREE", 512, 64 * 1024); }
 stdfs::path warm_tree() { return tree_from("VELMOR_MANIFEST_WARM_TREE", 10'000, 100); }
 
 void BM_ManifestCold(benchmark::State& state) {
+  start_runtime();
   const stdfs::path tree = cold_tree();
   uint64_t bytes = 0;
   size_t files = 0;
@@ -74,7 +82,7 @@ void BM_ManifestCold(benchmark::State& state) {
 }
 BENCHMARK(BM_ManifestCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ManifestColdOnce(benchmark::State& state) {
+void build_once(benchmark::State& state) {
   const stdfs::path tree = cold_tree();
   for (auto _ : state) {
     ManifestCache cache;
@@ -82,9 +90,18 @@ void BM_ManifestColdOnce(benchmark::State& state) {
     if (!manifest) state.SkipWithError(manifest.error().text.c_str());
   }
 }
+
+void BM_ManifestColdOnce(benchmark::State& state) {
+  start_runtime();
+  build_once(state);
+}
 BENCHMARK(BM_ManifestColdOnce)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ManifestColdOnceAlone(benchmark::State& state) { build_once(state); }
+BENCHMARK(BM_ManifestColdOnceAlone)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ManifestWarm(benchmark::State& state) {
+  start_runtime();
   const stdfs::path tree = warm_tree();
   ManifestCache cache;
   auto first = build_skill_manifest(tree, cache);

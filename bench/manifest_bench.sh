@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Manifest building against the practical limits, in one run on the same trees:
-#   cold: a manifest of a ~200 MiB tree of many files (every file read and hashed, walk included)
+#   cold: a manifest of a ~200 MiB tree of many files (every file read and hashed, walk included,
+#         files shared over the blocking pool's threads as in the program; also all on one thread)
 #         against `openssl dgst -sha256` and `sha256sum` over the same files (found by `find`);
 #   warm: rebuilding the manifest of an unchanged 10,000-file tree (metadata only) against a
 #         bare stat walk, `find -printf '%s %T@ %p\n'`.
@@ -42,7 +43,8 @@ echo
 mean_of() { awk -F, -v name="$2" '$1 == name {print $2}' "$1"; }
 
 hyperfine --style basic --warmup 2 --runs 10 --export-csv "$tmp/cold.csv" \
-  -n velmor "VELMOR_MANIFEST_TREE='$cold' '$bench' --benchmark_filter='^BM_ManifestColdOnce' >/dev/null" \
+  -n velmor "VELMOR_MANIFEST_TREE='$cold' '$bench' --benchmark_filter='^BM_ManifestColdOnce/' >/dev/null" \
+  -n velmor-one-thread "VELMOR_MANIFEST_TREE='$cold' '$bench' --benchmark_filter='^BM_ManifestColdOnceAlone' >/dev/null" \
   -n openssl "find '$cold' -type f -print0 | xargs -0 openssl dgst -sha256 >/dev/null" \
   -n sha256sum "find '$cold' -type f -print0 | xargs -0 sha256sum >/dev/null"
 
@@ -62,6 +64,7 @@ inproc_ms() {
 }
 
 velmor_s="$(mean_of "$tmp/cold.csv" velmor)"
+alone_s="$(mean_of "$tmp/cold.csv" velmor-one-thread)"
 openssl_s="$(mean_of "$tmp/cold.csv" openssl)"
 sha256sum_s="$(mean_of "$tmp/cold.csv" sha256sum)"
 find_s="$(mean_of "$tmp/walk.csv" find-printf)"
@@ -69,14 +72,16 @@ cold_ms="$(inproc_ms BM_ManifestCold/real_time)"
 warm_ms="$(inproc_ms BM_ManifestWarm/real_time)"
 
 echo
-awk -v b="$cold_bytes" -v v="$velmor_s" -v o="$openssl_s" -v s="$sha256sum_s" -v c="$cold_ms" \
+awk -v b="$cold_bytes" -v v="$velmor_s" -v a="$alone_s" -v o="$openssl_s" -v s="$sha256sum_s" -v c="$cold_ms" \
     -v w="$warm_ms" -v f="$find_s" 'BEGIN {
   mib = b / 1048576
   printf "cold manifest, whole process:   %8.1f ms  %7.0f MiB/s\n", v * 1000, mib / v
+  printf "cold manifest, one thread:      %8.1f ms  %7.0f MiB/s\n", a * 1000, mib / a
   printf "cold manifest, in process:      %8.1f ms  %7.0f MiB/s\n", c, mib / (c / 1000)
   printf "openssl dgst -sha256 (+find):   %8.1f ms  %7.0f MiB/s\n", o * 1000, mib / o
   printf "sha256sum (+find):              %8.1f ms  %7.0f MiB/s\n", s * 1000, mib / s
-  printf "throughput vs openssl:          %8.2fx  (goal >= 0.8x)\n", o / v
+  printf "throughput vs openssl:          %8.2fx  (goal >= 2x)\n", o / v
+  printf "one thread vs openssl:          %8.2fx\n", o / a
   printf "throughput vs sha256sum:        %8.2fx\n", s / v
   printf "warm rebuild, 10,000 files:     %8.1f ms\n", w
   printf "find -printf stat walk:         %8.1f ms\n", f * 1000

@@ -1,9 +1,12 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 
 import { iconFont, miSansFonts } from './scripts/fontPlugins.mjs';
+
+const packageVersion = (JSON.parse(readFileSync(new URL('package.json', import.meta.url), 'utf8')) as { version: string }).version;
 
 // Test files that send requests to the cloud stand-in.
 const standinTests = ['src/cloud/**/*.test.{ts,tsx}', 'src/skills/skillIcons.test.ts'];
@@ -12,8 +15,12 @@ const standinTests = ['src/cloud/**/*.test.{ts,tsx}', 'src/skills/skillIcons.tes
 // so caching by name is not a concern, and stable names keep the embedded file list stable.
 export default defineConfig({
   base: '/',
-  // The cloud service's base addresses, handed over by the native build from its settings.
-  define: { __VELMOR_API_BASES__: JSON.stringify(process.env.VELMOR_API_BASES ?? '') },
+  // The cloud service's base addresses, handed over by the native build from its settings, and
+  // the application version reported to the service.
+  define: {
+    __VELMOR_API_BASES__: JSON.stringify(process.env.VELMOR_API_BASES ?? ''),
+    __VELMOR_VERSION__: JSON.stringify(packageVersion),
+  },
   plugins: [
     react(),
     miSansFonts(),

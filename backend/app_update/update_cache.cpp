@@ -1,4 +1,5 @@
-// Package files in the update cache. Removals never follow links.
+// Package files in the update cache. Removals never follow links and hold one descriptor at a
+// time, however deep a folder in the cache is.
 #include "app_update/update_cache.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include "app_update/messages.h"
 #include "base/file_bytes.h"
 #include "base/io_error.h"
+#include "base/remove_tree.h"
 
 namespace velmor::app_update {
 namespace {
@@ -80,8 +82,7 @@ void clear_update_cache_dir(const stdfs::path& version_dir) {
     if (components(it->path()) == keep) continue;
     std::error_code type_ec;
     if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) {
-      std::error_code ignored;
-      stdfs::remove_all(it->path(), ignored);
+      (void)remove_tree(it->path());
     }
   }
 }
@@ -89,8 +90,7 @@ void clear_update_cache_dir(const stdfs::path& version_dir) {
 Result<void> remove_app_update_cache(const platform::PathResolver& paths) {
   auto cache = app_update_cache_dir(paths);
   if (!cache) return fail(cache.error());
-  std::error_code ec;
-  stdfs::remove_all(*cache, ec);
+  const std::error_code ec = remove_tree(*cache);
   if (ec && ec != std::errc::no_such_file_or_directory) {
     return fail(fmt::format(msg::kCacheClearFailed, io_error_text(ec)));
   }

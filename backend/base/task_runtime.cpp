@@ -1,25 +1,46 @@
 // Pool sizes: tasks get at least four threads so that a few slow commands never hold up the rest.
+// Offered work is posted under the registry's lock, so it never reaches a pool that is joining.
 #include "base/task_runtime.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace velmor {
 namespace {
 
 size_t task_threads() { return std::max<size_t>(4, std::thread::hardware_concurrency()); }
 
+// The runtimes not yet joined, the latest last; offered work goes to the latest.
+std::mutex g_running_mutex;
+std::vector<TaskRuntime*> g_running;
+
 }  // namespace
 
-TaskRuntime::TaskRuntime() : task_pool_(task_threads()), blocking_pool_(8) {}
+TaskRuntime::TaskRuntime() : task_pool_(task_threads()), blocking_pool_(kBlockingThreads) {
+  std::lock_guard lock(g_running_mutex);
+  g_running.push_back(this);
+}
 
 TaskRuntime::~TaskRuntime() { join(); }
 
 void TaskRuntime::spawn(std::function<void()> task) { asio::post(task_pool_, std::move(task)); }
 
 void TaskRuntime::join() {
+  {
+    std::lock_guard lock(g_running_mutex);
+    std::erase(g_running, this);
+  }
   task_pool_.join();
   blocking_pool_.join();
+}
+
+bool offer_blocking_work(std::function<void()> work) {
+  std::lock_guard lock(g_running_mutex);
+  if (g_running.empty()) return false;
+  asio::post(g_running.back()->blocking_pool_, std::move(work));
+  return true;
 }
 
 }  // namespace velmor

@@ -1,5 +1,7 @@
 // The task runtime: one pool where every task command runs as its own task, and a separate
 // blocking pool for the few kinds of long blocking work, so tasks waiting on it cannot starve it.
+// Long blocking work may also offer parts of itself to the blocking pool of the running program
+// (offer_blocking_work), which it can just as well do itself: it never waits for them to start.
 #pragma once
 
 #include <asio/post.hpp>
@@ -32,12 +34,23 @@ class TaskRuntime {
     return done.get();
   }
 
-  // Waits until every spawned task has finished and stops the pools.
+  // Waits until every spawned task has finished and stops the pools. Work offered after this
+  // began is declined.
   void join();
 
+  // Threads of the blocking pool.
+  static constexpr size_t kBlockingThreads = 8;
+
  private:
+  friend bool offer_blocking_work(std::function<void()> work);
+
   asio::thread_pool task_pool_;
   asio::thread_pool blocking_pool_;
 };
+
+// Offers `work` to the blocking pool of the running program (the latest TaskRuntime not yet
+// joined) and returns true; returns false, dropping `work`, when there is none. Offered work may
+// start late or, once the runtime is joining, never: nothing may wait for it to start.
+bool offer_blocking_work(std::function<void()> work);
 
 }  // namespace velmor

@@ -17,6 +17,9 @@ struct Utf8Step {
 // replaces by one U+FFFD, as the Unicode standard recommends.
 Utf8Step utf8_step(std::string_view s, size_t i);
 
+// True when every sequence in `bytes` is well-formed.
+bool is_valid_utf8(std::string_view bytes);
+
 // `bytes` as valid UTF-8: each ill-formed part becomes one U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "commands/app_handle.h"
+#include "commands/result_stream.h"
 #include "db/db.h"
 #include "records/command_args.h"
 
@@ -16,6 +17,10 @@ namespace velmor {
 
 // A command reads its arguments first, then does its work, and returns its result as JSON text.
 using CommandHandler = Result<std::string> (*)(AppHandle& app, const records::CommandArgs& args);
+
+// The same for a command whose result is written in pieces when it is sent (see
+// result_stream.h): every check that can refuse the call happens before it returns the stream.
+using StreamedHandler = Result<ResultStream> (*)(AppHandle& app, const records::CommandArgs& args);
 
 // The result of a command that ends the program (a restart, an installed update): the call is
 // never answered. An empty text is never the JSON of a result, so no result can be taken for it.

@@ -50,6 +50,9 @@ constexpr CommandRow kCommands[] = {
     {"add_library_skill_deployment", Runs::Task, commands::add_library_skill_deployment},
     {"remove_deployment", Runs::Task, commands::remove_deployment},
     {"remove_from_library", Runs::Task, commands::remove_from_library},
+    {"ingest_skill_into_library", Runs::Task, commands::ingest_skill_into_library},
+    {"set_library_skill_display_metadata", Runs::Task,
+     commands::set_library_skill_display_metadata},
 };
 
 bool row_less(const CommandRow& a, const CommandRow& b) {
@@ -57,13 +60,22 @@ bool row_less(const CommandRow& a, const CommandRow& b) {
   return a.name < b.name;
 }
 
+Answer failed(const CommandRow& row, Error error) {
+  logger("velmor_lib")->error("command {} failed", row.name);
+  return Answer{false, std::move(error.text)};
+}
+
 // Runs a command, turning an escaping exception into a failure answer with its message.
 Answer run_command(const CommandRow& row, AppHandle& app, const records::CommandArgs& args) {
   try {
+    if (row.streamed != nullptr) {
+      auto stream = row.streamed(app, args);
+      if (!stream) return failed(row, std::move(stream.error()));
+      return Answer{std::move(*stream)};
+    }
     auto result = row.handler(app, args);
     if (result) return Answer{true, std::move(*result)};
-    logger("velmor_lib")->error("command {} failed", row.name);
-    return Answer{false, std::move(result.error().text)};
+    return failed(row, std::move(result.error()));
   } catch (const std::exception& e) {
     logger("velmor_lib")->error("command {} failed with an exception", row.name);
     return Answer{false, e.what()};
@@ -75,7 +87,7 @@ Answer run_command(const CommandRow& row, AppHandle& app, const records::Command
 
 // Hands the answer on, unless the command ended the program and must not be answered.
 void deliver(Answer answer, const Reply& reply) {
-  if (answer.ok && answer.body.empty()) return;
+  if (answer.ok && answer.body.empty() && !answer.stream) return;
   reply(std::move(answer));
 }
 
@@ -94,7 +106,7 @@ CommandTable::CommandTable(std::span<const CommandRow> rows) : rows_(rows.begin(
 }
 
 const CommandRow* CommandTable::find(std::string_view name) const {
-  const CommandRow probe{name, Runs::Main, nullptr};
+  const CommandRow probe{name, Runs::Main, CommandHandler{}};
   auto it = std::lower_bound(rows_.begin(), rows_.end(), probe, row_less);
   if (it == rows_.end() || it->name != name) return nullptr;
   return &*it;
@@ -120,6 +132,13 @@ bool dispatch_command(AppHandle& app, const CommandTable& table, Invocation invo
     deliver(run_command(*row, app, args), reply);
   });
   return true;
+}
+
+Answer answer_text(Answer answer, size_t limit) {
+  if (!answer.stream) return answer;
+  auto text = collect_result_stream(answer.stream, limit);
+  if (!text) return Answer{false, std::move(text.error().text)};
+  return Answer{true, std::move(*text)};
 }
 
 std::string command_not_found_text(std::string_view name) {

@@ -1,6 +1,8 @@
 // Handlers of the skill-folder commands.
 #include "commands/skill_file.h"
 
+#include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -42,7 +44,8 @@ Result<std::string> inspect_skill_manifest(AppHandle& app, const records::Comman
   auto a = read_args<PathArgs>(args);
   if (!a) return fail(a.error());
   // Walking and hashing a folder can take long; it runs on the blocking pool, not on the task.
-  auto manifest = app.runtime().run_blocking([&] { return skill::build_skill_manifest(a->path); });
+  auto manifest =
+      app.runtime().run_blocking([&] { return skill::build_skill_manifest_from_text(a->path); });
   if (!manifest) return fail(manifest.error());
   return records::serialize_skill_manifest(*manifest);
 }
@@ -62,12 +65,14 @@ Result<std::string> prepare_skill_upload(AppHandle& app, const records::CommandA
   return records::to_json(*prepared);
 }
 
-Result<std::string> read_skill_file(AppHandle&, const records::CommandArgs& args) {
+Result<ResultStream> read_skill_file(AppHandle&, const records::CommandArgs& args) {
   auto a = read_args<SkillFileArgs>(args);
   if (!a) return fail(a.error());
-  auto bytes = skill::read_skill_file(a->root_path, a->relative_path);
-  if (!bytes) return fail(bytes.error());
-  return records::to_json(*bytes);
+  auto file = skill::open_skill_file(a->root_path, a->relative_path);
+  if (!file) return fail(file.error());
+  // The bytes are read when the answer is sent, a piece at a time.
+  auto opened = std::make_shared<skill::SkillFile>(std::move(*file));
+  return byte_array_stream([opened](std::span<uint8_t> buffer) { return opened->read(buffer); });
 }
 
 }  // namespace velmor::commands

@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "commands/app_handle.h"
+#include "commands/result_stream.h"
 #include "records/command_args.h"
 
 namespace velmor::commands {
@@ -21,7 +22,8 @@ Result<std::string> inspect_skill_manifest(AppHandle& app, const records::Comman
 Result<std::string> prepare_skill_upload(AppHandle& app, const records::CommandArgs& args);
 
 // Task. Arguments: rootPath, relativePath (texts). Result: the file's bytes as an array of
-// numbers. Reads only a regular file inside the folder; see sync/skill_file_reader.h.
-Result<std::string> read_skill_file(AppHandle& app, const records::CommandArgs& args);
+// numbers, streamed: the file is opened and checked here and read piece by piece as the answer
+// is sent. Reads only a regular file inside a skill folder; see skill/skill_file_reader.h.
+Result<ResultStream> read_skill_file(AppHandle& app, const records::CommandArgs& args);
 
 }  // namespace velmor::commands

@@ -190,6 +190,18 @@ Result<void> set_library_skill_author_icon(Connection& connection, std::string_v
                          id, icon));
 }
 
+Result<void> set_library_skill_display_overrides(Connection& connection, std::string_view id,
+                                                 const std::optional<std::string>& display_name,
+                                                 const std::optional<std::string>& description,
+                                                 const std::optional<std::string>& version) {
+  return done(connection.execute(
+      "UPDATE library_skills SET display_name = COALESCE(?2, display_name), "
+      "display_description = COALESCE(?3, display_description), "
+      "display_version = COALESCE(?4, display_version), updated_at = datetime('now') "
+      "WHERE id = ?1",
+      id, display_name, description, version));
+}
+
 Result<void> delete_library_skill(Connection& connection, std::string_view id) {
   if (connection.in_transaction()) return delete_rows(connection, id);
   auto transaction = Transaction::begin(connection);

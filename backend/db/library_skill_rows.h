@@ -84,6 +84,13 @@ Result<void> update_library_skill_content(Connection& connection, std::string_vi
 Result<void> set_library_skill_author_icon(Connection& connection, std::string_view id,
                                            const std::optional<std::string>& icon);
 
+// Sets each display override that is given and keeps the stored one where none is given (there
+// is no clearing an override here); updated_at always moves.
+Result<void> set_library_skill_display_overrides(Connection& connection, std::string_view id,
+                                                 const std::optional<std::string>& display_name,
+                                                 const std::optional<std::string>& description,
+                                                 const std::optional<std::string>& version);
+
 // Removes the skill's row with every account's attributions; the engine's foreign keys take its
 // tags and deployments and unlink its journal rows. Joins the caller's transaction when one is
 // open, else runs in one of its own, so nothing is half deleted. Touches no files.

@@ -30,6 +30,41 @@ inline constexpr std::string_view kScanStagingFailed = "无法扫描暂存目录
 inline constexpr std::string_view kStagingEntryUnreadable = "无法读取暂存目录 {}: {}";
 inline constexpr std::string_view kStagingEntryRemoveFailed = "无法清理暂存目录 {}: {}";
 
+// Tag validation.
+inline constexpr std::string_view kTagDuplicate = "标签重复: {}";
+inline constexpr std::string_view kTagUnknown = "未知标签: {}";
+inline constexpr std::string_view kTooManyPrimaryTags = "一级标签最多选择 {} 个";
+inline constexpr std::string_view kTooManySecondaryTags = "二级标签最多选择 {} 个";
+inline constexpr std::string_view kSecondaryWithoutPrimary = "选择二级标签前必须先选择其一级分类";
+inline constexpr std::string_view kSecondaryUnderOtherPrimary = "标签 {} 不属于所选一级分类";
+
+// Display metadata checks.
+inline constexpr std::string_view kDisplayNameTooLong = "显示名称最长 {} 个字符";
+inline constexpr std::string_view kDisplayDescriptionTooLong = "技能简介最长 {} 个字符";
+inline constexpr std::string_view kBadSemverVersion = "版本号格式错误，请使用 semver 格式（如 1.0.0）：{}";
+
+// Taking skill folders into the library.
+inline constexpr std::string_view kIngestNoPaths = "请选择至少一个要入库的技能目录";
+inline constexpr std::string_view kIngestTooManyPaths = "单次最多入库 {} 个路径";
+inline constexpr std::string_view kIngestLibraryDirUnavailable = "库目录不可用 {}: {}";
+inline constexpr std::string_view kIngestPlaceUnreadable = "无法读取技能目录 {}: {}";
+inline constexpr std::string_view kIngestPlaceNotDir = "入库目标必须是普通技能目录: {}";
+inline constexpr std::string_view kIngestPlaceInLibrary = "路径已在本地库内，无需入库: {}";
+inline constexpr std::string_view kIngestPlaceNotScanned =
+    "路径不在已检测 Agent 的技能目录或最近扫描结果内: {}";
+inline constexpr std::string_view kIngestProjectRootMissing =
+    "项目技能缺少所属项目根信息，请重新扫描后重试: {}";
+inline constexpr std::string_view kIngestProjectRootUnresolved = "无法解析项目根 {}: {}";
+inline constexpr std::string_view kIngestProjectRootMismatch = "项目根与技能路径不一致: {}";
+inline constexpr std::string_view kIngestAlreadyDeployed = "路径已入库，请勿重复操作: {}";
+inline constexpr std::string_view kIngestMissingSkillMd = "技能目录缺少 SKILL.md: {}";
+inline constexpr std::string_view kIngestSkillDirWithoutParent = "技能目录缺少父目录";
+inline constexpr std::string_view kIngestSkillDirNameInvalid = "技能目录名无效";
+inline constexpr std::string_view kIngestRowWriteFailed = "库记录写入失败，已恢复原目录: {}";
+inline constexpr std::string_view kIngestRegisterFailed = "部署登记失败，已恢复原目录: {}";
+inline constexpr std::string_view kIngestCommitFailed = "入库事务提交失败: {}";
+inline constexpr std::string_view kIngestOwnerWriteFailed = "入库已完成，但无法补写操作归属: {}";
+
 // Staged icons.
 inline constexpr std::string_view kStagedIconRef = "local:{}";
 inline constexpr std::string_view kStagedIconBytesEmpty = "图标字节为空";

@@ -37,6 +37,22 @@ constexpr DigitTable kDigits = [] {
 
 }  // namespace
 
+void append_byte_array_items(std::string& out, std::span<const uint8_t> bytes, bool first) {
+  if (bytes.empty()) return;
+  const size_t start = out.size();
+  // Room for the worst case; the text is cut to its real length at the end.
+  out.resize_and_overwrite(start + bytes.size() * 4 + 1, [&](char* data, size_t) {
+    char* p = data + start;
+    if (!first) *p++ = ',';
+    for (const uint8_t byte : bytes) {
+      std::memcpy(p, &kDigits.packed[byte], 4);  // spare bytes are overwritten by the next one
+      p += kDigits.length[byte];
+    }
+    --p;  // the last comma
+    return static_cast<size_t>(p - data);
+  });
+}
+
 void JsonWrite<std::vector<uint8_t>>::write(JsonOut& out, const std::vector<uint8_t>& value) {
   if (!out.compact()) {
     out.begin_array();
@@ -46,19 +62,9 @@ void JsonWrite<std::vector<uint8_t>>::write(JsonOut& out, const std::vector<uint
   }
   out.before_value();
   std::string& buffer = out.buffer();
-  const size_t start = buffer.size();
-  // Room for the worst case; the text is cut to its real length at the end.
-  buffer.resize_and_overwrite(start + value.size() * 4 + 2, [&](char* data, size_t) {
-    char* p = data + start;
-    *p++ = '[';
-    for (const uint8_t byte : value) {
-      std::memcpy(p, &kDigits.packed[byte], 4);  // spare bytes are overwritten by the next one
-      p += kDigits.length[byte];
-    }
-    if (!value.empty()) --p;  // the last comma
-    *p++ = ']';
-    return static_cast<size_t>(p - data);
-  });
+  buffer += '[';
+  append_byte_array_items(buffer, value, true);
+  buffer += ']';
 }
 
 }  // namespace velmor::records

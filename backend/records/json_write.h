@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,10 @@ template <>
 struct JsonWrite<std::vector<uint8_t>> {
   static void write(JsonOut& out, const std::vector<uint8_t>& value);
 };
+
+// Appends the elements of a compact byte array for `bytes` (no brackets), after a comma unless
+// they are the array's first: one array can be written piece by piece as a file is read.
+void append_byte_array_items(std::string& out, std::span<const uint8_t> bytes, bool first);
 
 template <class T>
 struct JsonWrite<std::optional<T>> {

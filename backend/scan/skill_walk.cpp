@@ -1,16 +1,23 @@
 // The skill walk. Folders are canonical throughout, so an entry that is not a link is canonical
-// as dir + "/" + name; only links are resolved.
+// as dir + "/" + name; only links are resolved. Each folder is listed whole and the folders still
+// to finish are kept on the walk's own stack, so neither deep folders nor long chains of links
+// can exhaust the thread's stack, and no directory stream stays open while the walk goes deeper.
 #include "scan/skill_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <expected>
 #include <memory>
+#include <vector>
 
+#include "base/folder_descent.h"
 #include "base/path_compare.h"
 #include "base/resolve_path.h"
+#include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "scan/messages.h"
 #include "scan/project_rules.h"
@@ -19,10 +26,6 @@
 
 namespace velmor::scan {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 bool is_directory(const std::string& path) {
   struct stat st {};
@@ -66,7 +69,44 @@ class SkillWalker {
  public:
   SkillWalker(const WalkScope& scope, WalkOutput& out) : scope_(scope), out_(out) {}
 
-  void walk(const std::string& dir, const LinkContext* link) {
+  // Walks `dir` and everything reached from it, depth first in listing order.
+  void run(const std::string& dir, std::shared_ptr<const LinkContext> link) {
+    start(dir, std::move(link));
+    while (!frames_.empty()) {
+      Frame& top = frames_.back();
+      if (top.next == top.entries.size()) {
+        if (top.read_error != 0) {
+          out_.issues.push_back(
+              scan_issue_from_io_error(top.dir, top.read_error, msg::kUnreadableDirectory));
+        }
+        frames_.pop_back();
+        continue;
+      }
+      // Taken out of the frame: visiting may push frames and move this one.
+      const FolderEntry entry = std::move(top.entries[top.next++]);
+      const std::shared_ptr<const LinkContext> link_of_top = top.link;
+      // What the program moves aside while replacing or removing a target is never a skill.
+      if (entry.name.starts_with(kStagedEntryPrefix)) continue;
+      if (is_project() && (top.blocked || is_project_skip_name(entry.name))) continue;
+      visit(join(top.dir, entry.name), entry.type, link_of_top);
+    }
+  }
+
+ private:
+  // One folder whose entries are being visited.
+  struct Frame {
+    std::string dir;
+    std::shared_ptr<const LinkContext> link;
+    std::vector<FolderEntry> entries;
+    size_t next = 0;
+    int read_error = 0;  // reported once the entries read before it are walked
+    bool blocked = false;
+  };
+
+  bool is_project() const { return !scope_.tool_id; }
+
+  // A folder holding a SKILL.md is a skill and is not entered; any other is listed.
+  void start(const std::string& dir, std::shared_ptr<const LinkContext> link) {
     if (is_directory(dir)) {
       if (auto text = read_skill_md(dir)) {
         if (!*text) {
@@ -75,42 +115,32 @@ class SkillWalker {
           return;
         }
         out_.skills.push_back(
-            build_scanned_skill(dir, logical_path(dir, link), **text, scope_, link));
+            build_scanned_skill(dir, logical_path(dir, link.get()), **text, scope_, link.get()));
         return;
       }
     }
-    list(dir, link);
+    list(dir, std::move(link));
   }
 
- private:
-  bool is_project() const { return !scope_.tool_id; }
-
-  void list(const std::string& dir, const LinkContext* link) {
-    std::unique_ptr<DIR, DirCloser> handle(opendir(dir.c_str()));
-    if (!handle) {
-      out_.issues.push_back(scan_issue_from_io_error(dir, errno, msg::kUnreadableDirectory));
+  void list(const std::string& dir, std::shared_ptr<const LinkContext> link) {
+    const UniqueFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto listing = fd.get() < 0 ? std::unexpected(errno) : list_folder(fd.get());
+    if (!listing) {
+      out_.issues.push_back(
+          scan_issue_from_io_error(dir, listing.error(), msg::kUnreadableDirectory));
       return;
     }
-    const bool blocked = is_project() && below_skipped_folder(dir, scope_);
-    while (true) {
-      errno = 0;
-      const dirent* entry = readdir(handle.get());
-      if (entry == nullptr) {
-        if (errno != 0) {
-          out_.issues.push_back(scan_issue_from_io_error(dir, errno, msg::kUnreadableDirectory));
-        }
-        return;
-      }
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      // What the program moves aside while replacing or removing a target is never a skill.
-      if (name.starts_with(kStagedEntryPrefix)) continue;
-      if (is_project() && (blocked || (is_project_skip_name(name)))) continue;
-      visit(join(dir, name), entry->d_type, link);
-    }
+    Frame frame;
+    frame.blocked = is_project() && below_skipped_folder(dir, scope_);
+    frame.dir = dir;
+    frame.link = std::move(link);
+    frame.entries = std::move(listing->entries);
+    frame.read_error = listing->read_error;
+    frames_.push_back(std::move(frame));
   }
 
-  void visit(const std::string& child, unsigned char type, const LinkContext* link) {
+  void visit(const std::string& child, unsigned char type,
+             const std::shared_ptr<const LinkContext>& link) {
     if (type == DT_UNKNOWN) {
       struct stat st {};
       if (lstat(child.c_str(), &st) != 0) {
@@ -138,18 +168,19 @@ class SkillWalker {
     }
   }
 
-  void enter_inside(const std::string& target, unsigned char type, const LinkContext* link) {
+  void enter_inside(const std::string& target, unsigned char type,
+                    const std::shared_ptr<const LinkContext>& link) {
     if (type != DT_DIR && !is_directory(target)) return;
     if (!out_.visited.insert(target).second) return;
     const std::optional<std::string_view> name = path_file_name(std::string_view(target));
     if (name && is_utf8(*name)) {
       if (is_project() ? is_project_skip_name(*name) : name->starts_with('.')) return;
     }
-    walk(target, link);
+    start(target, link);
   }
 
   void follow_outside(const std::string& child, const std::string& target,
-                      const LinkContext* link) {
+                      const std::shared_ptr<const LinkContext>& link) {
     if (!is_project()) {
       if (scope_.library_root && below(target, *scope_.library_root) && is_directory(target)) {
         follow(child, target, std::string(kLibraryStoreName));
@@ -172,19 +203,20 @@ class SkillWalker {
 
   void follow(const std::string& child, const std::string& target, std::string store_name) {
     if (!out_.visited.insert(target).second || has_hidden_name(target)) return;
-    const LinkContext context{child, target, std::move(store_name)};
-    walk(target, &context);
+    start(target,
+          std::make_shared<const LinkContext>(LinkContext{child, target, std::move(store_name)}));
   }
 
   const WalkScope& scope_;
   WalkOutput& out_;
+  std::vector<Frame> frames_;
 };
 
 }  // namespace
 
 void find_skill_dirs(const std::string& dir, const WalkScope& scope, const LinkContext* link,
                      WalkOutput& out) {
-  SkillWalker(scope, out).walk(dir, link);
+  SkillWalker(scope, out).run(dir, link ? std::make_shared<const LinkContext>(*link) : nullptr);
 }
 
 }  // namespace velmor::scan

@@ -1,4 +1,4 @@
-// Lookup-or-create under one process-wide mutex.
+// Lookup-or-create under one process-wide mutex; plain lookups need none.
 #include "secure_session/token_key.h"
 
 #include <openssl/rand.h>
@@ -31,7 +31,9 @@ Result<TokenKey> token_key_for_store(platform::Protector& protector) {
 }
 
 Result<std::optional<TokenKey>> token_key_for_load(platform::Protector& protector) {
-  std::lock_guard lock(key_mutex());
+  // No lock: a sealed file is only ever written after its key was stored, so a load that found
+  // one finds its key without waiting for a store's lookup-or-create (with which it may share
+  // the lookup instead).
   return protector.find_key();
 }
 

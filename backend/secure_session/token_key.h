@@ -13,7 +13,8 @@ namespace velmor::secure_session {
 // of this process share one key. Fails with the store's error text.
 Result<TokenKey> token_key_for_store(platform::Protector& protector);
 
-// The stored key; nullopt when the store holds none or shows none (a locked keyring).
+// The stored key; nullopt when the store holds none or shows none (a locked keyring). Does not
+// wait for a store's lookup-or-create.
 Result<std::optional<TokenKey>> token_key_for_load(platform::Protector& protector);
 
 }  // namespace velmor::secure_session

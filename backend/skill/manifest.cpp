@@ -2,24 +2,21 @@
 // rest, store.
 #include "skill/manifest.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <memory>
-#include <mutex>
 
 #include "base/io_error.h"
 #include "base/path_compare.h"
+#include "base/path_limit.h"
 #include "base/path_text.h"
-#include "base/regular_file.h"
 #include "base/resolve_path.h"
-#include "base/sha256.h"
+#include "base/utf8.h"
 #include "skill/content_hash.h"
+#include "skill/file_digests.h"
 #include "skill/manifest_walk.h"
 #include "skill/media_type.h"
 #include "skill/messages.h"
@@ -31,56 +28,8 @@ namespace stdfs = std::filesystem;
 using records::ManifestFile;
 using records::SkillManifest;
 
-constexpr size_t kReadPiece = 262'144;
-
-std::atomic<bool> g_has_observer{false};
-std::mutex g_observer_mutex;
-std::function<void(const stdfs::path&)> g_observer;
-
-void notify_content_read(const stdfs::path& file) {
-  if (!g_has_observer.load(std::memory_order_relaxed)) return;
-  std::lock_guard lock(g_observer_mutex);
-  if (g_observer) g_observer(file);
-}
-
 FileFingerprint fingerprint_of(const WalkedFile& file) {
   return FileFingerprint{file.modified, file.size, file.executable};
-}
-
-struct FileDigest {
-  std::string blob_hash;
-  uint64_t size = 0;
-};
-
-std::string read_failure(const stdfs::path& file, int error) {
-  return fmt::format(msg::kReadFileFailed, path_text(file), io_error_text(error));
-}
-
-// Hashes one walked file in pieces; the size is what was read, which differs from the walked size
-// when the file changed in between.
-Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, uint8_t* buffer) {
-  notify_content_read(file);
-  auto fd = open_regular_file_inside(file, root);
-  if (!fd) {
-    // A file that stopped being a plain file inside the folder after the walk: report it as the
-    // read failure the kernel gives for a refused link or an unsuitable file.
-    return fail(read_failure(file, open_failure_errno(fd.error())));
-  }
-  posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  Sha256 hasher;
-  FileDigest digest;
-  while (true) {
-    const ssize_t n = read(fd->get(), buffer, kReadPiece);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(read_failure(file, errno));
-    }
-    if (n == 0) break;
-    hasher.update(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
-    digest.size += static_cast<uint64_t>(n);
-  }
-  digest.blob_hash = hasher.finish_hex();
-  return digest;
 }
 
 std::optional<std::string> media_type_of(std::string_view resolved) {
@@ -98,18 +47,20 @@ bool whole_manifest_reusable(const CachedManifest& cached, const std::vector<Wal
   return true;
 }
 
-// Builds the file list; a file whose cached fingerprint still matches keeps its cached digest.
-// Both lists are sorted by path, so one forward cursor finds the cached entry of each file.
+// Builds the file list; a file whose cached fingerprint still matches keeps its cached digest,
+// the others are read and hashed. Both lists are sorted by path, so one forward cursor finds the
+// cached entry of each file.
 Result<std::vector<ManifestFile>> list_files(const stdfs::path& root,
                                              const std::vector<WalkedFile>& walked,
                                              const CachedManifest* cached) {
   std::vector<ManifestFile> files;
   files.reserve(walked.size());
-  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadPiece);
+  std::vector<size_t> to_read;
   static const std::vector<ManifestFile> kNone;
   const std::vector<ManifestFile>& cached_files = cached ? cached->manifest.files : kNone;
   size_t cursor = 0;
-  for (const WalkedFile& file : walked) {
+  for (size_t i = 0; i < walked.size(); ++i) {
+    const WalkedFile& file = walked[i];
     ManifestFile entry;
     entry.path = file.relative_path;
     entry.mime = media_type_of(file.resolved_path);
@@ -122,20 +73,45 @@ Result<std::vector<ManifestFile>> list_files(const stdfs::path& root,
       entry.blob_hash = cached_files[cursor].blob_hash;
       entry.size = file.size;
     } else {
-      auto digest = hash_file(file.resolved_path, root, buffer.get());
-      if (!digest) return fail(digest.error());
-      entry.blob_hash = std::move(digest->blob_hash);
-      entry.size = digest->size;
+      to_read.push_back(i);
     }
     files.push_back(std::move(entry));
   }
+  auto digests = hash_walked_files(root, walked, to_read);
+  if (!digests) return fail(digests.error());
+  for (size_t k = 0; k < to_read.size(); ++k) {
+    files[to_read[k]].blob_hash = std::move((*digests)[k].blob_hash);
+    files[to_read[k]].size = (*digests)[k].size;
+  }
   return files;
+}
+
+// Names that are not valid UTF-8 become U+FFFD in their texts, so "bad\xff" and "bad\xfe" would
+// both be listed as "bad\uFFFD": a manifest never holds one path twice, so the build fails,
+// naming the path and the system's text for an invalid character sequence.
+Result<void> check_unique_paths(const stdfs::path& root, const std::vector<WalkedFile>& walked) {
+  for (size_t i = 1; i < walked.size(); ++i) {
+    if (walked[i].relative_path != walked[i - 1].relative_path) continue;
+    std::string path = path_text(root);
+    if (!path.ends_with('/')) path += '/';
+    path += walked[i].relative_path;
+    return fail(fmt::format(msg::kSkillDirUnreadable, path, io_error_text(EILSEQ)));
+  }
+  return {};
 }
 
 }  // namespace
 
 Result<SkillManifest> build_skill_manifest(const stdfs::path& folder) {
   return build_skill_manifest(folder, process_manifest_cache());
+}
+
+Result<SkillManifest> build_skill_manifest_from_text(std::string_view folder) {
+  if (exceeds_path_limit(folder)) {
+    return fail(
+        fmt::format(msg::kSkillDirUnreadable, lossy_utf8(folder), io_error_text(ENAMETOOLONG)));
+  }
+  return build_skill_manifest(stdfs::path(folder));
 }
 
 Result<SkillManifest> build_skill_manifest(const stdfs::path& folder, ManifestCache& cache) {
@@ -155,6 +131,7 @@ Result<SkillManifest> build_skill_manifest(const stdfs::path& folder, ManifestCa
   std::stable_sort(walked.begin(), walked.end(), [](const WalkedFile& a, const WalkedFile& b) {
     return a.relative_path < b.relative_path;
   });
+  if (auto unique = check_unique_paths(*root, walked); !unique) return fail(unique.error());
 
   const std::shared_ptr<const CachedManifest> cached = cache.lookup(root->native());
   if (cached && whole_manifest_reusable(*cached, walked)) return cached->manifest;
@@ -173,12 +150,6 @@ Result<SkillManifest> build_skill_manifest(const stdfs::path& folder, ManifestCa
   for (const WalkedFile& file : walked) entry->fingerprints.push_back(fingerprint_of(file));
   cache.store(root->native(), std::move(entry));
   return manifest;
-}
-
-void TEST_set_content_read_observer(std::function<void(const stdfs::path&)> observer) {
-  std::lock_guard lock(g_observer_mutex);
-  g_observer = std::move(observer);
-  g_has_observer.store(static_cast<bool>(g_observer));
 }
 
 }  // namespace velmor::skill

@@ -8,25 +8,30 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "base/result.h"
 #include "records/manifest.h"
+#include "skill/file_digests.h"
 #include "skill/manifest_cache.h"
 
 namespace velmor::skill {
 
 // The manifest of `folder`, using the process's manifest cache. Fails with
 // "无法读取技能目录 {}: {}" or "技能路径不是目录: {}" (the folder as passed), a walk failure
-// (see walk_skill_folder), or "无法读取文件 {}: {}" (the file's resolved path). No partial
-// manifest is ever returned, and a failure leaves the cache as it was.
+// (see walk_skill_folder), "无法读取技能目录 {}: {}" naming a file path that two names not
+// valid UTF-8 both turn into (with the system's EILSEQ text), or "无法读取文件 {}: {}" (the
+// file's resolved path). No partial manifest is ever returned, and a failure leaves the cache
+// as it was.
 Result<records::SkillManifest> build_skill_manifest(const std::filesystem::path& folder);
+
+// The manifest of the folder named by `folder`, a text from outside (a command argument). A text
+// too long to be a path fails at once with "无法读取技能目录 {}: {}" and the system's
+// ENAMETOOLONG text, before it is made into a path; otherwise as build_skill_manifest.
+Result<records::SkillManifest> build_skill_manifest_from_text(std::string_view folder);
 
 // The same with a cache of the caller's own.
 Result<records::SkillManifest> build_skill_manifest(const std::filesystem::path& folder,
                                                     ManifestCache& cache);
-
-// Test seam: `observer` is called with the resolved path of every file whose content a build
-// reads (an empty function removes it). Set it only while no build runs.
-void TEST_set_content_read_observer(std::function<void(const std::filesystem::path&)> observer);
 
 }  // namespace velmor::skill

@@ -1,6 +1,9 @@
-// The folder walk. A folder is listed through a descriptor opened relative to its parent's, so a
-// plain sub-folder needs no path resolution; only links are resolved, and only they can lead
-// outside the root.
+// The folder walk. A folder is listed whole and its entries visited in listing order; a plain
+// sub-folder is opened through its parent's descriptor and needs no path resolution, while links
+// are resolved and may lead elsewhere inside the root (or outside it, where they are left out).
+// The stack of folders being walked is kept here rather than on the call stack, and only the
+// folder on top holds a descriptor (besides folders left through a link): the way back from a
+// sub-folder is its "..", checked to be the folder it was entered from.
 #include "skill/manifest_walk.h"
 
 #include <dirent.h>
@@ -10,7 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <utility>
 
 #include "base/io_error.h"
 #include "base/path_compare.h"
@@ -25,11 +28,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
 // The path of a resolved folder inside the resolved root, relative to it: "" for the root itself,
 // else ending in "/". Both are canonical, so the root's text is a plain leading part.
 std::string relative_prefix(const stdfs::path& root, const stdfs::path& resolved) {
@@ -40,60 +38,136 @@ std::string relative_prefix(const stdfs::path& root, const stdfs::path& resolved
   return whole.substr(skip) + "/";
 }
 
+Error scan_failed(std::string_view folder, int error) {
+  return Error{
+      fmt::format(msg::kScanDirFailed, path_text(std::string(folder)), io_error_text(error))};
+}
+
 class Walker {
  public:
   Walker(const stdfs::path& root, VisitedFolders& visited, std::vector<WalkedFile>& out)
       : root_(root), visited_(visited), out_(out) {}
 
   // Walks the resolved `folder`, whose path relative to the root is `prefix` ("" or ending
-  // in "/"). `open_at`/`name` open it relative to its parent's descriptor when it is a plain
-  // sub-folder; otherwise it is opened by its path.
-  Result<void> walk(const std::string& folder, const std::string& prefix, int open_at = AT_FDCWD,
-                    const char* name = nullptr) {
-    if (!visited_.insert(folder).second) return {};
-    const int fd = open_at == AT_FDCWD
-                       ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                       : openat(open_at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DirHandle dir(fd < 0 ? nullptr : fdopendir(fd));
-    if (!dir) {
-      const int error = errno;
-      if (fd >= 0) close(fd);
-      return fail(fmt::format(msg::kScanDirFailed, path_text(folder), io_error_text(error)));
-    }
-    while (true) {
-      errno = 0;
-      const dirent* entry = readdir(dir.get());
-      if (entry == nullptr) {
-        if (errno != 0) return fail(io_error_text(errno));
-        return {};
+  // in "/"), and everything reached from it.
+  Result<void> run(const std::string& folder, std::string prefix) {
+    if (auto r = enter_by_path(folder, std::move(prefix)); !r) return r;
+    while (!frames_.empty()) {
+      Frame& top = frames_.back();
+      if (top.next == top.entries.size()) {
+        if (top.read_error != 0) return fail(io_error_text(top.read_error));
+        if (auto r = leave(); !r) return r;
+        continue;
       }
-      const char* entry_name = entry->d_name;
-      if (std::strcmp(entry_name, ".") == 0 || std::strcmp(entry_name, "..") == 0) continue;
-      if (auto r = visit(dirfd(dir.get()), folder, prefix, entry_name, entry->d_type); !r) {
-        return r;
-      }
+      // Taken out of the frame: visiting may push frames and move this one.
+      const FolderEntry entry = std::move(top.entries[top.next++]);
+      if (auto r = visit(entry.name, entry.type); !r) return r;
     }
+    return {};
   }
 
  private:
-  Result<void> visit(int dir_fd, const std::string& folder, const std::string& prefix,
-                     const char* name, unsigned char type) {
+  // One folder being walked.
+  struct Frame {
+    std::vector<FolderEntry> entries;
+    size_t next = 0;
+    int read_error = 0;  // reported once the entries read before it are visited
+    FolderId id;
+    // Open while this frame is on top, and while a folder entered by its path is above it.
+    UniqueFd fd;
+    // Entered by its resolved path (the root, a link's target) rather than from the frame below.
+    bool by_path = false;
+    // path_ and prefix_ of the frame below, to go back to when this frame is left: their
+    // lengths when this folder's texts extend them, the texts themselves otherwise.
+    size_t outer_path_length = 0;
+    size_t outer_prefix_length = 0;
+    std::string outer_path;
+    std::string outer_prefix;
+  };
+
+  // Lists the folder open as `fd`; false (no frame, no failure) when it was walked before.
+  Result<bool> open_frame(UniqueFd fd, std::string_view folder, Frame& frame) {
+    const auto id = folder_id(fd.get());
+    if (!id) return fail(scan_failed(folder, id.error()));
+    if (!visited_.insert(*id).second) return false;
+    auto listing = list_folder(fd.get());
+    if (!listing) return fail(scan_failed(folder, listing.error()));
+    frame.entries = std::move(listing->entries);
+    frame.read_error = listing->read_error;
+    frame.id = *id;
+    frame.fd = std::move(fd);
+    return true;
+  }
+
+  Result<void> enter_by_path(const std::string& folder, std::string prefix) {
+    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(scan_failed(folder, errno));
+    Frame frame;
+    auto opened = open_frame(std::move(fd), folder, frame);
+    if (!opened) return fail(opened.error());
+    if (!*opened) return {};
+    frame.by_path = true;
+    frame.outer_path = std::exchange(path_, folder);
+    frame.outer_prefix = std::exchange(prefix_, std::move(prefix));
+    frames_.push_back(std::move(frame));
+    return {};
+  }
+
+  // Enters the plain sub-folder `name` of the top frame, whose path is `entry_path`.
+  Result<void> enter_sub_folder(const std::string& name, std::string entry_path) {
+    Frame& parent = frames_.back();
+    auto fd = open_subfolder(parent.fd.get(), name.c_str());
+    if (!fd) return fail(scan_failed(entry_path, fd.error()));
+    Frame frame;
+    auto opened = open_frame(std::move(*fd), entry_path, frame);
+    if (!opened) return fail(opened.error());
+    if (!*opened) return {};
+    frame.outer_path_length = path_.size();
+    frame.outer_prefix_length = prefix_.size();
+    // Found again through the sub-folder's "..".
+    parent.fd = UniqueFd();
+    path_ = std::move(entry_path);
+    prefix_ += name;
+    prefix_ += '/';
+    frames_.push_back(std::move(frame));
+    return {};
+  }
+
+  Result<void> leave() {
+    Frame done = std::move(frames_.back());
+    frames_.pop_back();
+    if (frames_.empty()) return {};
+    if (done.by_path) {
+      path_ = std::move(done.outer_path);
+      prefix_ = std::move(done.outer_prefix);
+      return {};
+    }
+    path_.resize(done.outer_path_length);
+    prefix_.resize(done.outer_prefix_length);
+    Frame& below = frames_.back();
+    auto up = reopen_parent(done.fd.get(), below.id);
+    if (!up) return fail(scan_failed(path_, up.error()));
+    below.fd = std::move(*up);
+    return {};
+  }
+
+  Result<void> visit(const std::string& name, unsigned char type) {
     if (is_os_metadata_file(std::string_view(name))) return {};
     // Plain strings: a filesystem path would split itself into components on every entry.
-    std::string entry_path = folder;
+    std::string entry_path = path_;
     if (!entry_path.ends_with('/')) entry_path += '/';
     entry_path += name;
     struct stat st {};
     if (type == DT_DIR) {
       st.st_mode = S_IFDIR;
-    } else if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    } else if (fstatat(frames_.back().fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       const int error = errno;
       return fail(
           fmt::format(msg::kResolvePathFailed, path_text(entry_path), io_error_text(error)));
     }
-    if (S_ISLNK(st.st_mode)) return visit_link(entry_path, prefix + name);
-    if (S_ISDIR(st.st_mode)) return walk(entry_path, prefix + name + "/", dir_fd, name);
-    if (S_ISREG(st.st_mode)) add_file(st, std::move(entry_path), prefix + name);
+    if (S_ISLNK(st.st_mode)) return visit_link(entry_path, prefix_ + name);
+    if (S_ISDIR(st.st_mode)) return enter_sub_folder(name, std::move(entry_path));
+    if (S_ISREG(st.st_mode)) add_file(st, std::move(entry_path), prefix_ + name);
     return {};
   }
 
@@ -106,7 +180,9 @@ class Walker {
     if (!path_starts_with(*resolved, root_)) return {};
     struct stat st {};
     if (stat(resolved->c_str(), &st) != 0) return {};
-    if (S_ISDIR(st.st_mode)) return walk(resolved->native(), relative_prefix(root_, *resolved));
+    if (S_ISDIR(st.st_mode)) {
+      return enter_by_path(resolved->native(), relative_prefix(root_, *resolved));
+    }
     if (S_ISREG(st.st_mode)) add_file(st, resolved->native(), relative);
     return {};
   }
@@ -127,6 +203,9 @@ class Walker {
   const stdfs::path& root_;
   VisitedFolders& visited_;
   std::vector<WalkedFile>& out_;
+  std::vector<Frame> frames_;
+  std::string path_;    // the path of the folder on top, as walked
+  std::string prefix_;  // its path relative to the root: "" or ending in "/"
 };
 
 }  // namespace
@@ -140,7 +219,7 @@ Result<void> walk_skill_folder(const stdfs::path& root, const stdfs::path& folde
   }
   if (!path_starts_with(*resolved, root)) return {};
   Walker walker(root, visited, out);
-  return walker.walk(resolved->native(), relative_prefix(root, *resolved));
+  return walker.run(resolved->native(), relative_prefix(root, *resolved));
 }
 
 }  // namespace velmor::skill

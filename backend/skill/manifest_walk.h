@@ -1,6 +1,7 @@
 // The walk behind a manifest: every regular file below a skill folder, depth first, with the
 // metadata that decides whether its content must be read again. Links are followed only while
-// they stay inside the folder; a folder reached twice is walked once.
+// they stay inside the folder; a folder reached twice is walked once. The walk keeps its own
+// stack, so folders of any depth cost neither call stack nor more than a few descriptors.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/folder_descent.h"
 #include "base/result.h"
 
 namespace velmor::skill {
@@ -25,8 +27,15 @@ struct WalkedFile {
   bool executable = false;  // the owner-execute bit of the resolved file
 };
 
-// Resolved folders already walked.
-using VisitedFolders = std::unordered_set<std::string>;
+struct FolderIdHash {
+  size_t operator()(const FolderId& id) const {
+    return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) << 1);
+  }
+};
+
+// Folders already walked, by identity: however a folder is reached (its path, a link to it), it
+// is the same entry here, and the set stays small however deep the folders lie.
+using VisitedFolders = std::unordered_set<FolderId, FolderIdHash>;
 
 // Walks `folder` below the resolved `root`, appending to `out` and `visited`. Entries named like
 // OS metadata files are skipped first (folders too); entries that leave `root`, whose metadata

@@ -10,7 +10,7 @@ std::vector<Result<records::SkillManifest>> build_manifests_in_order(
     std::span<const std::string> paths) {
   std::vector<Result<records::SkillManifest>> outcomes;
   outcomes.reserve(paths.size());
-  for (const std::string& path : paths) outcomes.push_back(build_skill_manifest(path));
+  for (const std::string& path : paths) outcomes.push_back(build_skill_manifest_from_text(path));
   return outcomes;
 }
 

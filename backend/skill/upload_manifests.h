@@ -14,7 +14,8 @@
 
 namespace velmor::skill {
 
-// One outcome per path, in the order of `paths`; a failing folder does not stop the others.
+// One outcome per path, in the order of `paths` (texts from outside, see
+// build_skill_manifest_from_text); a failing folder does not stop the others.
 std::vector<Result<records::SkillManifest>> build_manifests_in_order(
     std::span<const std::string> paths);
 

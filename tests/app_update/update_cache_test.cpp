@@ -2,11 +2,14 @@
 #include "app_update/update_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
+#include "support/child_process.h"
+#include "support/deep_folder.h"
 #include "support/fixed_paths.h"
 #include "support/temp_home.h"
 
@@ -121,6 +124,20 @@ TEST(UpdateCacheTest, RemovingTheCacheAcceptsAMissingFolder) {
   ASSERT_TRUE(remove_app_update_cache(paths).has_value());
   EXPECT_FALSE(stdfs::exists(home.cache_home() / "app-updates"));
   EXPECT_TRUE(stdfs::exists(home.cache_home() / "keep.txt"));
+}
+
+TEST(UpdateCacheTest, RemovingADeepCacheNeedsFewDescriptors) {
+  testing::TempHome home;
+  testing::FixedPaths paths(home.data_home(), home.cache_home());
+  testing::DeepChain chain(home.cache_home() / "app-updates" / "1.0.0", 1'000);
+  // A child with few descriptors to spare: a removal holding one per level runs out.
+  const int code = testing::run_in_child([&] {
+    const rlimit few{200, 200};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
+    return remove_app_update_cache(paths).has_value() ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(stdfs::exists(home.cache_home() / "app-updates"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/deep_folder.h"
 #include "support/frozen_dir.h"
 #include "support/temp_home.h"
 
@@ -96,6 +97,16 @@ TEST_F(RemoveTreeTest, StopsAtFirstEntryThatCannotGo) {
 
   EXPECT_TRUE(error);
   EXPECT_TRUE(stdfs::is_regular_file(tree / "locked" / "stuck.txt"));
+}
+
+TEST_F(RemoveTreeTest, RemovesATreeDeeperThanAnyPathOnASmallStack) {
+  testing::DeepChain chain(home_.root() / "deep", 11'000);
+  chain.write_at_bottom("leaf.txt", "leaf");
+  std::error_code error;
+  testing::run_on_small_stack([&] { error = remove_tree(chain.first()); });
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_FALSE(present(chain.first()));
+  EXPECT_TRUE(stdfs::is_directory(home_.root() / "deep"));
 }
 
 }  // namespace

@@ -35,12 +35,26 @@ Result<std::string> fails(AppHandle&, const records::CommandArgs&) {
   return fail(std::string("失败了"));
 }
 
+// Three pieces of an array; "fail_after" makes the stream fail after the first one.
+Result<ResultStream> streams(AppHandle&, const records::CommandArgs& args) {
+  const bool fail_after = args.raw("fail_after").has_value();
+  if (args.raw("refuse")) return fail(std::string("refused before any piece"));
+  return ResultStream([fail_after](const ResultSink& sink) -> Result<void> {
+    sink("[1");
+    if (fail_after) {
+      sink("]");
+      return fail(std::string("broke off"));
+    }
+    sink(",2");
+    sink(",3]");
+    return {};
+  });
+}
+
 constexpr CommandRow kRows[] = {
-    {"main_window_ready", Runs::Main, record_thread},
-    {"task_command", Runs::Task, record_thread},
-    {"echo_name", Runs::Main, needs_name},
-    {"task_echo_name", Runs::Task, needs_name},
-    {"throwing_task", Runs::Task, throws},
+    {"streamed_task", Runs::Task, streams},      {"main_window_ready", Runs::Main, record_thread},
+    {"task_command", Runs::Task, record_thread}, {"echo_name", Runs::Main, needs_name},
+    {"task_echo_name", Runs::Task, needs_name},  {"throwing_task", Runs::Task, throws},
     {"failing_main", Runs::Main, fails},
 };
 
@@ -179,6 +193,37 @@ TEST_F(DispatchTest, ConcurrentTaskCallsEachAnswerOnce) {
   std::sort(seen.begin(), seen.end());
   ASSERT_EQ(seen.size(), static_cast<size_t>(kCalls));
   for (int i = 0; i < kCalls; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST_F(DispatchTest, StreamedResultsRunWhenTheAnswerIsSent) {
+  struct Case {
+    const char* label;
+    const char* args;
+    bool streamed;     // the answer carries the stream (no check refused the call)
+    bool ok;           // once collected
+    std::string body;  // once collected
+  } cases[] = {
+      {"whole", "{}", true, true, "[1,2,3]"},
+      {"refused", R"({"refuse":1})", false, false, "refused before any piece"},
+      {"broken off", R"({"fail_after":1})", true, false, "broke off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Answers answers;
+    ASSERT_TRUE(dispatch_command(app, table, Invocation{"streamed_task", c.args}, answers.reply()));
+    answers.wait_for(1);
+    EXPECT_EQ(static_cast<bool>(answers.got[0].stream), c.streamed);
+    const Answer limited = answer_text(answers.got[0], 4);
+    const Answer collected = answer_text(std::move(answers.got[0]));
+    EXPECT_FALSE(collected.stream);
+    EXPECT_EQ(collected.ok, c.ok);
+    EXPECT_EQ(collected.body, c.body);
+    // A text that would outgrow the limit is given up as soon as it does.
+    EXPECT_FALSE(limited.ok);
+    if (c.ok) {
+      EXPECT_EQ(limited.body, "the answer is longer than 4 bytes");
+    }
+  }
 }
 
 // The 54 commands the web interface may call and where each one runs.

@@ -2,6 +2,7 @@
 // per content, and the first failing path's text with earlier rows kept.
 #include <gtest/gtest.h>
 
+#include "support/deep_folder.h"
 #include "support/fixture_tree.h"
 #include "support/headless_process.h"
 #include "support/temp_home.h"
@@ -70,6 +71,31 @@ TEST_F(PrepareSkillUploadTest, FirstFailingPathEndsTheCommandAndEarlierRowsStay)
   EXPECT_EQ(wrong["err"],
             "invalid args `paths` for command `prepare_skill_upload`: invalid type: string "
             "\"not a list\", expected a sequence");
+}
+
+TEST_F(PrepareSkillUploadTest, NamesThatBecomeTheSameTextRecordNothing) {
+  write_file(alpha / "bad\xff", "one");
+  write_file(alpha / "bad\xfe", "two");
+  const json refused = prepare({alpha.string()});
+  ASSERT_TRUE(refused.contains("err")) << refused.dump();
+  EXPECT_TRUE(refused["err"].get<std::string>().starts_with("无法读取技能目录 " + alpha.string() +
+                                                            "/bad\xEF\xBF\xBD: "));
+  stdfs::remove(alpha / "bad\xfe");
+  const json accepted = prepare({alpha.string()});
+  ASSERT_TRUE(accepted.contains("ok")) << accepted.dump();
+  EXPECT_EQ(accepted["ok"][0]["localVersion"]["versionNo"], "1.0.0");  // nothing stored before
+  EXPECT_EQ(host.finish(), 0);
+}
+
+TEST_F(PrepareSkillUploadTest, AFolderElevenThousandLevelsDeepIsAnswered) {
+  testing::DeepChain chain(alpha, 11'000);
+  const json inspected = host.call("inspect_skill_manifest", {{"path", alpha.string()}});
+  ASSERT_TRUE(inspected.contains("ok")) << inspected.dump().substr(0, 300);
+  const json prepared = prepare({alpha.string()});
+  ASSERT_TRUE(prepared.contains("ok")) << prepared.dump().substr(0, 300);
+  EXPECT_EQ(prepared["ok"][0]["manifest"], inspected["ok"]);
+  EXPECT_EQ(inspected["ok"]["files"].size(), 1u);  // SKILL.md; the chain holds no file
+  EXPECT_EQ(host.finish(), 0);
 }
 
 }  // namespace

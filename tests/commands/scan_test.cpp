@@ -1,6 +1,9 @@
 // The scan commands through the headless host: scan source folders as the page adds them.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "base/io_error.h"
 #include "support/fixture_tree.h"
 #include "support/headless_process.h"
 #include "support/temp_home.h"
@@ -63,6 +66,20 @@ TEST_F(ScanCommandsTest, CanonicalizeScanSourcePathAnswers) {
   EXPECT_EQ(host.call("canonicalize_scan_source_path", json::object())["err"],
             "invalid args `path` for command `canonicalize_scan_source_path`: command "
             "canonicalize_scan_source_path missing required key path");
+  EXPECT_EQ(host.finish(), 0);
+}
+
+TEST_F(ScanCommandsTest, APathTooLongForTheSystemIsRefusedAtOnce) {
+  std::string path;
+  while (path.size() < 1'000'000) path += "/a";
+  const std::string too_long = "无法访问扫描目录：" + io_error_text(ENAMETOOLONG);
+  EXPECT_EQ(host.call("canonicalize_scan_source_path", {{"path", path}})["err"], too_long);
+  // One byte less fits, and the system looks for it (a missing folder).
+  EXPECT_EQ(host.call("canonicalize_scan_source_path", {{"path", path.substr(0, PATH_MAX)}})["err"],
+            too_long);
+  EXPECT_EQ(
+      host.call("canonicalize_scan_source_path", {{"path", path.substr(0, PATH_MAX - 1)}})["err"],
+      "无法访问扫描目录：" + io_error_text(ENOENT));
   EXPECT_EQ(host.finish(), 0);
 }
 

@@ -1,10 +1,14 @@
 // The skill-folder commands through the headless host: manifests and single files as the web
 // interface receives them, argument errors, refusals, and no database writes.
+#include "commands/skill_file.h"
+
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
+#include "base/io_error.h"
 #include "support/fixture_tree.h"
 #include "support/headless_process.h"
 #include "support/temp_home.h"
@@ -234,6 +238,105 @@ TEST_F(SyncCommandsTest, ReadSkillFileRefusals) {
     }
   }
   EXPECT_EQ(host.finish(), 0);
+}
+
+TEST_F(SyncCommandsTest, ReadSkillFileReadsOnlyFromSkillFolders) {
+  write_file(home.root() / "notes" / "diary.md", "private");
+  write_file(home.root() / "fake" / "SKILL.md" / "x", "a folder named SKILL.md");
+  const std::string linked = "---\nname: linked\n---\n";
+  write_file(home.root() / "linked" / "real.md", linked);
+  make_link("real.md", home.root() / "linked" / "SKILL.md");
+  make_link("nowhere.md", home.root() / "dangling" / "SKILL.md");
+  const std::string outside = "技能文件位于技能目录之外或不是普通文件";
+  struct Case {
+    const char* label;
+    std::string root;
+    const char* relative;
+    json want;
+  } cases[] = {
+      {"the file system's root", "/", "etc/passwd", {{"err", outside}}},
+      {"a folder without SKILL.md",
+       (home.root() / "notes").string(),
+       "diary.md",
+       {{"err", outside}}},
+      {"SKILL.md is a folder", (home.root() / "fake").string(), "SKILL.md/x", {{"err", outside}}},
+      {"SKILL.md is a dangling link",
+       (home.root() / "dangling").string(),
+       "SKILL.md",
+       {{"err", outside}}},
+      {"a file as the root", (skill / "SKILL.md").string(), "x", {{"err", outside}}},
+      {"SKILL.md is a link to a file",
+       (home.root() / "linked").string(),
+       "real.md",
+       {{"ok", json(std::vector<int>(linked.begin(), linked.end()))}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    json answer =
+        host.call("read_skill_file", {{"rootPath", c.root}, {"relativePath", c.relative}});
+    answer.erase("id");
+    EXPECT_EQ(answer, c.want);
+  }
+  EXPECT_EQ(host.finish(), 0);
+}
+
+TEST_F(SyncCommandsTest, PathsTooLongForTheSystemAreRefusedAtOnce) {
+  std::string path;
+  while (path.size() < 1'000'000) path += "/a";
+  const std::string relative = path.substr(1);
+  const std::string cause = ": " + io_error_text(ENAMETOOLONG);
+  struct Case {
+    const char* command;
+    json args;
+    std::string err;
+  } cases[] = {
+      {"inspect_skill_manifest", {{"path", path}}, "无法读取技能目录 " + path + cause},
+      {"prepare_skill_upload",
+       {{"paths", {skill.string(), path}}},
+       "无法读取技能目录 " + path + cause},
+      {"read_skill_file",
+       {{"rootPath", path}, {"relativePath", "SKILL.md"}},
+       "无法读取技能目录 " + path + cause},
+      {"read_skill_file",
+       {{"rootPath", skill.string()}, {"relativePath", relative}},
+       "无法读取技能文件 " + relative + cause},
+      {"read_skill_file",
+       {{"rootPath", path.substr(0, PATH_MAX)}, {"relativePath", "SKILL.md"}},
+       "无法读取技能目录 " + path.substr(0, PATH_MAX) + cause},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const json answer = host.call(c.command, c.args);
+    ASSERT_TRUE(answer.contains("err")) << answer.dump().substr(0, 200);
+    EXPECT_TRUE(answer["err"] == c.err) << answer["err"].get<std::string>().substr(0, 200);
+  }
+  EXPECT_EQ(host.finish(), 0);
+}
+
+TEST(ReadSkillFileStreamTest, TheFileIsReadWhileTheAnswerIsWritten) {
+  TempHome home;
+  const stdfs::path skill = home.root() / "skill";
+  write_file(skill / "SKILL.md", "x");
+  write_file(skill / "big.bin", std::string(600'000, 'a'));
+  TaskRuntime runtime;
+  AppHandle app{platform::Platform{}, runtime};
+  const json args = {{"rootPath", skill.string()}, {"relativePath", "big.bin"}};
+  auto stream = commands::read_skill_file(
+      app, records::CommandArgs::from_json("read_skill_file", args.dump()));
+  ASSERT_TRUE(stream.has_value()) << stream.error().text;
+  std::string text;
+  int pieces = 0;
+  auto done = run_result_stream(*stream, [&](std::string_view piece) {
+    // Bytes added after the first piece was passed on are still read: nothing was read ahead.
+    if (pieces++ == 0) std::ofstream(skill / "big.bin", std::ios::app) << std::string(10, 'b');
+    text += piece;
+  });
+  ASSERT_TRUE(done.has_value()) << done.error().text;
+  EXPECT_GE(pieces, 3);
+  const std::vector<int> bytes = json::parse(text);
+  ASSERT_EQ(bytes.size(), 600'010u);
+  EXPECT_EQ(bytes.front(), 'a');
+  EXPECT_EQ(bytes.back(), 'b');
 }
 
 }  // namespace

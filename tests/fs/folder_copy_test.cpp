@@ -9,6 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include "base/remove_tree.h"
+#include "support/deep_folder.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
@@ -96,6 +98,18 @@ TEST_F(FolderCopyTest, FailuresCarryTheirTexts) {
       EXPECT_EQ(result.error().text, c.want_prefix + failed_file.string() + ": " + cause);
     }
   }
+}
+
+TEST_F(FolderCopyTest, CopiesAThousandLevelChainOnASmallStack) {
+  const stdfs::path deep = dir / "deep";
+  testing::DeepChain chain(deep, 1'000);
+  chain.write_at_bottom("leaf.md", "leaf");
+  const stdfs::path copy = dir / "copy";
+  Result<void> copied;
+  testing::run_on_small_stack([&] { copied = copy_dir_recursive(deep, copy); }, 256 * 1024);
+  ASSERT_TRUE(copied.has_value()) << copied.error().text;
+  EXPECT_EQ(snapshot_tree(copy), snapshot_tree(deep));
+  EXPECT_FALSE(remove_tree(copy));  // deeper than the fixture's own clean-up goes
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "base/remove_tree.h"
+#include "support/deep_folder.h"
 #include "support/fixture_tree.h"
 
 namespace velmor::fs {
@@ -27,6 +29,17 @@ TEST(MakeDirsTest, CreatesWhatIsMissingAndAcceptsFolders) {
     EXPECT_TRUE(stdfs::is_directory(folder));
   }
   EXPECT_TRUE(stdfs::is_directory(dir / "real" / "below"));
+}
+
+TEST(MakeDirsTest, MakesTwoThousandMissingLevelsOnASmallStack) {
+  TempDir dir;
+  stdfs::path folder = dir / "top";
+  for (int i = 0; i < 2'000; ++i) folder /= "d";
+  platform::OsResult<void> made;
+  testing::run_on_small_stack([&] { made = make_dirs(folder); }, 128 * 1024);
+  ASSERT_TRUE(made.has_value()) << made.error();
+  EXPECT_TRUE(stdfs::is_directory(folder));
+  EXPECT_FALSE(remove_tree(dir / "top"));  // deeper than the fixture's own clean-up goes
 }
 
 TEST(MakeDirsTest, RefusesWhatIsNotAFolder) {

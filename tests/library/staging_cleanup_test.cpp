@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "support/deep_folder.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
@@ -52,6 +53,17 @@ TEST(StagingCleanupTest, RemovesEveryLeftoverAndKeepsTheFolder) {
   ASSERT_TRUE(removed.has_value()) << removed.error().text;
   EXPECT_EQ(*removed, 3u);
   EXPECT_TRUE(stdfs::is_directory(f.staging));
+  EXPECT_TRUE(names_with_prefix(f.staging, "").empty());
+}
+
+TEST(StagingCleanupTest, RemovesALeftoverDeeperThanAnyPathOnASmallStack) {
+  CleanupFixture f;
+  testing::DeepChain chain(f.staging / "deep-leftover", 3'000);
+  chain.write_at_bottom("half.md", "half written");
+  Result<size_t> removed = fail(std::string("not run"));
+  testing::run_on_small_stack([&] { removed = clean_staging_leftovers(f.root); });
+  ASSERT_TRUE(removed.has_value()) << removed.error().text;
+  EXPECT_EQ(*removed, 1u);
   EXPECT_TRUE(names_with_prefix(f.staging, "").empty());
 }
 

@@ -9,9 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/io_error.h"
 #include "records/json.h"
 #include "scan/messages.h"
 #include "scan/scan_fixture.h"
+#include "support/deep_folder.h"
 #include "support/fixture_tree.h"
 
 namespace velmor::scan {
@@ -346,6 +348,35 @@ TEST_F(ScanRootTest, PermissionProblemsAreTheirOwnCode) {
   EXPECT_EQ(lines, (Paths{"permission_denied " + real(project / "locked-folder"),
                           "permission_denied " + real(project / "locked-skill")}));
   EXPECT_EQ(answer.substr(answer.find('\n') + 1), "1");
+}
+
+TEST_F(ScanRootTest, ALongChainOfLinksIsWalkedOnASmallStack) {
+  // f0/next -> ../f1, f1/next -> ../f2, ...; the skill waits at the end of the chain.
+  constexpr int kFolders = 2'000;
+  for (int i = 0; i + 1 < kFolders; ++i) {
+    make_link("../f" + std::to_string(i + 1), project / ("f" + std::to_string(i)) / "next");
+  }
+  write_skill(project / ("f" + std::to_string(kFolders - 1)) / "end", "---\nname: end\n---\n");
+  RootScan scan;
+  testing::run_on_small_stack([&] { scan = scan_project(); });
+  EXPECT_TRUE(scan.issues.empty()) << issue_lines(scan.issues).front();
+  EXPECT_EQ(skill_paths(scan.skills),
+            Paths{real(project / ("f" + std::to_string(kFolders - 1)) / "end")});
+}
+
+TEST_F(ScanRootTest, FoldersBeyondAnyPathEndInOneIssue) {
+  write_skill(project / "near", "---\nname: near\n---\n");
+  testing::DeepChain chain(project, 3'000);
+  RootScan scan;
+  testing::run_on_small_stack([&] { scan = scan_project(); });
+  EXPECT_EQ(skill_paths(scan.skills), Paths{real(project / "near")});
+  ASSERT_EQ(scan.issues.size(), 1u);
+  // The first folder whose path is too long to open.
+  std::string first_too_long = real(project);
+  while (first_too_long.size() < PATH_MAX) first_too_long += "/d";
+  EXPECT_EQ(issue_lines(scan.issues),
+            std::vector<std::string>{"unreadable_directory " + first_too_long});
+  EXPECT_EQ(scan.issues[0].message, io_error_text(ENAMETOOLONG));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "base/io_error.h"
+#include "support/deep_folder.h"
 #include "support/fixture_tree.h"
 
 namespace velmor::skill {
@@ -187,6 +189,27 @@ TEST(ManifestTest, NamesThatAreNotUtf8BecomeReplacementCharacters) {
   EXPECT_EQ(manifest->files[0].mime, "text/markdown");
 }
 
+TEST(ManifestTest, NamesThatBecomeTheSameTextFail) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> files;
+    std::string colliding;  // relative to the folder
+  } cases[] = {
+      {"two files", {"bad\xff", "bad\xfe"}, "bad\xEF\xBF\xBD"},
+      {"two folders", {"x\xff/a.md", "x\xfe/a.md", "x\xfe/b.md"}, "x\xEF\xBF\xBD/a.md"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    write_file(dir / "s" / "SKILL.md", "x");
+    for (const auto& file : c.files) write_file(dir / "s" / file, file);
+    const auto manifest = build(dir / "s");
+    ASSERT_FALSE(manifest.has_value()) << paths_of(*manifest).size();
+    EXPECT_EQ(manifest.error().text, "无法读取技能目录 " + stdfs::canonical(dir / "s").string() +
+                                         "/" + c.colliding + ": " + io_error_text(EILSEQ));
+  }
+}
+
 TEST(ManifestTest, SameFilesElsewhereShareTheContentHash) {
   TempDir dir;
   for (const char* folder : {"one", "two"}) {
@@ -259,6 +282,43 @@ TEST(ManifestTest, UnlistableFolderFailsTheBuild) {
   const std::string prefix =
       "无法扫描目录 " + (stdfs::canonical(dir / "s") / "closed").string() + ": ";
   EXPECT_TRUE(manifest.error().text.starts_with(prefix)) << manifest.error().text;
+}
+
+TEST(ManifestTest, WalksFoldersDeeperThanAnyPathOnASmallStack) {
+  TempDir dir;
+  write_file(dir / "s" / "SKILL.md", "top");
+  testing::DeepChain chain(dir / "s", 3'000);
+  Result<SkillManifest> manifest = fail(std::string("not built"));
+  testing::run_on_small_stack([&] { manifest = build(dir / "s"); });
+  ASSERT_TRUE(manifest.has_value()) << manifest.error().text;
+  EXPECT_EQ(paths_of(*manifest), (std::vector<std::string>{"SKILL.md"}));
+
+  // A file that deep is found, but no path can open it: a clear failure, no crash.
+  chain.write_at_bottom("leaf.md", "leaf");
+  testing::run_on_small_stack([&] { manifest = build(dir / "s"); });
+  ASSERT_FALSE(manifest.has_value());
+  const std::string bottom = stdfs::canonical(dir / "s").string() +
+                             chain.bottom_path("leaf.md").substr((dir / "s").string().size());
+  EXPECT_EQ(manifest.error().text, "无法读取文件 " + bottom + ": " + io_error_text(ENAMETOOLONG));
+}
+
+TEST(ManifestTest, FollowsALongChainOfLinksOnASmallStack) {
+  // f0/next -> ../f1, f1/next -> ../f2, ...: each link leads one folder further.
+  TempDir dir;
+  const stdfs::path s = dir / "s";
+  constexpr int kFolders = 2'000;
+  std::vector<std::string> want;
+  for (int i = 0; i < kFolders; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    write_file(s / name / "x.md", name);
+    if (i + 1 < kFolders) make_link("../f" + std::to_string(i + 1), s / name / "next");
+    want.push_back(name + "/x.md");
+  }
+  std::sort(want.begin(), want.end());
+  Result<SkillManifest> manifest = fail(std::string("not built"));
+  testing::run_on_small_stack([&] { manifest = build(s); });
+  ASSERT_TRUE(manifest.has_value()) << manifest.error().text;
+  EXPECT_EQ(paths_of(*manifest), want);
 }
 
 }  // namespace

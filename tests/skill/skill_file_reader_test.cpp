@@ -106,7 +106,7 @@ TEST_F(SkillFileReaderTest, DevicesAreNotRegularFiles) {
   const auto through_link = read_skill_file(skill, "zero");
   ASSERT_FALSE(through_link.has_value());
   EXPECT_EQ(through_link.error().text, kOutside);
-  // A folder that holds a device itself: the device is inside but still refused.
+  // A folder that holds a device but no SKILL.md is no skill folder: refused as well.
   const auto dev = read_skill_file("/dev", "null");
   ASSERT_FALSE(dev.has_value());
   EXPECT_EQ(dev.error().text, kOutside);

@@ -15,6 +15,8 @@ namespace velmor::host::gtk {
 namespace {
 
 constexpr std::string_view kAppOrigin = "app://localhost/";
+// JavaScriptCore's longest string (2^31 - 1 characters).
+constexpr size_t kLongestPageText = 2'147'483'647;
 constexpr std::string_view kBridgeScript = R"js((() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
   if (!handler || window.__VELMOR_IPC__) return;
@@ -110,6 +112,9 @@ gboolean IpcBridge::on_message(WebKitUserContentManager*, JSCValue* value,
                                           }
                                         });
   Reply answer = [pending](Answer result) {
+    // WebKit takes one text: a streamed result is collected here, off the main thread, and
+    // refused once it outgrows what a JavaScript string can hold.
+    result = answer_text(std::move(result), kLongestPageText);
     if (on_main_thread()) {
       pending->send(result);
     } else {

@@ -1,11 +1,13 @@
 // The JSON-lines loop of the headless host. Main-thread commands run on the reading thread;
-// task commands answer from their tasks; every output line is written whole under one lock.
+// task commands answer from their tasks; every output line is written whole under one lock. A
+// streamed result is written piece by piece as it is produced, under that lock.
 #include "host/headless/headless_host.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "app/app_context.h"
+#include "commands/answer_line.h"
 #include "commands/app_handle.h"
 #include "commands/dispatch.h"
 #include "commands/ipc_request.h"
@@ -53,6 +55,14 @@ void HeadlessHost::write_line(const std::string& line) {
   std::fflush(output_);
 }
 
+void HeadlessHost::write_answer(const std::string& id, const Answer& answer) {
+  std::lock_guard lock(output_mutex_);
+  write_answer_line(id, answer, [this](std::string_view piece) {
+    std::fwrite(piece.data(), 1, piece.size(), output_);
+  });
+  std::fflush(output_);
+}
+
 void HeadlessHost::handle_line(AppHandle& app, std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
   auto request = parse_ipc_request(line);
@@ -62,21 +72,7 @@ void HeadlessHost::handle_line(AppHandle& app, std::string_view line) {
   }
   const std::string id = request->id_json;
   const std::string name = request->invocation.command;
-  auto reply = [this, id](Answer answer) {
-    std::string out;
-    out.reserve(answer.body.size() + id.size() + 16);
-    out += "{\"id\":";
-    out += id;
-    if (answer.ok) {
-      out += ",\"ok\":";
-      out += answer.body;
-    } else {
-      out += ",\"err\":";
-      records::append_json_string(out, answer.body);
-    }
-    out += '}';
-    write_line(out);
-  };
+  auto reply = [this, id](Answer answer) { write_answer(id, answer); };
   if (!dispatch_command(app, command_table(), std::move(request->invocation), reply)) {
     reply(Answer{false, command_not_found_text(name)});
   }

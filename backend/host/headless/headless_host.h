@@ -3,6 +3,8 @@
 // {"id":N,"ok":<result>} or {"id":N,"err":"<text>"}; events as {"event":"...","payload":...}.
 // The environment variable VELMOR_DOWNLOAD_BASE, when set, names the download host instead of the
 // build setting, so that tests can serve the icon templates from a local host.
+// A large result (a file's bytes) is written while it is read (see answer_line.h): a line that
+// holds "err" is a failure, even when a part of the result came before it.
 #pragma once
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "app/host.h"
+#include "commands/dispatch.h"
 #include "platform/posix/xdg_path_resolver.h"
 #include "platform/services/desktop_services.h"
 
@@ -39,6 +42,7 @@ class HeadlessHost final : public Host,
  private:
   void handle_line(AppHandle& app, std::string_view line);
   void write_line(const std::string& line);
+  void write_answer(const std::string& id, const Answer& answer);
 
   std::istream& input_;
   std::FILE* output_;

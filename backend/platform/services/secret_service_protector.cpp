@@ -1,4 +1,5 @@
-// Lookup and store through libsecret's asynchronous calls, waited for with a time-out.
+// Lookup and store through libsecret's asynchronous calls, waited for with a time-out; one
+// lookup at a time, shared by those that ask meanwhile.
 #include "platform/services/secret_service_protector.h"
 
 #include <fmt/format.h>
@@ -7,7 +8,9 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace velmor::platform {
@@ -27,6 +30,7 @@ const SecretSchema kTokenKeySchema = {
     nullptr};
 constexpr const char* kPurpose = "refresh-token-key";
 constexpr const char* kLabel = "Velmor refresh-token key";
+constexpr std::string_view kNoAnswer = "the Secret Service did not answer within {} ms";
 
 // One call in flight: its outcome, and the means to cancel it.
 template <class T>
@@ -40,18 +44,6 @@ std::string take_error(GError* error) {
   std::string text = error->message != nullptr ? error->message : "unknown Secret Service error";
   g_error_free(error);
   return text;
-}
-
-// Starts `start(call)` on the worker and waits for its outcome; on time-out the call is
-// cancelled and left to finish on its own.
-template <class T, class Start>
-Result<T> run_call(GlibWorker& worker, std::chrono::milliseconds timeout, Start start) {
-  auto call = std::make_shared<PendingCall<T>>();
-  std::future<Result<T>> outcome = call->outcome.get_future();
-  worker.post([call, start] { start(call); });
-  if (outcome.wait_for(timeout) == std::future_status::ready) return outcome.get();
-  g_cancellable_cancel(call->cancellable);
-  return fail(fmt::format("the Secret Service did not answer within {} ms", timeout.count()));
 }
 
 using LookupCall = PendingCall<std::optional<Protector::Key>>;
@@ -91,15 +83,64 @@ void store_done(GObject*, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
+// A lookup that later lookups share while it waits.
+struct SecretServiceProtector::Lookup {
+  std::shared_ptr<LookupCall> call;
+  std::shared_future<Result<std::optional<Key>>> outcome;
+  std::chrono::steady_clock::time_point deadline;
+  bool timed_out = false;  // guarded by the protector's mutex
+};
+
+std::optional<Error> SecretServiceProtector::recent_silence(
+    std::chrono::steady_clock::time_point now) {
+  if (now >= silent_until_) return std::nullopt;
+  return Error{fmt::format(kNoAnswer, timeout_.count())};
+}
+
+Error SecretServiceProtector::silence(std::chrono::steady_clock::time_point now) {
+  silent_until_ = now + retry_after_;
+  return Error{fmt::format(kNoAnswer, timeout_.count())};
+}
+
 Result<std::optional<Protector::Key>> SecretServiceProtector::find_key() {
-  return run_call<std::optional<Key>>(worker_, timeout_, [](std::shared_ptr<LookupCall> call) {
-    secret_password_lookup(&kTokenKeySchema, call->cancellable, lookup_done,
-                           new std::shared_ptr<LookupCall>(call), "purpose", kPurpose, nullptr);
-  });
+  std::shared_ptr<Lookup> lookup;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (auto silent = recent_silence(now)) return fail(*silent);
+    if (!lookup_ ||
+        lookup_->outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      auto call = std::make_shared<LookupCall>();
+      lookup_ = std::make_shared<Lookup>(
+          Lookup{call, call->outcome.get_future().share(), now + timeout_});
+      worker_.post([call] {
+        secret_password_lookup(&kTokenKeySchema, call->cancellable, lookup_done,
+                               new std::shared_ptr<LookupCall>(call), "purpose", kPurpose, nullptr);
+      });
+    }
+    lookup = lookup_;
+  }
+  const bool answered = lookup->outcome.wait_until(lookup->deadline) == std::future_status::ready;
+  std::lock_guard lock(mutex_);
+  // Once one sharer has given up, all do, with the same text: the outcome a sharer may still
+  // see is the cancellation.
+  if (lookup->timed_out) return fail(Error{fmt::format(kNoAnswer, timeout_.count())});
+  if (answered) return lookup->outcome.get();
+  lookup->timed_out = true;
+  // The call is cancelled and left to finish on its own.
+  g_cancellable_cancel(lookup->call->cancellable);
+  if (lookup_ == lookup) lookup_.reset();
+  return fail(silence(std::chrono::steady_clock::now()));
 }
 
 Result<void> SecretServiceProtector::store_key(const Key& key) {
-  return run_call<void>(worker_, timeout_, [key](std::shared_ptr<StoreCall> call) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto silent = recent_silence(std::chrono::steady_clock::now())) return fail(*silent);
+  }
+  auto call = std::make_shared<StoreCall>();
+  std::future<Result<void>> outcome = call->outcome.get_future();
+  worker_.post([call, key] {
     SecretValue* value =
         secret_value_new(reinterpret_cast<const gchar*>(key.data()),
                          static_cast<gssize>(key.size()), "application/octet-stream");
@@ -108,6 +149,19 @@ Result<void> SecretServiceProtector::store_key(const Key& key) {
         new std::shared_ptr<StoreCall>(call), "purpose", kPurpose, nullptr);
     secret_value_unref(value);
   });
+  const bool answered = outcome.wait_for(timeout_) == std::future_status::ready;
+  std::lock_guard lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (answered) {
+    Result<void> stored = outcome.get();
+    // A store ended by another call's time-out (they share the service's set-up) reports it.
+    if (!stored) {
+      if (auto silent = recent_silence(now)) return fail(*silent);
+    }
+    return stored;
+  }
+  g_cancellable_cancel(call->cancellable);
+  return fail(silence(now));
 }
 
 }  // namespace velmor::platform

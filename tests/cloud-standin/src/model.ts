@@ -145,6 +145,8 @@ export interface GithubDevice {
 export interface ReviewOutcome {
   // The route the outcome is for ("createCloudSkill", "publishFromLocal", ...); any when absent.
   route?: string;
+  // The space whose requests it is for; any when absent.
+  workspaceId?: string;
   decision: 'approve' | 'reject' | 'pending';
   labels?: string[];
   files?: string[];

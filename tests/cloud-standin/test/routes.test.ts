@@ -193,6 +193,17 @@ describe('skills, versions and review', () => {
     assert.deepEqual(answer.body, { code: 'MODERATION_REJECTED', message: 'content failed review', labels: ['political_x'], files: ['metadata', 'SKILL.md'], riskLevel: 'high' });
   });
 
+  it('keeps an outcome meant for one space away from the requests of another', async () => {
+    await w.control.reviewOutcome({ route: 'publishFromLocal', workspaceId: w.team, decision: 'reject', labels: ['customized'] });
+    const manifest = await uploadedManifest();
+    const body = { name: 'Kept', slug: 'kept', tags: [], sourceLocalPath: '/x', baseVersionId: null, contentHash: manifest.contentHash, manifest, deviceId: 'd' };
+    const elsewhere = await api(w.standin, 'POST', `/v1/workspaces/${w.owner.personal}/skills/publish-from-local`, { token: w.owner.token, body });
+    assert.equal(elsewhere.status, 200);
+    const here = await api(w.standin, 'POST', `/v1/workspaces/${w.team}/skills/publish-from-local`, { token: w.owner.token, body });
+    assert.equal(here.status, 422);
+    assert.deepEqual((here.body as { labels: string[] }).labels, ['customized']);
+  });
+
   it('answers a publication under review with 202, then the review settles after the queued polls', async () => {
     await w.control.reviewOutcome({ decision: 'pending', polls: 1, retryAfterSeconds: 4 });
     const manifest = await uploadedManifest();

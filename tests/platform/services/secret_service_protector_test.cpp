@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/keyring_daemon.h"
@@ -67,6 +69,49 @@ TEST(SecretServiceProtectorTest, GivesUpOnAServiceThatNeverAnswers) {
     if (int c = check(!stored && stored.error().text == want, "store times out")) return c;
     if (int c = check(!found && found.error().text == want, "lookup times out")) return c;
     return check(waited < std::chrono::seconds(20), "both gave up in time");
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(SecretServiceProtectorTest, AfterATimeOutTheServiceRestsAWhile) {
+  TempHome home;
+  PrivateBus bus(home.root());
+  KeyringDaemon keyring(bus, home.home(), "pw");
+  keyring.freeze();
+  const int code = testing::run_in_child([&] {
+    using namespace std::chrono_literals;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    constexpr auto kTimeout = 1500ms;
+    constexpr auto kRetryAfter = 2000ms;
+    SecretServiceProtector protector(kTimeout, kRetryAfter);
+    const std::string want = "the Secret Service did not answer within 1500 ms";
+    const auto since = [](auto start) { return std::chrono::steady_clock::now() - start; };
+
+    // Lookups that arrive together share one: all give up at its time-out, with its text.
+    auto start = std::chrono::steady_clock::now();
+    std::vector<Result<std::optional<Protector::Key>>> found(4, std::nullopt);
+    std::vector<std::thread> lookups;
+    for (int i = 0; i < 4; ++i) lookups.emplace_back([&, i] { found[i] = protector.find_key(); });
+    for (auto& lookup : lookups) lookup.join();
+    for (const auto& f : found) {
+      if (int c = check(!f && f.error().text == want, "a shared lookup times out")) return c;
+    }
+    if (int c = check(since(start) < 2 * kTimeout, "the lookups waited together")) return c;
+
+    // Right after, calls fail at once with the same text.
+    start = std::chrono::steady_clock::now();
+    auto again = protector.find_key();
+    auto stored = protector.store_key(key_of(1));
+    if (int c = check(!again && again.error().text == want, "lookup fails at once")) return c;
+    if (int c = check(!stored && stored.error().text == want, "store fails at once")) return c;
+    if (int c = check(since(start) < kTimeout / 3, "no call waited")) return c;
+
+    // Once the pause is over, the service is asked again.
+    std::this_thread::sleep_for(kRetryAfter);
+    start = std::chrono::steady_clock::now();
+    auto later = protector.find_key();
+    if (int c = check(!later && later.error().text == want, "a later lookup times out")) return c;
+    return check(since(start) >= kTimeout, "the later lookup waited for the service");
   });
   EXPECT_EQ(code, 0);
 }

@@ -42,12 +42,12 @@ beforeEach(() => {
   applySession({ ...user.session });
 });
 
-// The one request the call made (identified by this test's token, or by a fresh marker for calls
-// sent without one).
+// The one request the call made, told apart by this test's token: every call here carries it,
+// while other test files send requests without a token at the same time.
 async function sentBy(call: () => Promise<unknown>): Promise<LoggedRequest> {
   const before = new Set((await standinControl().requests()).map((entry) => entry.seq));
   await call().catch(() => undefined);
-  const made = (await standinControl().requests()).filter((entry) => !before.has(entry.seq) && (entry.headers.authorization === `Bearer ${token()}` || entry.headers.authorization === undefined));
+  const made = (await standinControl().requests()).filter((entry) => !before.has(entry.seq) && entry.headers.authorization === `Bearer ${token()}`);
   expect(made).toHaveLength(1);
   return made[0] as LoggedRequest;
 }
@@ -221,6 +221,18 @@ describe('answers', () => {
     expect(await skills.publishFromPersonal(team, 'x')).toEqual({ kind: 'pendingReview', skillId: 's', versionId: 'v', retryAfterSeconds: 5 });
     await fault({ path: `/v1/workspaces/${team}/skills/publish-from-personal`, status: 200, body: { id: 's', name: 'S' } });
     expect(await skills.publishFromPersonal(team, 'x')).toMatchObject({ kind: 'published', skill: { id: 's', tags: [] } });
+  });
+
+  it('refuses publication answers without the ids the flows go on with', async () => {
+    const path = `/v1/workspaces/${team}/skills/publish-from-personal`;
+    for (const [status, body] of [
+      [202, { skillId: 's', retryAfterSeconds: 5 }],
+      [202, { versionId: 'v' }],
+      [200, { name: 'no id' }],
+    ] as const) {
+      await fault({ path, status, body });
+      await expect(skills.publishFromPersonal(team, 'x')).rejects.toMatchObject({ message: '服务器响应格式无效', status });
+    }
   });
 
   it('refuses answers of the wrong shape with a clear ApiError', async () => {

@@ -15,4 +15,13 @@ export const msg = {
   skillIconLoadFailed: (status: number) => `技能图标加载失败 (${status})`,
   systemAssetLoadFailed: (status: number) => `系统资源加载失败 (${status})`,
   apiStatus: (status: number, statusText: string) => `API ${status}: ${statusText}`,
+  // Devices and installations.
+  deploymentFailed: '目标部署失败',
+  installOutcomeMissing: '安装结果缺少目标部署记录',
+  updateNeedsLibrary: '只有本地库托管技能支持更新',
+  // Uploads and claims.
+  cloudSkillMissing: '云技能缺失',
+  cloudSkillCleanupFailed: (original: string, cleanup: string) => `${original}；云技能清理失败：${cleanup}`,
+  libraryContentUnreadable: (libraryPath: string) => `无法读取库实体内容: ${libraryPath}`,
+  noAvailableVersion: '该技能暂无可用版本',
 } as const;

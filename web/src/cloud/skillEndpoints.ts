@@ -85,6 +85,8 @@ export function getSyncIndex(workspaceId: string): Promise<SyncIndexEntry[]> {
   );
 }
 
+const isId = (value: unknown): boolean => typeof value === 'string' && value !== '';
+
 // 202 means the content review is still running; any other success is the published skill.
 async function publish(path: string, body: unknown): Promise<PublishOutcome> {
   const answer = await apiRequestWithStatus(path, jsonInit('POST', body, { 'x-velmor-review': '1' }), {
@@ -93,6 +95,8 @@ async function publish(path: string, body: unknown): Promise<PublishOutcome> {
   try {
     if (answer.status === 202) {
       const pending = checkedRecord<{ skillId: string; versionId: string; retryAfterSeconds: number }>(answer.body);
+      // Without both ids there is no review to follow.
+      if (!isId(pending.skillId) || !isId(pending.versionId)) throw new ShapeError('review answer without ids');
       return {
         kind: 'pendingReview',
         skillId: pending.skillId,
@@ -100,7 +104,9 @@ async function publish(path: string, body: unknown): Promise<PublishOutcome> {
         retryAfterSeconds: pending.retryAfterSeconds,
       };
     }
-    return { kind: 'published', skill: copyCloudSkill(answer.body) };
+    const skill = copyCloudSkill(answer.body);
+    if (!isId(skill.id)) throw new ShapeError('published skill without id');
+    return { kind: 'published', skill };
   } catch (failure) {
     if (failure instanceof ShapeError) throw new ApiError(msg.invalidResponse, answer.status);
     throw failure;

@@ -35,3 +35,21 @@ export async function requestsWithToken(accessToken: string): Promise<LoggedRequ
   const log = await standinControl().requests();
   return log.filter((entry) => entry.headers.authorization === `Bearer ${accessToken}`);
 }
+
+// The requests that carried this bearer token to this path (any method when none is given).
+export async function requestsTo(accessToken: string, path: string, method?: string): Promise<LoggedRequest[]> {
+  return (await requestsWithToken(accessToken)).filter(
+    (entry) => entry.path === path && (method === undefined || entry.method === method),
+  );
+}
+
+// Waits until the stand-in's log holds what `check` looks for; for background requests that
+// nothing awaits. Turns of the event loop stay real under fake timers.
+export async function eventually<T>(check: () => Promise<T | undefined | false>, turns = 4000): Promise<T> {
+  for (let turn = 0; turn < turns; turn += 1) {
+    const found = await check();
+    if (found !== undefined && found !== false) return found;
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  throw new Error('the stand-in never saw the expected requests');
+}

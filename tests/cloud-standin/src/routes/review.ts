@@ -3,8 +3,14 @@
 import { ServiceError } from '../http.ts';
 import type { Model, Review, ReviewOutcome, Skill, Version } from '../model.ts';
 
-export function takeOutcome(model: Model, route: string): ReviewOutcome {
-  const index = model.reviewOutcomes.findIndex((outcome) => outcome.route === undefined || outcome.route === route);
+// An outcome may be kept for one route and for one space (tests sharing a stand-in keep to their
+// own spaces).
+export function takeOutcome(model: Model, route: string, workspaceId: string): ReviewOutcome {
+  const index = model.reviewOutcomes.findIndex(
+    (outcome) =>
+      (outcome.route === undefined || outcome.route === route) &&
+      (outcome.workspaceId === undefined || outcome.workspaceId === workspaceId),
+  );
   if (index < 0) return { decision: 'approve' };
   return model.reviewOutcomes.splice(index, 1)[0] as ReviewOutcome;
 }

@@ -148,7 +148,7 @@ export const skillRoutes: Route[] = [
         throw notFound('source skill not found');
       }
       if (source.latestVersionId === null) throw badRequest('source skill has no published version');
-      const outcome = takeOutcome(model, 'publishFromPersonal');
+      const outcome = takeOutcome(model, 'publishFromPersonal', workspace.id);
       refuseIfRejected(outcome);
       const sourceVersion = model.versions.get(source.latestVersionId) as Version;
       const skill = publicationTarget(model, workspace, user, { ...source });
@@ -175,7 +175,7 @@ export const skillRoutes: Route[] = [
       requiredText(body, 'sourceLocalPath');
       requiredText(body, 'deviceId');
       const manifest = checkedManifest(model, body.manifest, body.contentHash);
-      const outcome = takeOutcome(model, 'publishFromLocal');
+      const outcome = takeOutcome(model, 'publishFromLocal', workspace.id);
       refuseIfRejected(outcome);
       const skill = publicationTarget(model, workspace, user, body);
       const version = addVersion(
@@ -211,7 +211,7 @@ export const skillRoutes: Route[] = [
       if (slugTaken(model, workspace.id, skill.slug) !== undefined) {
         throw conflict(`slug "${skill.slug}" is already taken in this space`, 'SLUG_TAKEN');
       }
-      const outcome = takeOutcome(model, 'createCloudSkill');
+      const outcome = takeOutcome(model, 'createCloudSkill', workspace.id);
       refuseIfRejected(outcome);
       refuseIfPending(outcome);
       model.skills.set(skill.id, skill);
@@ -226,7 +226,7 @@ export const skillRoutes: Route[] = [
     handle: ({ model, request, user }) => {
       const skill = writableSkill(model, request.params, user);
       const body = bodyObject(request);
-      const outcome = takeOutcome(model, 'updateCloudSkill');
+      const outcome = takeOutcome(model, 'updateCloudSkill', skill.workspaceId);
       refuseIfRejected(outcome);
       refuseIfPending(outcome);
       if ('name' in body) skill.name = requiredText(body, 'name');
@@ -284,7 +284,7 @@ export const skillRoutes: Route[] = [
       const baseVersionId = optionalText(body, 'baseVersionId');
       if (baseVersionId !== null) versionIn(model, skill, baseVersionId);
       const manifest = checkedManifest(model, body.manifest, body.contentHash);
-      const outcome = takeOutcome(model, 'createSkillVersion');
+      const outcome = takeOutcome(model, 'createSkillVersion', skill.workspaceId);
       refuseIfRejected(outcome);
       const fields = { versionNo: optionalText(body, 'versionNo'), baseVersionId, releaseNotes: optionalText(body, 'releaseNotes') };
       return json(201, versionView(addVersion(model, skill, user, manifest, fields, outcome)));

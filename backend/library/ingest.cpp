@@ -1,0 +1,234 @@
+// The ingest and its journalled form.
+#include "library/ingest.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "agents/detection.h"
+#include "base/io_error.h"
+#include "base/path_compare.h"
+#include "base/path_text.h"
+#include "base/white_space.h"
+#include "db/audit_trail.h"
+#include "db/library_skill_rows.h"
+#include "db/local_version_rows.h"
+#include "db/operation_journal.h"
+#include "db/scan_state_rows.h"
+#include "db/transaction.h"
+#include "fs/make_dirs.h"
+#include "library/display_checks.h"
+#include "library/ingest_name_taken.h"
+#include "library/ingest_placement.h"
+#include "library/library_layout.h"
+#include "library/messages.h"
+#include "library/record_from_folder.h"
+#include "library/tag_validation.h"
+#include "skill/front_matter.h"
+
+namespace velmor::library {
+namespace {
+
+namespace stdfs = std::filesystem;
+using records::IngestResult;
+using records::LibrarySkillRecord;
+
+Result<void> check_request(const IngestRequest& request) {
+  if (request.paths.empty()) return fail(std::string(msg::kIngestNoPaths));
+  if (request.paths.size() > kMaxIngestPaths) {
+    return fail(fmt::format(msg::kIngestTooManyPaths, kMaxIngestPaths));
+  }
+  // "skill" is a valid slug, so only the workspace id can be refused here.
+  if (auto rel_path = space_rel_path(request.workspace_id, "skill"); !rel_path) {
+    return fail(rel_path.error());
+  }
+  return {};
+}
+
+Result<stdfs::path> prepare_library_root(const stdfs::path& root, platform::FileOps& ops) {
+  if (auto made = fs::make_dirs(root, ops); !made) {
+    return fail(
+        fmt::format(msg::kCreateLibraryDirFailed, path_text(root), io_error_text(made.error())));
+  }
+  auto canonical = ops.canonical(root);
+  if (!canonical) {
+    return fail(fmt::format(msg::kIngestLibraryDirUnavailable, path_text(root),
+                            io_error_text(canonical.error())));
+  }
+  return std::move(*canonical);
+}
+
+Result<DisplayValues> check_overrides(const records::IngestOverrides& overrides) {
+  auto values = check_display_values(overrides.display_name, overrides.display_description,
+                                     overrides.display_version);
+  if (!values) return fail(values.error());
+  if (auto tags = validate_skill_tags(overrides.tags); !tags) return fail(tags.error());
+  return values;
+}
+
+// The user's icon, with its blob reference, when the icon is not blank; these replace the
+// author's icon of the front matter.
+void apply_custom_icon(const records::IngestOverrides& overrides, LibrarySkillRecord& record) {
+  if (!overrides.icon) return;
+  const std::string_view icon = trim_white_space(*overrides.icon);
+  if (icon.empty()) return;
+  record.icon = std::string(icon);
+  record.icon_blob_ref.reset();
+  if (overrides.icon_blob_ref) {
+    const std::string_view blob_ref = trim_white_space(*overrides.icon_blob_ref);
+    if (!blob_ref.empty()) record.icon_blob_ref = std::string(blob_ref);
+  }
+  record.icon_source = records::IconSource::Custom;
+}
+
+// Everything the new row and the answer need that comes from the primary and the overrides.
+struct NewSkill {
+  LibrarySkillRecord record;
+  stdfs::path library_folder;
+};
+
+Result<NewSkill> plan_new_skill(IngestEnv& env, const IngestRequest& request,
+                                const stdfs::path& canonical_root, const IngestCopy& primary) {
+  const skill::SkillFrontMatter front_matter =
+      skill::parse_skill_front_matter(read_skill_md_text(primary.path));
+  std::string base = "skill";
+  if (front_matter.slug) {
+    base = *front_matter.slug;
+  } else if (auto name = path_file_name(primary.path)) {
+    base = path_text(*name);
+  }
+  const std::string slug = safe_dir_name(
+      base, ingest_name_taken(request.workspace_id, env.connection, canonical_root, env.ops));
+  auto overrides = check_overrides(request.overrides);
+  if (!overrides) return fail(overrides.error());
+  auto rel_path = space_rel_path(request.workspace_id, slug);
+  if (!rel_path) return fail(rel_path.error());
+  auto folder = library_entity_path(canonical_root, *rel_path);
+  if (!folder) return fail(folder.error());
+
+  LibrarySkillRecord record =
+      new_library_record(primary.manifest, front_matter, std::move(*rel_path), slug);
+  apply_custom_icon(request.overrides, record);
+  record.display_name = std::move(overrides->name);
+  record.display_description = std::move(overrides->description);
+  record.display_version = std::move(overrides->version);
+  record.tags = request.overrides.tags;
+  return NewSkill{std::move(record), std::move(*folder)};
+}
+
+// Steps with the content in place: the rows in one transaction, or everything put back.
+Result<std::vector<std::string>> record_new_skill(IngestEnv& env, const LibrarySkillRecord& record,
+                                                  std::span<const IngestCopy> kept,
+                                                  IngestPlacement& placement) {
+  auto transaction = db::Transaction::begin(env.connection);
+  if (!transaction) return fail(transaction.error());
+  if (auto inserted = db::insert_library_skill(env.connection, record); !inserted) {
+    return fail(fmt::format(msg::kIngestRowWriteFailed, inserted.error().text));
+  }
+  std::set<std::string> registered_roots;
+  std::vector<std::string> registered;
+  if (auto done = register_ingested_copies(env.connection, kept, record.id, registered_roots,
+                                           placement, registered, env.links, env.ops);
+      !done) {
+    return fail(fmt::format(msg::kIngestRegisterFailed, done.error().text));
+  }
+  if (auto committed = transaction->commit(); !committed) {
+    return fail(fmt::format(msg::kIngestCommitFailed, committed.error().text));
+  }
+  return registered;
+}
+
+// After the commit, nothing can fail the ingest any more: the local versions recorded under the
+// registered places follow them to the library folder, the audit row is written, and the answer
+// takes the new row's values.
+void finish_ingest(IngestEnv& env, const LibrarySkillRecord& record,
+                   const std::vector<std::string>& tags, IngestResult& result) {
+  for (const std::string& place : result.ingested_paths) {
+    (void)db::move_local_version_paths(env.connection, place, result.library_path);
+  }
+  db::audit_library_skill(env.connection, db::audit_operations::kIngest, record.id,
+                          {{"frozenPaths", result.frozen_paths},
+                           {"ingestedPaths", result.ingested_paths},
+                           {"slug", record.slug}});
+  result.library_skill_id = record.id;
+  result.slug = record.slug;
+  result.icon = record.icon;
+  result.icon_blob_ref = record.icon_blob_ref;
+  result.icon_source = record.icon_source;
+  result.tags = tags;
+}
+
+}  // namespace
+
+Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& request,
+                                          std::span<const records::AgentInstance> instances,
+                                          std::span<const std::string> last_scan_paths) {
+  if (auto valid = check_request(request); !valid) return fail(valid.error());
+  auto canonical_root = prepare_library_root(env.library_root, env.ops);
+  if (!canonical_root) return fail(canonical_root.error());
+  const PlaceContext context{env.connection,  *canonical_root,       instances,
+                             last_scan_paths, request.project_roots, env.ops};
+  auto copies = accept_ingest_places(context, request.paths);
+  if (!copies) return fail(copies.error());
+  if (auto described = describe_ingest_copies(*copies); !described) {
+    return fail(described.error());
+  }
+  const IngestCopy& primary = copies->front();
+  IngestResult result;
+  std::vector<IngestCopy> kept;
+  for (IngestCopy& copy : *copies) {
+    if (copy.manifest.content_hash == primary.manifest.content_hash) {
+      kept.push_back(copy);
+    } else {
+      result.frozen_paths.push_back(path_text(copy.path));
+    }
+  }
+  auto planned = plan_new_skill(env, request, *canonical_root, kept.front());
+  if (!planned) return fail(planned.error());
+  const LibrarySkillRecord& record = planned->record;
+
+  auto placement = IngestPlacement::place(*canonical_root, record.rel_path, planned->library_folder,
+                                          kept.front(), env.ops);
+  if (!placement) return fail(placement.error());
+  auto registered = record_new_skill(env, record, kept, *placement);
+  if (!registered) return fail(registered.error());  // `placement` restores every place
+  placement->commit();
+  result.library_path = path_text(placement->library_folder());
+  result.ingested_paths = std::move(*registered);
+  finish_ingest(env, record, request.overrides.tags, result);
+  return result;
+}
+
+Result<IngestResult> ingest_skill_folders_journaled(IngestEnv& env,
+                                                    const agents::DetectionContext& detection,
+                                                    const IngestRequest& request) {
+  std::vector<records::AgentInstance> instances = agents::collect_agent_instances(detection);
+  std::stable_sort(instances.begin(), instances.end(),
+                   [](const records::AgentInstance& a, const records::AgentInstance& b) {
+                     return a.instance_id.compare(b.instance_id) < 0;
+                   });
+  auto scan_state = db::read_skill_scan_state(env.connection);
+  if (!scan_state) return fail(scan_state.error());
+  db::LibraryOperation operation{.operation_type =
+                                     std::string(db::operation_types::kLibraryIngest)};
+  if (!request.paths.empty()) operation.source_path = request.paths.front();
+  auto journal = db::begin_library_operation(env.connection, operation);
+  if (!journal) return fail(journal.error());
+  auto result = db::finish_library_operation(
+      env.connection, *journal,
+      ingest_skill_folders(env, request, instances, scan_state->last_scan_paths),
+      db::operation_phases::kCompleted);
+  if (!result) return result;
+  if (auto owned =
+          db::set_library_operation_skill(env.connection, *journal, result->library_skill_id);
+      !owned) {
+    return fail(fmt::format(msg::kIngestOwnerWriteFailed, owned.error().text));
+  }
+  return result;
+}
+
+}  // namespace velmor::library
