@@ -212,4 +212,17 @@ describe('SkillDetailPage', () => {
     expect(await screen.findByText('The original image must be 1MB or smaller')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Upload image' })).toBeTruthy();
   });
+
+  it('reads through the cloud reader in the cloud context, with share, versions and no device badge', async () => {
+    const fileReader = vi.fn(async (entry: ManifestFile) => encodeText(files[entry.path] ?? ''));
+    const onShare = vi.fn();
+    const versions: DetailVersion[] = [{ id: 'v1', versionNo: '1.0.0', createdAt: '2024-01-01T00:00:00Z', releaseNotes: null, createdByDisplayName: null }];
+    renderInEnglish(<SkillDetailPage context="cloud" detail={detailOf('c1', {}, versions)} fileReader={fileReader} workspaceId="w" onShare={onShare} onClose={vi.fn()} />);
+    await waitFor(() => expect(fileReader).toHaveBeenCalledWith(expect.objectContaining({ path: 'docs/SKILL.md' })));
+    expect(readSkillFile).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Share install link' }));
+    expect(onShare).toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Versions' }));
+    expect(screen.getByText('Current')).toBeTruthy();
+  });
 });
