@@ -214,6 +214,7 @@ describe('SkillDetailPage', () => {
   });
 
   it('reads through the cloud reader in the cloud context, with share, versions and no device badge', async () => {
+    vi.mocked(readSkillFile).mockClear();
     const fileReader = vi.fn(async (entry: ManifestFile) => encodeText(files[entry.path] ?? ''));
     const onShare = vi.fn();
     const versions: DetailVersion[] = [{ id: 'v1', versionNo: '1.0.0', createdAt: '2024-01-01T00:00:00Z', releaseNotes: null, createdByDisplayName: null }];
