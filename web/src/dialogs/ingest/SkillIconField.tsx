@@ -1,7 +1,6 @@
 // The icon of one ingest row: its picture (staged, template or a lettered placeholder) with a
 // pencil badge, opening a popover of templates and an upload tile.
 import { useEffect, useRef, useState } from 'react';
-import { createPortal } from 'react-dom';
 
 import { saveStagedSkillIcon } from '../../host/iconCommands';
 import { useI18n } from '../../i18n/useI18n';
@@ -11,11 +10,10 @@ import { usePopoverDismiss } from '../../kit/usePopoverDismiss';
 import { usePopoverPosition } from '../../kit/usePopoverPosition';
 import { colorFromSeed, initialOf } from '../../skills/avatarColors';
 import { parseIconReference } from '../../skills/iconReference';
-import { iconUploadTypes, imageFailureKey, templateChoices } from '../../skills/iconChoice';
-import { loadIconTemplates } from '../../skills/iconTemplates';
+import { imageFailureKey } from '../../skills/iconChoice';
 import type { IconTemplate } from '../../skills/iconTemplates';
-import { ImageChoicePopover } from '../../skills/ImageChoicePopover';
 import { processSkillIconImage } from '../../skills/processImage';
+import { SkillIconPopover, useIconTemplates } from '../../skills/SkillIconPopover';
 import { stagedIconUrl } from '../../skills/stagedIcons';
 
 export interface SkillIconFieldProps {
@@ -47,18 +45,10 @@ export function SkillIconField({ icon, iconBlobRef, displayName, onChange }: Ski
   const popoverRef = useRef<HTMLDivElement>(null);
   const [open, setOpen] = useState(false);
   const [uploading, setUploading] = useState(false);
-  const [templates, setTemplates] = useState<IconTemplate[]>([]);
+  const templates = useIconTemplates();
   const position = usePopoverPosition(triggerRef, popoverRef, open, templates.length);
   usePopoverDismiss(open, [triggerRef, popoverRef], () => setOpen(false), triggerRef);
   const picture = useFieldPicture(icon, iconBlobRef, templates);
-
-  useEffect(() => {
-    let live = true;
-    loadIconTemplates().then((list) => live && setTemplates(list), () => undefined);
-    return () => {
-      live = false;
-    };
-  }, []);
 
   const choose = (blobRef: string) => {
     const template = templates.find((item) => item.blobRef === blobRef);
@@ -108,30 +98,19 @@ export function SkillIconField({ icon, iconBlobRef, displayName, onChange }: Ski
           <PencilIcon size={12} />
         </span>
       </button>
-      {open &&
-        createPortal(
-          <div
-            ref={popoverRef}
-            className="skill-icon-field__popover"
-            role="dialog"
-            aria-label={t('deviceSkills.changeIcon')}
-            style={position ?? { top: 0, left: 0, visibility: 'hidden' }}
-          >
-            <ImageChoicePopover
-              title={t('deviceSkills.changeIcon')}
-              items={templateChoices(templates)}
-              selectedKey={selected}
-              customPreviewUrl={null}
-              onSelect={choose}
-              onUpload={upload}
-              uploading={uploading}
-              uploadLabel={t('common.imageChoiceUpload')}
-              replaceLabel={t('common.imageChoiceReplace')}
-              accept={iconUploadTypes}
-            />
-          </div>,
-          document.body,
-        )}
+      {open && (
+        <SkillIconPopover
+          popoverRef={popoverRef}
+          className="skill-icon-field__popover"
+          position={position}
+          templates={templates}
+          selectedKey={selected}
+          customPreviewUrl={null}
+          uploading={uploading}
+          onSelect={choose}
+          onUpload={upload}
+        />
+      )}
     </>
   );
 }

@@ -1,20 +1,18 @@
 // The header's icon editor: templates and an upload tile beside the icon. A press outside keeps a
 // new choice (a custom picture is staged on this device first); Escape drops it.
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import type { RefObject } from 'react';
-import { createPortal } from 'react-dom';
 
 import { saveStagedSkillIcon } from '../../host/iconCommands';
 import { useI18n } from '../../i18n/useI18n';
 import { usePopoverDismiss } from '../../kit/usePopoverDismiss';
 import { usePopoverPosition } from '../../kit/usePopoverPosition';
 import { useToast } from '../../kit/toastContext';
-import { iconUploadTypes, imageFailureKey, templateChoices } from '../../skills/iconChoice';
-import { findIconTemplateByBlobRef, loadIconTemplates } from '../../skills/iconTemplates';
-import type { IconTemplate } from '../../skills/iconTemplates';
-import { ImageChoicePopover } from '../../skills/ImageChoicePopover';
+import { imageFailureKey } from '../../skills/iconChoice';
+import { findIconTemplateByBlobRef } from '../../skills/iconTemplates';
 import { objectUrlOfBytes } from '../../skills/objectUrl';
 import { processSkillIconImage } from '../../skills/processImage';
+import { SkillIconPopover, useIconTemplates } from '../../skills/SkillIconPopover';
 
 export const customUploadMarker = 'custom-upload';
 
@@ -30,19 +28,11 @@ export function SkillIconEditor({ currentIcon, anchorRef, onClose, onSaved, onSe
   const { t } = useI18n();
   const { showToast } = useToast();
   const popoverRef = useRef<HTMLDivElement>(null);
-  const [templates, setTemplates] = useState<IconTemplate[]>([]);
+  const templates = useIconTemplates();
   const [selection, setSelection] = useState<string | null>(currentIcon);
   const [custom, setCustom] = useState<{ bytes: Uint8Array; url: string } | null>(null);
   const committing = useRef(false);
   const position = usePopoverPosition(anchorRef, popoverRef, true, templates.length);
-
-  useEffect(() => {
-    let live = true;
-    loadIconTemplates().then((list) => live && setTemplates(list), () => undefined);
-    return () => {
-      live = false;
-    };
-  }, []);
 
   // Keyboard users start inside the popover once it is placed.
   const placed = position !== null;
@@ -97,26 +87,16 @@ export function SkillIconEditor({ currentIcon, anchorRef, onClose, onSaved, onSe
     }
   };
 
-  return createPortal(
-    <div
-      ref={popoverRef}
+  return (
+    <SkillIconPopover
+      popoverRef={popoverRef}
       className="skill-icon-editor"
-      role="dialog"
-      aria-label={t('deviceSkills.changeIcon')}
-      style={position ?? { top: 0, left: 0, visibility: 'hidden' }}
-    >
-      <ImageChoicePopover
-        title={t('deviceSkills.changeIcon')}
-        items={templateChoices(templates)}
-        selectedKey={selection}
-        customPreviewUrl={custom?.url ?? null}
-        onSelect={chooseTemplate}
-        onUpload={upload}
-        uploadLabel={t('common.imageChoiceUpload')}
-        replaceLabel={t('common.imageChoiceReplace')}
-        accept={iconUploadTypes}
-      />
-    </div>,
-    document.body,
+      position={position}
+      templates={templates}
+      selectedKey={selection}
+      customPreviewUrl={custom?.url ?? null}
+      onSelect={chooseTemplate}
+      onUpload={upload}
+    />
   );
 }
