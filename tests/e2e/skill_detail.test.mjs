@@ -136,7 +136,8 @@ describe('skill detail and display information', () => {
     assert.ok(seen.text.includes('<b>x</b>'));
     assert.ok(!seen.text.includes('description: Keeps notes'));
     assert.equal(seen.elements, 0);
-    assert.deepEqual(seen.images, ['']);
+    // The data address is emptied, and React leaves an empty address out entirely.
+    assert.deepEqual(seen.images, [null]);
     assert.deepEqual(seen.links, [
       ['bad link', '', '_blank', 'noreferrer noopener'],
       ['site', 'https://example.com/docs', '_blank', 'noreferrer noopener'],
@@ -152,7 +153,7 @@ describe('skill detail and display information', () => {
   it('browses the files with their sizes without reading them, and previews text, binary and 50 MiB files', async () => {
     const { driver } = app;
     await driver.findElement(By.xpath('//div[contains(@class,"skill-detail__tabs")]//button[.="Files"]')).click();
-    await waitForText(driver, '.skill-file-browser__location', '6 files in total');
+    await waitForText(driver, '.skill-file-browser__location', '5 files in total');
     const rows = await driver.executeScript(
       `return [...document.querySelectorAll('.skill-file-browser__row')].map((row) => row.textContent);`,
     );

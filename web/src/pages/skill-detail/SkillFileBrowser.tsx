@@ -11,6 +11,7 @@ import type { FileMark } from '../../skills/fileBrowserEntries';
 import { changeCount } from '../../skills/fileChanges';
 import type { FileChanges } from '../../skills/fileChanges';
 import { formatFileSize } from '../../skills/fileSize';
+import { useI18n } from '../../i18n/useI18n';
 
 export interface SkillFileBrowserLabels {
   fileCount: (count: number) => string;
@@ -49,7 +50,9 @@ export function SkillFileBrowser(props: SkillFileBrowserProps) {
     if (controlled) props.onPathChange?.(folder.split('/').slice(0, -1).join('/'));
     else setOwnStack((stack) => stack.slice(0, -1));
   };
-  const entries = useMemo(() => folderEntries(files, changes, folder), [files, changes, folder]);
+  // Names sort by the interface language's collation, not the system's.
+  const { locale } = useI18n();
+  const entries = useMemo(() => folderEntries(files, changes, folder, new Intl.Collator(locale).compare), [files, changes, folder, locale]);
   const count = useMemo(() => changeCount(changes), [changes]);
 
   return (
