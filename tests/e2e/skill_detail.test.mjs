@@ -179,7 +179,7 @@ describe('skill detail and display information', () => {
     const started = Date.now();
     await driver.findElement(By.xpath('//button[contains(@class,"skill-file-browser__row")][starts-with(.,"big.log")]')).click();
     assert.ok(await responsiveWithin(driver, 2000), 'the page answers while the 50 MiB file is read');
-    const big = await driver.wait(until.elementLocated(By.css('.skill-detail__plain, .skill-detail__status--error')), 120000);
+    const big = await driver.wait(until.elementLocated(By.css('.skill-detail__plain, .skill-detail__status--error')), 60000);
     const shownAfter = Date.now() - started;
     const length = await driver.executeScript('return arguments[0].textContent.length', big);
     console.log(`50 MiB preview: shown after ${shownAfter} ms, ${length} characters`);

@@ -7,6 +7,7 @@ import { splitFrontMatter } from '../../skills/frontMatter';
 import { slashPath } from '../../skills/fileChanges';
 import { SkillMarkdown } from '../../skills/SkillMarkdown';
 import type { SkillDetail } from './skillDetail';
+import { PlainTextPreview } from './PlainTextPreview';
 import { SkillFileBrowser } from './SkillFileBrowser';
 import { ReadState } from './SkillOverview';
 import type { FileSelection } from './useSkillDetailState';
@@ -25,7 +26,7 @@ export interface SkillFilesSectionProps {
 }
 
 function FileContent({ path, text }: { path: string; text: string }) {
-  if (!/\.md$/i.test(path)) return <pre className="skill-detail__plain">{text}</pre>;
+  if (!/\.md$/i.test(path)) return <PlainTextPreview text={text} />;
   const { lines, body } = splitFrontMatter(text);
   return (
     <>
