@@ -243,7 +243,6 @@ describe('skill detail and display information', () => {
     await driver.findElement(By.css('.skill-detail__back')).click();
     const entry = await driver.wait(until.elementLocated(By.css('.library-skill-entry__icon img')), 10000);
     await driver.wait(async () => (await driver.executeScript('return arguments[0].naturalWidth', entry)) === 512, 10000);
-    await saveScreenshot(driver, 'library-entry-icon');
   });
 });
 
@@ -263,7 +262,7 @@ describe('a 50 MiB file in the skill detail page', () => {
     home?.cleanup();
   });
 
-  it('lists it without reading it, and shows it whole while the page keeps answering', async () => {
+  it('lists it without reading it, and shows it, more as the reader scrolls, while the page keeps answering', async () => {
     const { driver } = app;
     await (await entryButton(driver, 'View details: notes')).click();
     await driver.wait(until.elementLocated(By.css('.skill-detail-page .skill-markdown')), 15000);
@@ -284,7 +283,15 @@ describe('a 50 MiB file in the skill detail page', () => {
       if (shown === null) await driver.sleep(250);
     }
     console.log(`50 MiB preview: shown after ${Date.now() - started} ms; slowest answer of the page meanwhile ${slowest} ms`);
-    assert.equal(shown, 50 * 1024 * 1024);
+    assert.ok(shown > 0 && shown < 50 * 1024 * 1024, `the first part is shown at once (${shown} characters)`);
+    assert.ok(slowest < 15000, `the page kept answering (slowest ${slowest} ms)`);
+    // Scrolling on brings the rest of the file.
+    for (let i = 0; i < 3; i += 1) {
+      await driver.executeScript(`const panel = document.querySelector('.skill-detail-page'); panel.scrollTop = panel.scrollHeight;`);
+      await driver.sleep(300);
+    }
+    const more = await driver.executeScript(`return document.querySelector('.skill-detail__plain').textContent.length`);
+    assert.ok(more > shown, `scrolling shows more (${more} > ${shown} characters)`);
     const asked = Date.now();
     await driver.executeScript('return window.scrollY');
     assert.ok(Date.now() - asked < 2000, 'the page answers with the file shown');

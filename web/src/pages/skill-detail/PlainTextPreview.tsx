@@ -1,7 +1,7 @@
-// A file shown whole as plain text. Long texts are cut into blocks that the webview lays out only
-// when they scroll into view, so a file of many megabytes shows at once instead of freezing the
-// page while every line is laid out.
-import { useMemo } from 'react';
+// A file shown whole as plain text. Long texts are cut into blocks, and more blocks are added as
+// the reader nears the end of those shown, so a file of many megabytes shows at once instead of
+// freezing the page while every line of it is laid out.
+import { useEffect, useMemo, useRef, useState } from 'react';
 
 const blockLength = 32 * 1024;
 
@@ -23,15 +23,39 @@ export function textBlocks(text: string, length = blockLength): string[] {
   return blocks;
 }
 
+const blocksPerStep = 8;
+
 export function PlainTextPreview({ text }: { text: string }) {
   const blocks = useMemo(() => textBlocks(text), [text]);
+  const [shown, setShown] = useState(blocksPerStep);
+  const endRef = useRef<HTMLSpanElement>(null);
+  const more = shown < blocks.length;
+
+  useEffect(() => setShown(blocksPerStep), [blocks]);
+
+  // Without an intersection observer (outside a webview) everything is shown at once.
+  useEffect(() => {
+    const end = endRef.current;
+    if (!more || end === null) return undefined;
+    if (typeof IntersectionObserver === 'undefined') {
+      setShown(blocks.length);
+      return undefined;
+    }
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((entry) => entry.isIntersecting)) setShown((count) => count + blocksPerStep);
+    }, { rootMargin: '800px 0px' });
+    observer.observe(end);
+    return () => observer.disconnect();
+  }, [more, shown, blocks.length]);
+
   return (
     <pre className="skill-detail__plain">
-      {blocks.map((block, index) => (
+      {blocks.slice(0, shown).map((block, index) => (
         <span key={index} className="skill-detail__plain-block">
           {block}
         </span>
       ))}
+      {more && <span ref={endRef} className="skill-detail__plain-end" aria-hidden="true" />}
     </pre>
   );
 }
