@@ -194,7 +194,10 @@ std::optional<std::string> parse_host(std::string_view input) {
 bool is_single_dot(std::string_view s) { return s == "." || s == "%2e" || s == "%2E"; }
 bool is_double_dot(std::string_view s) {
   if (s.size() == 2) return s == "..";
-  if (s.size() == 4) return is_single_dot(s.substr(0, 1)) && is_single_dot(s.substr(1));
+  if (s.size() == 4) {  // ".%2e" or "%2e."
+    return (is_single_dot(s.substr(0, 1)) && is_single_dot(s.substr(1))) ||
+           (is_single_dot(s.substr(0, 3)) && is_single_dot(s.substr(3)));
+  }
   if (s.size() == 6) return is_single_dot(s.substr(0, 3)) && is_single_dot(s.substr(3));
   return false;
 }

@@ -10,10 +10,11 @@
 #include "app_update/release_fetch.h"
 #include "app_update/signed_update.h"
 #include "app_update/update_cache.h"
+#include "commands/arg_lists.h"
 #include "commands/command.h"
+#include "desktop/critical_failure.h"
 #include "desktop/exported_file.h"
 #include "desktop/messages.h"
-#include "desktop/critical_failure.h"
 #include "desktop/open_folder.h"
 #include "records/app_update_records.h"
 #include "records/json.h"
@@ -21,44 +22,7 @@
 namespace velmor::commands {
 namespace {
 
-using records::field;
 using records::read_args;
-
-struct EndpointArgs {
-  std::string endpoint;
-  static constexpr auto arg_fields() { return std::tuple{field("endpoint", &EndpointArgs::endpoint)}; }
-};
-
-struct VersionedEndpointArgs {
-  std::string endpoint;
-  std::string expected_version;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("endpoint", &VersionedEndpointArgs::endpoint),
-                      field("expectedVersion", &VersionedEndpointArgs::expected_version)};
-  }
-};
-
-struct NotificationArgs {
-  std::string title;
-  std::string message;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("title", &NotificationArgs::title),
-                      field("message", &NotificationArgs::message)};
-  }
-};
-
-struct PathArgs {
-  std::string path;
-  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
-};
-
-struct ExportArgs {
-  std::string path;
-  std::vector<std::uint8_t> bytes;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("path", &ExportArgs::path), field("bytes", &ExportArgs::bytes)};
-  }
-};
 
 // Every host provides these; a host without them cannot update.
 Result<app_update::UpdateServices> update_services(AppHandle& app) {
@@ -100,8 +64,7 @@ Result<std::string> download_signed_app_update(AppHandle& app, const records::Co
   if (!a) return fail(a.error());
   auto services = update_services(app);
   if (!services) return fail(services.error());
-  auto downloaded =
-      app_update::download_signed_update(*services, a->endpoint, a->expected_version);
+  auto downloaded = app_update::download_signed_update(*services, a->endpoint, a->expected_version);
   if (!downloaded) return fail(downloaded.error());
   return records::to_json(*downloaded);
 }

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "db/library_skill_icon_rows.h"
 #include "library/icon_pack.h"
@@ -15,40 +16,7 @@
 #include "records/json.h"
 
 namespace velmor::commands {
-namespace {
-
-using records::field;
 using records::read_args;
-
-struct TemplateKeyArgs {
-  std::string key;
-  static constexpr auto arg_fields() { return std::tuple{field("key", &TemplateKeyArgs::key)}; }
-};
-
-struct StagedBytesArgs {
-  std::vector<std::uint8_t> bytes;
-  static constexpr auto arg_fields() { return std::tuple{field("bytes", &StagedBytesArgs::bytes)}; }
-};
-
-struct StagedReferenceArgs {
-  std::string reference;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("reference", &StagedReferenceArgs::reference)};
-  }
-};
-
-struct SkillIconArgs {
-  std::string library_skill_id;
-  std::string icon;
-  std::optional<std::string> icon_blob_ref;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("librarySkillId", &SkillIconArgs::library_skill_id),
-                      field("icon", &SkillIconArgs::icon),
-                      field("iconBlobRef", &SkillIconArgs::icon_blob_ref)};
-  }
-};
-
-}  // namespace
 
 Result<std::string> list_skill_icon_templates(AppHandle&, const records::CommandArgs&) {
   return records::to_json(library::list_skill_icon_templates());

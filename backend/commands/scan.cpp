@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agents/detection_context.h"
+#include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "db/scan_state_rows.h"
 #include "library/library_states.h"
@@ -17,33 +18,7 @@
 #include "scan/scan_source_path.h"
 
 namespace velmor::commands {
-namespace {
-
-using records::field;
 using records::read_args;
-
-struct ScanAgentsArgs {
-  std::optional<std::vector<records::ScanSource>> sources;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("sources", &ScanAgentsArgs::sources)};
-  }
-};
-
-struct PathArgs {
-  std::string path;
-  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
-};
-
-struct ScanStateArgs {
-  std::map<std::string, int64_t> first_seen;
-  std::vector<std::string> last_scan_paths;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("firstSeen", &ScanStateArgs::first_seen),
-                      field("lastScanPaths", &ScanStateArgs::last_scan_paths)};
-  }
-};
-
-}  // namespace
 
 Result<std::string> scan_agents(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<ScanAgentsArgs>(args);
@@ -84,9 +59,8 @@ Result<std::string> save_skill_scan_state(AppHandle& app, const records::Command
 }
 
 Result<std::string> get_skill_scan_state(AppHandle& app, const records::CommandArgs& args) {
-  auto stored = with_database(app, args, [](db::Connection& connection) {
-    return db::read_skill_scan_state(connection);
-  });
+  auto stored = with_database(
+      app, args, [](db::Connection& connection) { return db::read_skill_scan_state(connection); });
   if (!stored) return fail(stored.error());
   return records::to_json(*stored);
 }

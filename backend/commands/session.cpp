@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "records/json.h"
 #include "secure_session/messages.h"
@@ -18,11 +19,6 @@ namespace velmor::commands {
 namespace {
 
 namespace msg = secure_session::msg;
-
-struct TokenArgs {
-  std::string token;
-  static constexpr auto arg_fields() { return std::tuple{records::field("token", &TokenArgs::token)}; }
-};
 
 // Runs `work` on the blocking pool; an exception there becomes `task_failed(its message)`.
 template <class F, class G>

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "records/json.h"
 #include "records/library_records.h"
@@ -14,31 +15,7 @@
 #include "skill/upload_manifests.h"
 
 namespace velmor::commands {
-namespace {
-
-using records::field;
 using records::read_args;
-
-struct PathArgs {
-  std::string path;
-  static constexpr auto arg_fields() { return std::tuple{field("path", &PathArgs::path)}; }
-};
-
-struct PathsArgs {
-  std::vector<std::string> paths;
-  static constexpr auto arg_fields() { return std::tuple{field("paths", &PathsArgs::paths)}; }
-};
-
-struct SkillFileArgs {
-  std::string root_path;
-  std::string relative_path;
-  static constexpr auto arg_fields() {
-    return std::tuple{field("rootPath", &SkillFileArgs::root_path),
-                      field("relativePath", &SkillFileArgs::relative_path)};
-  }
-};
-
-}  // namespace
 
 Result<std::string> inspect_skill_manifest(AppHandle& app, const records::CommandArgs& args) {
   auto a = read_args<PathArgs>(args);
@@ -57,7 +34,8 @@ Result<std::string> prepare_skill_upload(AppHandle& app, const records::CommandA
   if (auto state = app.states().get<db::DatabaseState>("db", args.command()); !state) {
     return fail(state.error());
   }
-  auto manifests = app.runtime().run_blocking([&] { return skill::build_manifests_in_order(a->paths); });
+  auto manifests =
+      app.runtime().run_blocking([&] { return skill::build_manifests_in_order(a->paths); });
   auto prepared = with_database(app, args, [&](db::Connection& connection) {
     return skill::record_upload_versions(connection, std::move(manifests));
   });

@@ -13,8 +13,9 @@ namespace velmor::deploy {
 namespace stdfs = std::filesystem;
 using platform::EntryType;
 
-Result<TargetSwap> TargetSwap::begin(const stdfs::path& target, platform::FileOps& ops) {
-  auto staged = fs::stage_for_delete_in_parent(target, fs::kReplacePrefix, ops);
+Result<TargetSwap> TargetSwap::begin(const stdfs::path& target, platform::FileOps& ops,
+                                     std::string_view prefix) {
+  auto staged = fs::stage_for_delete_in_parent(target, prefix, ops);
   if (!staged) return fail(staged.error());
   std::optional<fs::StagedEntry> aside;
   if (*staged) aside = fs::StagedEntry{target, **staged};

@@ -21,12 +21,12 @@ Result<void> replace_dir_staged(const stdfs::path& target, const stdfs::path& st
                                 const stdfs::path& backup_dir,
                                 std::span<const records::ManifestFile> files,
                                 std::span<const records::DownloadedSkillFile> contents,
-                                platform::FileOps& ops) {
+                                platform::FileOps& ops, const ReusableFiles* reuse) {
   const std::string uuid = uuid_text();
   const stdfs::path staged = staging_dir / staged_copy_name(uuid);
   const stdfs::path backup = backup_dir / staged_backup_name(uuid);
 
-  if (auto written = copy_manifest_tree(staged, files, contents, ops); !written) {
+  if (auto written = copy_manifest_tree(staged, files, contents, ops, reuse); !written) {
     remove_path_best_effort(staged, ops);
     return fail(fmt::format(msg::kReplaceStagingFailed, written.error().text));
   }
@@ -56,10 +56,10 @@ Result<void> replace_dir_staged(const stdfs::path& target, const stdfs::path& st
 
 Result<void> replace_target_dir(const stdfs::path& target, const records::SkillManifest& manifest,
                                 std::span<const records::DownloadedSkillFile> contents,
-                                platform::FileOps& ops) {
+                                platform::FileOps& ops, const ReusableFiles* reuse) {
   const auto parent = path_parent(target);
   if (!parent) return fail(std::string(msg::kTargetNoParent));
-  return replace_dir_staged(target, *parent, *parent, manifest.files, contents, ops);
+  return replace_dir_staged(target, *parent, *parent, manifest.files, contents, ops, reuse);
 }
 
 }  // namespace velmor::fs

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/result.h"
+#include "fs/reusable_files.h"
 #include "platform/file_ops.h"
 #include "records/downloaded_file.h"
 #include "records/manifest.h"
@@ -16,10 +17,13 @@ namespace velmor::fs {
 // on failure), its bytes come from the first content record with exactly its path ("内容缺少文件:
 // {}" when none) and it is written with mode 0755 when marked executable, else 0644 (the bare OS
 // text on failure). Unlisted content is ignored; sizes and digests are not compared. What was
-// written before a failure stays.
+// written before a failure stays. With `reuse`, a reusable file that is still a regular file in
+// the earlier folder is linked from there, or copied when it cannot be linked, and needs no
+// content record; one that can be neither is written from its content record like any other.
 Result<void> copy_manifest_tree(const std::filesystem::path& destination,
                                 std::span<const records::ManifestFile> files,
                                 std::span<const records::DownloadedSkillFile> contents,
-                                platform::FileOps& ops = platform::system_file_ops());
+                                platform::FileOps& ops = platform::system_file_ops(),
+                                const ReusableFiles* reuse = nullptr);
 
 }  // namespace velmor::fs

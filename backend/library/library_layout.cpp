@@ -46,7 +46,7 @@ stdfs::path library_claims_dir(const stdfs::path& root) {
 
 bool check_path_segment(std::string_view segment) {
   if (segment.empty() || segment == "." || segment == "..") return false;
-  if (segment.find_first_of("\\:") != std::string_view::npos) return false;
+  if (segment.find_first_of("/\\:") != std::string_view::npos) return false;
   return !has_control_character(segment);
 }
 

@@ -21,7 +21,7 @@ namespace stdfs = std::filesystem;
 Result<stdfs::path> place_into_library(const stdfs::path& root, std::string_view rel_path,
                                        const records::SkillManifest& manifest,
                                        std::span<const records::DownloadedSkillFile> contents,
-                                       platform::FileOps& ops) {
+                                       platform::FileOps& ops, const fs::ReusableFiles* reuse) {
   if (auto made = fs::make_dirs(root, ops); !made) {
     return fail(
         fmt::format(msg::kCreateLibraryDirFailed, path_text(root), io_error_text(made.error())));
@@ -47,7 +47,8 @@ Result<stdfs::path> place_into_library(const stdfs::path& root, std::string_view
         fmt::format(msg::kCreateStagingDirFailed, path_text(staging), io_error_text(made.error())));
   }
   const stdfs::path staged = staging / uuid_text();
-  if (auto written = fs::copy_manifest_tree(staged, manifest.files, contents, ops); !written) {
+  if (auto written = fs::copy_manifest_tree(staged, manifest.files, contents, ops, reuse);
+      !written) {
     fs::remove_path_best_effort(staged, ops);
     return fail(fmt::format(msg::kPlaceStagingFailed, written.error().text));
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "fs/manifest_tree_write.h"
 #include "platform/file_ops.h"
 #include "records/downloaded_file.h"
 #include "records/manifest.h"
@@ -21,11 +22,11 @@ namespace velmor::library {
 // "无法解析库目录: {}", library_entity_path's texts, "无法创建落位目录 {}: {}",
 // "无法创建暂存目录 {}: {}", "落库暂存失败，已清理: {}". After a failure the destination does not
 // exist and the staged folder is removed; folders created on the way stay. A root that is a
-// mount point cannot take the final rename.
+// mount point cannot take the final rename. `reuse` is passed to copy_manifest_tree.
 Result<std::filesystem::path> place_into_library(
     const std::filesystem::path& root, std::string_view rel_path,
     const records::SkillManifest& manifest, std::span<const records::DownloadedSkillFile> contents,
-    platform::FileOps& ops = platform::system_file_ops());
+    platform::FileOps& ops = platform::system_file_ops(), const fs::ReusableFiles* reuse = nullptr);
 
 // Replaces the content of the library folder at `rel_path` (under the root as passed) with
 // replace_dir_staged, staging in `.velmor-staging` and backing up in `.velmor-backups`, both

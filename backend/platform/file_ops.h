@@ -74,6 +74,11 @@ class FileOps {
   // EINVAL when `from` is not a regular file; ELOOP when either is a link.
   virtual OsResult<void> copy_file(const std::filesystem::path& from,
                                    const std::filesystem::path& to) = 0;
+  // Gives the file at `from` the second name `to` (link(2)): both then name the same content.
+  // A link at `from` is linked as the link itself, never followed; EEXIST when anything is at
+  // `to`, EXDEV across file systems, EPERM where the file system has no such names.
+  virtual OsResult<void> hard_link(const std::filesystem::path& from,
+                                   const std::filesystem::path& to) = 0;
 };
 
 // The real calls. Stateless; safe on any thread.

@@ -71,22 +71,21 @@ Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, u
   return digest;
 }
 
-// Helpers worth asking for: none for little to read, else one per spare core (the pool's size
-// at most), so a two-core machine gets one and a busy pool simply gives fewer.
-size_t helpers_for(const std::vector<WalkedFile>& walked, std::span<const size_t> indices) {
-  uint64_t bytes = 0;
-  for (const size_t i : indices) bytes += walked[i].size;
-  if (indices.size() < 2 || bytes < kSharedFromBytes) return 0;
+}  // namespace
+
+// A two-core machine gets one helper, and a busy pool simply gives fewer.
+size_t helpers_for_reading(size_t files, uint64_t bytes) {
+  if (files < 2 || bytes < kSharedFromBytes) return 0;
   const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
   return std::min(cores, TaskRuntime::kBlockingThreads) - 1;
 }
 
-}  // namespace
-
 Result<std::vector<FileDigest>> hash_walked_files(const stdfs::path& root,
                                                   const std::vector<WalkedFile>& walked,
                                                   std::span<const size_t> indices) {
-  const size_t helpers = helpers_for(walked, indices);
+  uint64_t bytes = 0;
+  for (const size_t i : indices) bytes += walked[i].size;
+  const size_t helpers = helpers_for_reading(indices.size(), bytes);
   std::vector<std::unique_ptr<uint8_t[]>> buffers(helpers + 1);
   std::vector<std::optional<Result<FileDigest>>> outcomes(indices.size());
   run_shared_work(indices.size(), helpers, [&](size_t k, size_t slot) {

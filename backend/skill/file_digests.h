@@ -21,6 +21,10 @@ struct FileDigest {
   uint64_t size = 0;      // the bytes read, which differ from the walked size if the file changed
 };
 
+// How many helpers of the blocking pool are worth asking for to read `files` files of `bytes`
+// bytes in all: none for little to read, else one per spare core (the pool's size at most).
+size_t helpers_for_reading(size_t files, uint64_t bytes);
+
 // The digest of walked[i] for each i of `indices`, in that order. Each file is opened inside the
 // resolved `root` and read in pieces of 256 KiB. Fails with "无法读取文件 {}: {}" (the resolved
 // path) for the first file in `indices` that cannot be opened or read.

@@ -4,14 +4,17 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <optional>
 
+#include "base/file_bytes.h"
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
-#include "base/file_bytes.h"
 #include "base/regular_file.h"
 #include "base/resolve_path.h"
+#include "base/shared_work.h"
 #include "fs/manifest_paths.h"
+#include "skill/file_digests.h"
 #include "skill/messages.h"
 
 namespace velmor::skill {
@@ -32,24 +35,39 @@ std::expected<std::vector<uint8_t>, int> read_inside(const stdfs::path& joined,
   return std::unexpected(open_failure_errno(fd.error()));
 }
 
+Result<records::DownloadedSkillFile> read_one(const stdfs::path& folder,
+                                              const std::expected<stdfs::path, int>& root,
+                                              const records::ManifestFile& entry) {
+  if (auto r = fs::check_manifest_path(entry.path); !r) return fail(r.error());
+  const stdfs::path joined = folder / entry.path;
+  std::expected<std::vector<uint8_t>, int> bytes =
+      root ? read_inside(joined, *root) : std::unexpected(root.error());
+  if (!bytes) {
+    return fail(fmt::format(msg::kReadFileFailed, path_text(joined), io_error_text(bytes.error())));
+  }
+  return records::DownloadedSkillFile{entry.path, std::move(*bytes)};
+}
+
 }  // namespace
 
 Result<std::vector<records::DownloadedSkillFile>> read_manifest_files(
     const stdfs::path& folder, std::span<const records::ManifestFile> files) {
   std::vector<records::DownloadedSkillFile> out;
   if (files.empty()) return out;
-  out.reserve(files.size());
   const auto root = resolve_path(folder);
-  for (const records::ManifestFile& entry : files) {
-    if (auto r = fs::check_manifest_path(entry.path); !r) return fail(r.error());
-    const stdfs::path joined = folder / entry.path;
-    std::expected<std::vector<uint8_t>, int> bytes =
-        root ? read_inside(joined, *root) : std::unexpected(root.error());
-    if (!bytes) {
-      return fail(
-          fmt::format(msg::kReadFileFailed, path_text(joined), io_error_text(bytes.error())));
-    }
-    out.push_back(records::DownloadedSkillFile{entry.path, std::move(*bytes)});
+  uint64_t bytes = 0;
+  for (const records::ManifestFile& entry : files) bytes += entry.size;
+  // Large skills are read on helpers of the blocking pool too; the outcome is the same as reading
+  // one file after another: the files in order, or the first failure in list order.
+  std::vector<std::optional<Result<records::DownloadedSkillFile>>> outcomes(files.size());
+  run_shared_work(files.size(), helpers_for_reading(files.size(), bytes), [&](size_t k, size_t) {
+    outcomes[k] = read_one(folder, root, files[k]);
+    return outcomes[k]->has_value();
+  });
+  out.reserve(files.size());
+  for (auto& outcome : outcomes) {
+    if (!*outcome) return fail(outcome->error());
+    out.push_back(std::move(**outcome));
   }
   return out;
 }

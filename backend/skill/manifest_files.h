@@ -16,6 +16,8 @@ namespace velmor::skill {
 // (else its text); each file is read whole, following links that stay inside the folder. Fails
 // with "无法读取文件 {}: {}" (the joined path) for a missing or unreadable file, a file that is not
 // a regular file, or one whose links lead outside the folder. Sizes and digests are not compared.
+// The manifest's sizes only decide whether helpers of the blocking pool read along (as for
+// hashing); the result is the same either way.
 Result<std::vector<records::DownloadedSkillFile>> read_manifest_files(
     const std::filesystem::path& folder, std::span<const records::ManifestFile> files);
 

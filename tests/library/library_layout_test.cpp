@@ -79,7 +79,10 @@ TEST(LibraryLayoutTest, SpaceRelPath) {
       {"ws1", ".x", ".spaces/ws1/.x"},
       {".x", "s", "非法 workspace_id: .x"},
       {"", "s", "非法 workspace_id: "},
-      {"a/b", "s", ".spaces/a/b/s"},  // "/" is not a segment character the check looks at
+      // Each is one folder name: a "/" would file the skill one level deeper than a space holds.
+      {"a/b", "s", "非法 workspace_id: a/b"},
+      {"ws/..", "s", "非法 workspace_id: ws/.."},
+      {"ws", "a/b", "非法 slug: a/b"},
       {"w:1", "s", "非法 workspace_id: w:1"},
       {"..", "s", "非法 workspace_id: .."},
       {"ws", "..", "非法 slug: .."},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/task_runtime.h"
 #include "skill/manifest.h"
 #include "support/fixture_tree.h"
 
@@ -70,6 +71,31 @@ TEST(ManifestFilesTest, Failures) {
     ASSERT_FALSE(files.has_value());
     EXPECT_TRUE(files.error().text.starts_with(c.prefix)) << files.error().text;
   }
+}
+
+TEST(ManifestFilesTest, ALargeSkillReadWithHelpersGivesTheSameFilesAndTheFirstFailure) {
+  TaskRuntime runtime;  // lends its blocking pool
+  TempDir dir;
+  const stdfs::path s = dir / "s";
+  std::vector<ManifestFile> entries;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "f" + std::to_string(100 + i) + ".bin";
+    write_file(s / name, std::string(200'000, static_cast<char>('a' + i % 26)));
+    entries.push_back(ManifestFile{name, "", 200'000, {}, false});  // 8 MB in all
+  }
+  const auto files = read_manifest_files(s, entries);
+  ASSERT_TRUE(files.has_value()) << files.error().text;
+  ASSERT_EQ(files->size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ((*files)[i].path, entries[i].path);
+    EXPECT_EQ((*files)[i].content, std::vector<uint8_t>(200'000, 'a' + i % 26));
+  }
+  stdfs::remove(s / entries[7].path);
+  stdfs::remove(s / entries[31].path);
+  const auto failed = read_manifest_files(s, entries);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_TRUE(failed.error().text.starts_with("无法读取文件 " + (s / entries[7].path).string()))
+      << failed.error().text;
 }
 
 }  // namespace

@@ -111,6 +111,11 @@ OsResult<void> FaultyFileOps::copy_file(const stdfs::path& from, const stdfs::pa
   return real_.copy_file(from, to);
 }
 
+OsResult<void> FaultyFileOps::hard_link(const stdfs::path& from, const stdfs::path& to) {
+  if (auto e = enter("hard_link", from, to)) return std::unexpected(*e);
+  return real_.hard_link(from, to);
+}
+
 void sweep_faults(const std::function<void(FaultyFileOps&)>& scenario, int error) {
   FaultyFileOps clean;
   {

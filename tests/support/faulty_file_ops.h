@@ -58,6 +58,8 @@ class FaultyFileOps : public platform::FileOps {
                                       std::span<const uint8_t> bytes, mode_t permissions) override;
   platform::OsResult<void> copy_file(const std::filesystem::path& from,
                                      const std::filesystem::path& to) override;
+  platform::OsResult<void> hard_link(const std::filesystem::path& from,
+                                     const std::filesystem::path& to) override;
 
  private:
   // Records the call, runs the hook and answers the chosen errno, if any.

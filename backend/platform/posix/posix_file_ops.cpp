@@ -167,6 +167,11 @@ OsResult<void> PosixFileOps::copy_file(const stdfs::path& from, const stdfs::pat
   }
 }
 
+OsResult<void> PosixFileOps::hard_link(const stdfs::path& from, const stdfs::path& to) {
+  if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
+  return done_or_errno(::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0));
+}
+
 OsResult<void> rename_noreplace_by_check(const stdfs::path& from, const stdfs::path& to) {
   if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
   struct stat st {};

@@ -25,6 +25,8 @@ class PosixFileOps : public FileOps {
                             mode_t permissions) override;
   OsResult<void> copy_file(const std::filesystem::path& from,
                            const std::filesystem::path& to) override;
+  OsResult<void> hard_link(const std::filesystem::path& from,
+                           const std::filesystem::path& to) override;
 };
 
 // The no-replace rename for file systems and kernels without renameat2's RENAME_NOREPLACE: an

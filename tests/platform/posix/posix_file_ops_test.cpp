@@ -130,6 +130,24 @@ TEST(PosixFileOpsTest, CopyFileKeepsTheModeAndRefusesSpecialFiles) {
   EXPECT_FALSE(stdfs::exists(dir / "pipe-copy"));
 }
 
+TEST(PosixFileOpsTest, HardLinksShareTheFileAndNeverFollowOrReplace) {
+  TempDir dir;
+  write_file(dir.path() / "file.md", "shared");
+  make_link(dir.path() / "file.md", dir.path() / "link.md");
+  write_file(dir.path() / "taken.md", "stays");
+  ASSERT_TRUE(system_file_ops().hard_link(dir.path() / "file.md", dir.path() / "again.md"));
+  EXPECT_EQ(stdfs::hard_link_count(dir.path() / "file.md"), 2u);
+  EXPECT_TRUE(stdfs::equivalent(dir.path() / "file.md", dir.path() / "again.md"));
+  // A link is given a second name as a link.
+  ASSERT_TRUE(system_file_ops().hard_link(dir.path() / "link.md", dir.path() / "link2.md"));
+  EXPECT_TRUE(stdfs::is_symlink(dir.path() / "link2.md"));
+  const auto taken = system_file_ops().hard_link(dir.path() / "file.md", dir.path() / "taken.md");
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error(), EEXIST);
+  EXPECT_EQ(snapshot_tree(dir.path() / "taken.md"),
+            (testing::TreeSnapshot{{"", "file 0644 stays"}}));
+}
+
 TEST(PosixFileOpsTest, MetadataTypesWithAndWithoutFollowing) {
   TempDir dir;
   write_file(dir / "file", "x", 0640);
