@@ -11,8 +11,11 @@ export function textBlocks(text: string, length = blockLength): string[] {
   let start = 0;
   while (text.length - start > length) {
     const limit = start + length;
-    const lineEnd = text.lastIndexOf('\n', limit - 1);
-    let end = lineEnd >= start + length / 2 ? lineEnd + 1 : limit;
+    // Look for a line end in the block's second half only: a search from the block back to the
+    // start of a text without line breaks would make cutting quadratic.
+    const half = start + Math.floor(length / 2);
+    const lineEnd = text.slice(half, limit).lastIndexOf('\n');
+    let end = lineEnd >= 0 ? half + lineEnd + 1 : limit;
     // Never split a surrogate pair.
     const code = text.charCodeAt(end - 1);
     if (end === limit && code >= 0xd800 && code <= 0xdbff) end -= 1;
