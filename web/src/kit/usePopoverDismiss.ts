@@ -1,6 +1,7 @@
 // Closing an open popover: a mouse press outside all of its parts, or Escape. Escape is taken
 // before any other handler of the page, so a dialog under the popover stays open, and focus goes
-// back to the element that opened the popover.
+// back to the element that opened the popover. An `onEscape` handler, when given, answers Escape
+// instead of `onClose` (for popovers where a press outside keeps a choice and Escape drops it).
 import { useEffect, useRef } from 'react';
 import type { RefObject } from 'react';
 
@@ -9,9 +10,10 @@ export function usePopoverDismiss(
   parts: readonly RefObject<HTMLElement | null>[],
   onClose: () => void,
   returnFocusTo: RefObject<HTMLElement | null>,
+  onEscape?: () => void,
 ): void {
-  const latest = useRef({ parts, onClose, returnFocusTo });
-  latest.current = { parts, onClose, returnFocusTo };
+  const latest = useRef({ parts, onClose, returnFocusTo, onEscape });
+  latest.current = { parts, onClose, returnFocusTo, onEscape };
 
   useEffect(() => {
     if (!open) return undefined;
@@ -24,7 +26,7 @@ export function usePopoverDismiss(
       if (event.key !== 'Escape') return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      latest.current.onClose();
+      (latest.current.onEscape ?? latest.current.onClose)();
       latest.current.returnFocusTo.current?.focus();
     };
     document.addEventListener('mousedown', onPointerDown, true);

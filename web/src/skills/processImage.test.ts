@@ -17,6 +17,7 @@ let closed = 0;
 let drawn: Drawn[] = [];
 let encodedSizes: number[] = [];
 let encoder: (quality: number) => Blob | null;
+let unreadablePixels = false;
 
 // The encoder's result as the webview gives it, with its bytes readable.
 const encoded = (size: number, type: string) => new NodeBlob([new Uint8Array(size)], { type }) as unknown as Blob;
@@ -28,6 +29,7 @@ beforeEach(() => {
   encodedSizes = [];
   decoded = { width: 100, height: 100 };
   encoder = () => encoded(2000, 'image/webp');
+  unreadablePixels = false;
   vi.stubGlobal(
     'createImageBitmap',
     vi.fn(async () => ({ width: decoded.width, height: decoded.height, close: () => (closed += 1) })),
@@ -37,6 +39,10 @@ beforeEach(() => {
     return {
       clearRect: () => undefined,
       drawImage: (_source: unknown, ...args: number[]) => drawn.push({ surface: [canvas.width, canvas.height], args }),
+      getImageData: (_x: number, _y: number, w: number, h: number) => {
+        if (unreadablePixels) throw new DOMException('tainted', 'SecurityError');
+        return { data: new Uint8ClampedArray(w * h * 4).fill(200) };
+      },
     } as unknown as RenderingContext;
   });
   vi.spyOn(HTMLCanvasElement.prototype, 'toBlob').mockImplementation((callback, _type, quality) => {
@@ -105,8 +111,14 @@ describe('processImage', () => {
     expect(encodedSizes).toHaveLength(9);
   });
 
-  it('fails when the webview cannot encode WebP or cannot decode at all', async () => {
+  it('encodes WebP itself when the webview cannot, and fails when it cannot decode at all', async () => {
     encoder = () => encoded(10, 'image/png');
+    decoded = { width: 2, height: 3 };
+    const result = await processSkillIconImage(file('image/png'));
+    expect(new TextDecoder().decode(result.bytes.subarray(8, 16))).toBe('WEBPVP8L');
+    expect(result).toMatchObject({ mimeType: 'image/webp', width: 2, height: 3 });
+    expect(encodedSizes).toHaveLength(1);
+    unreadablePixels = true;
     expect(await codeOf(processSkillIconImage(file('image/png')))).toBe('encoding-failed');
     vi.mocked(createImageBitmap).mockRejectedValueOnce(new Error('bad data'));
     expect(await codeOf(processSkillIconImage(file('image/png')))).toBe('encoding-failed');

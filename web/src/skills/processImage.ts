@@ -2,6 +2,7 @@
 // PNG, JPEG or WebP of at most 1 MiB and 2048 × 2048 pixels in, a WebP of at most 512 pixels a
 // side and 500 KiB out.
 import type { TextKey } from '../i18n/dictionaries';
+import { encodeWebpLossless } from './webpLossless';
 
 export type ImageProcessingCode =
   | 'unsupported-type'
@@ -103,10 +104,25 @@ function draw(context: CanvasRenderingContext2D, mode: ImageProcessingMode, imag
   context.drawImage(image.source, x, y, side, side, 0, 0, width, height);
 }
 
-async function encodeWithinLimit(canvas: HTMLCanvasElement): Promise<Uint8Array> {
+// A canvas that cannot write WebP (WebKitGTK answers with a PNG) hands its pixels to our own
+// lossless encoder; lossless has no quality to lower, so one try decides.
+function encodeLossless(canvas: HTMLCanvasElement, context: CanvasRenderingContext2D): Uint8Array {
+  let pixels: Uint8ClampedArray;
+  try {
+    pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  } catch {
+    throw new ImageProcessingError('encoding-failed');
+  }
+  const bytes = encodeWebpLossless(pixels, canvas.width, canvas.height);
+  if (bytes.length > kOutputLimit) throw new ImageProcessingError('output-too-large');
+  return bytes;
+}
+
+async function encodeWithinLimit(canvas: HTMLCanvasElement, context: CanvasRenderingContext2D): Promise<Uint8Array> {
   for (const quality of kQualities) {
     const blob = await encode(canvas, quality);
-    if (blob === null || blob.type !== 'image/webp') throw new ImageProcessingError('encoding-failed');
+    if (blob === null) throw new ImageProcessingError('encoding-failed');
+    if (blob.type !== 'image/webp') return encodeLossless(canvas, context);
     if (blob.size <= kOutputLimit) return new Uint8Array(await blob.arrayBuffer());
   }
   throw new ImageProcessingError('output-too-large');
@@ -127,7 +143,7 @@ export async function processImage(file: Blob, mode: ImageProcessingMode): Promi
     const context = canvas.getContext('2d', { alpha: true }) as CanvasRenderingContext2D | null;
     if (context === null) throw new ImageProcessingError('encoding-failed');
     draw(context, mode, image, width, height);
-    return { bytes: await encodeWithinLimit(canvas), mimeType: 'image/webp', width, height };
+    return { bytes: await encodeWithinLimit(canvas, context), mimeType: 'image/webp', width, height };
   } finally {
     image.release();
   }

@@ -1,0 +1,76 @@
+// The open detail of a library skill on the device page: loaded from its folder's manifest,
+// loaded again silently when its record changes, and only the newest load shown.
+import { useCallback, useEffect, useRef, useState } from 'react';
+
+import { sanitizeError } from '../../app/sanitizeError';
+import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
+import { inspectSkillManifest } from '../../host/skillFileCommands';
+import { useI18n } from '../../i18n/useI18n';
+import { useToast } from '../../kit/toastContext';
+import { useLibraryStore } from '../../stores/useLibraryStore';
+import type { SkillDetail } from '../skill-detail/skillDetail';
+import { detailSignature, libraryDetailOf } from './libraryDetail';
+
+interface OpenDetail {
+  view: LibrarySkillListItem;
+  signature: string;
+  detail: SkillDetail | null;
+}
+
+export function useDeviceSkillDetail() {
+  const { t } = useI18n();
+  const { showToast } = useToast();
+  const [open, setOpen] = useState<OpenDetail | null>(null);
+  const seq = useRef(0);
+  const views = useLibraryStore((state) => state.libraryViews);
+
+  const load = useCallback(
+    async (view: LibrarySkillListItem, silent: boolean) => {
+      const mine = (seq.current += 1);
+      try {
+        const manifest = await inspectSkillManifest(view.libraryPath);
+        if (mine !== seq.current) return;
+        setOpen({ view, signature: detailSignature(view), detail: libraryDetailOf(view, manifest) });
+      } catch (failure) {
+        if (mine !== seq.current || silent) return;
+        setOpen(null);
+        showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error');
+      }
+    },
+    [showToast, t],
+  );
+
+  const openDetail = useCallback(
+    (view: LibrarySkillListItem) => {
+      setOpen({ view, signature: detailSignature(view), detail: null });
+      void load(view, false);
+    },
+    [load],
+  );
+
+  const close = useCallback(() => {
+    seq.current += 1;
+    setOpen(null);
+  }, []);
+
+  // The open record looked up again whenever the listing changes.
+  const openId = open?.view.id;
+  const openSignature = open?.signature;
+  useEffect(() => {
+    if (openId === undefined) return;
+    const current = views.find((view) => view.id === openId);
+    if (current !== undefined && detailSignature(current) !== openSignature) {
+      setOpen((state) => (state === null ? null : { ...state, view: current, signature: detailSignature(current) }));
+      void load(current, true);
+    }
+  }, [views, openId, openSignature, load]);
+
+  // A new icon shows in the open detail at once.
+  const showIcon = useCallback((librarySkillId: string, icon: string) => {
+    setOpen((state) =>
+      state?.detail && state.view.id === librarySkillId ? { ...state, detail: { ...state.detail, skill: { ...state.detail.skill, icon } } } : state,
+    );
+  }, []);
+
+  return { view: open?.view ?? null, detail: open?.detail ?? null, openDetail, close, showIcon };
+}

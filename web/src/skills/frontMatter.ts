@@ -1,0 +1,29 @@
+// The front matter of a Markdown document: the lines between a first line "---" and the next
+// line "---". Pages show the body; a file preview also lists the front matter's lines.
+
+export interface FrontMatterSplit {
+  lines: string[];
+  body: string;
+}
+
+// Null when the text has no closed front matter.
+function split(text: string): FrontMatterSplit | null {
+  const lines = text.split(/\r?\n/);
+  if (lines[0]?.trim() !== '---') return null;
+  const end = lines.findIndex((line, index) => index > 0 && line.trim() === '---');
+  if (end < 0) return null;
+  return {
+    lines: lines.slice(1, end).filter((line) => line.trim() !== ''),
+    body: lines.slice(end + 1).join('\n'),
+  };
+}
+
+// One leading byte-order mark is dropped first.
+export function splitFrontMatter(text: string): FrontMatterSplit {
+  const unmarked = text.startsWith('\uFEFF') ? text.slice(1) : text;
+  return split(unmarked) ?? { lines: [], body: text };
+}
+
+export function stripFrontMatter(text: string): string {
+  return split(text)?.body ?? text;
+}
