@@ -1,0 +1,298 @@
+// Killing each multi-step command at every one of its steps, then starting the real program on
+// what is left. The crash-point host (tests/crash_host) runs the command once to count its file,
+// link and database steps, then once per step with SIGKILL at that step. After each kill the real
+// program must start, the database must pass its integrity check, every skill folder and
+// deployment target (with the rows that name it) must be as before the command or as after it,
+// hidden entries the program staged must be restored or removed by start-up unless the scenario
+// names them as kept, and the journal row of the command must not claim it completed.
+//
+// Each scenario is one row: how the world is built, the command and its arguments, and the
+// hidden entries start-up keeps by design. A new multi-step command is one more row.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <iostream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "crash_check.h"
+#include "crash_world.h"
+#include "db/deployment_rows.h"
+#include "db/scan_state_rows.h"
+#include "records/rfc3339.h"
+#include "skill/manifest.h"
+
+namespace velmor {
+namespace {
+
+namespace stdfs = std::filesystem;
+using nlohmann::json;
+using testing::CrashWorld;
+using testing::KeptAfterKill;
+using testing::StepCheck;
+using testing::WorldState;
+
+struct Scenario {
+  const char* name;
+  void (*setup)(CrashWorld&);
+  const char* command;
+  json (*args)(const CrashWorld&);
+  KeptAfterKill kept;
+};
+
+void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
+
+constexpr const char* kReplaceKept =
+    "a .velmor-replace- sibling is never touched at start-up; it keeps what a replace moved aside";
+constexpr const char* kStagedCopyKept =
+    "a .velmor-copy- folder beside a deployment target is not cleaned at start-up";
+constexpr const char* kProjectBackupKept =
+    "start-up looks for uninstall backups in agent skill folders only, not in projects";
+constexpr const char* kIngestNotRecovered =
+    "an interrupted ingest is not recovered at start-up: the moved folder stays in the library, "
+    "unregistered";
+
+const std::string kAgentSkills = "home/.claude/skills";
+const std::string kCodexSkills = "home/.codex/skills";
+const std::string kProjectSkills = "work/app/.agents/skills";
+
+json deploy_args(const std::string& skill, json instances, json roots, bool replace = false) {
+  json args = {{"librarySkillId", skill},
+               {"targetInstanceIds", std::move(instances)},
+               {"targetProjectRoots", std::move(roots)}};
+  if (replace) args["replaceConflicts"] = true;
+  return args;
+}
+
+// Deploys through the real program and keeps the first outcome's deployment id under `key`.
+void deploy_now(CrashWorld& w, const std::string& key, const json& args) {
+  const json outcomes = w.call("add_library_skill_deployment", args);
+  if (!outcomes.at(0).at("success").get<bool>()) throw std::runtime_error(outcomes.dump());
+  w.ids[key] = outcomes.at(0).at("deploymentId");
+}
+
+// An agent deployment as a copy (what a link-less system makes), one library version behind.
+void agent_copy_behind(CrashWorld& w) {
+  w.add_library_skill("s1", "demo", "v1");
+  const stdfs::path target = w.agent_skills() / "demo";
+  CrashWorld::write_skill(target, "v1");
+  records::DeploymentRecord row;
+  row.id = "d1";
+  row.library_skill_id = "s1";
+  row.target_path = target.string();
+  row.agent_instance_id = w.agent_instance();
+  row.tool_type = "claude-code";
+  row.mode = records::DeploymentMode::Copy;
+  row.deployed_hash = skill::build_skill_manifest(target)->content_hash;
+  row.last_checked_at = row.created_at = row.updated_at = records::now_rfc3339();
+  if (auto inserted = db::insert_deployment(w.db(), row); !inserted) {
+    throw std::runtime_error(inserted.error().text);
+  }
+  CrashWorld::write_skill(w.library() / "demo", "v2");
+}
+
+const Scenario kScenarios[] = {
+    {"DeployLinkToAgent",
+     [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) { return deploy_args("s1", {w.agent_instance()}, json::array()); },
+     {{}, {}}},
+    {"DeployReplacingTheUsersFolder",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       CrashWorld::write_skill(w.agent_skills() / "demo", "the user's own");
+     },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) {
+       return deploy_args("s1", {w.agent_instance()}, json::array(), true);
+     },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
+    {"DeployTakingOverAnotherSkillsLink",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       w.add_library_skill("s3", ".spaces/ws/demo", "v3");
+       deploy_now(w, "s1", deploy_args("s1", {w.agent_instance()}, json::array()));
+     },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) {
+       return deploy_args("s3", {w.agent_instance()}, json::array(), true);
+     },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
+    {"DeployCopyToProject",
+     [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) { return deploy_args("s1", json::array(), {w.project().string()}); },
+     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}}, {}}},
+    {"DeployTakingOverAnotherSkillsProjectCopy",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       w.add_library_skill("s3", ".spaces/ws/demo", "v3");
+       deploy_now(w, "s1", deploy_args("s1", json::array(), {w.project().string()}));
+     },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) {
+       return deploy_args("s3", json::array(), {w.project().string()}, true);
+     },
+     {{{kProjectSkills, ".velmor-replace-", kReplaceKept},
+       {kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kProjectSkills + "/demo", kReplaceKept}}}},
+    {"RefreshAnAgentCopy",
+     agent_copy_behind,
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) { return deploy_args("s1", {w.agent_instance()}, json::array()); },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept},
+       {kAgentSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
+    {"RemoveALinkDeployment",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+     },
+     "remove_deployment",
+     [](const CrashWorld& w) {
+       return json{{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("link")}};
+     },
+     {{}, {}}},
+    {"RemoveAProjectCopy",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       deploy_now(w, "copy", deploy_args("s1", json::array(), {w.project().string()}));
+     },
+     "remove_deployment",
+     [](const CrashWorld& w) {
+       return json{{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("copy")}};
+     },
+     {{{kProjectSkills, ".velmor-uninstall-", kProjectBackupKept}},
+      {{kProjectSkills + "/demo", kProjectBackupKept}}}},
+    {"RemoveASkillFromTheLibrary",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+     },
+     "remove_from_library",
+     [](const CrashWorld&) {
+       return json{{"librarySkillId", "s1"}};
+     },
+     {{}, {}}},
+    {"RemoveASpaceSkillFromTheLibrary",
+     [](CrashWorld& w) {
+       w.add_library_skill("s2", ".spaces/ws/report", "v1");
+       deploy_now(w, "link", deploy_args("s2", {w.agent_instance()}, {w.project().string()}));
+     },
+     "remove_from_library",
+     [](const CrashWorld&) {
+       return json{{"librarySkillId", "s2"}};
+     },
+     {{{kProjectSkills, ".velmor-uninstall-", kProjectBackupKept}},
+      {{kProjectSkills + "/report", kProjectBackupKept}}}},
+    {"IngestAnAgentFolder",
+     [](CrashWorld& w) { CrashWorld::write_skill(w.agent_skills() / "notes", "mine"); },
+     "ingest_skill_into_library",
+     [](const CrashWorld& w) {
+       return json{{"paths", {(w.agent_skills() / "notes").string()}}, {"workspaceId", "ws"}};
+     },
+     {{}, {{kAgentSkills + "/notes", kIngestNotRecovered}}}},
+    {"IngestAProjectFolder",
+     [](CrashWorld& w) {
+       const stdfs::path place = w.project_skills() / "notes";
+       CrashWorld::write_skill(place, "mine");
+       if (!db::write_skill_scan_state(w.db(), {}, {place.string()})) {
+         throw std::runtime_error("cannot write the scan state");
+       }
+     },
+     "ingest_skill_into_library",
+     [](const CrashWorld& w) {
+       const std::string place = (w.project_skills() / "notes").string();
+       return json{{"paths", {place}},
+                   {"projectRoots", {{place, w.project().string()}}},
+                   {"workspaceId", "ws"}};
+     },
+     {{}, {}}},
+    {"IngestPlacesInTwoAgentsAndAProject",
+     [](CrashWorld& w) {
+       const stdfs::path place = w.project_skills() / "notes";
+       for (const stdfs::path& folder :
+            {place, w.agent_skills() / "notes", w.codex_skills() / "notes"}) {
+         CrashWorld::write_skill(folder, "mine");
+       }
+       if (!db::write_skill_scan_state(w.db(), {}, {place.string()})) {
+         throw std::runtime_error("cannot write the scan state");
+       }
+     },
+     "ingest_skill_into_library",
+     [](const CrashWorld& w) {
+       const std::string place = (w.project_skills() / "notes").string();
+       return json{
+           {"paths",
+            {place, (w.agent_skills() / "notes").string(), (w.codex_skills() / "notes").string()}},
+           {"projectRoots", {{place, w.project().string()}}},
+           {"workspaceId", "ws"}};
+     },
+     {{{kCodexSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/notes", kIngestNotRecovered}, {kCodexSkills + "/notes", kReplaceKept}}}},
+};
+
+class CrashRecoveryTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(CrashRecoveryTest, AKillAtAnyStepLeavesTheOldOrTheNewStateAfterRestart) {
+  const Scenario& s = GetParam();
+  CrashWorld world;
+  s.setup(world);
+  const json args = s.args(world);
+  world.keep_template();
+
+  world.restore();
+  ASSERT_EQ(world.restart(), "");
+  const WorldState old_state = world.capture();
+
+  world.restore();
+  const CrashWorld::CrashRun full = world.run_crash_host(s.command, args, std::nullopt);
+  ASSERT_EQ(full.exit_code, 0);
+  ASSERT_TRUE(full.answer.contains("ok")) << full.answer.dump();
+  if (full.answer["ok"].is_array()) {
+    for (const json& outcome : full.answer["ok"]) {
+      ASSERT_EQ(outcome.value("success", false), true) << outcome.dump();
+    }
+  }
+  ASSERT_FALSE(full.trace.empty()) << "the crash-point host counted no step";
+  ASSERT_EQ(world.restart(), "");
+  const WorldState new_state = world.capture();
+
+  StepCheck check(s.kept, old_state, new_state);
+  ASSERT_TRUE(check.old_layout().hidden.empty()) << "hidden entries before the command";
+  ASSERT_TRUE(check.new_layout().hidden.empty()) << "hidden entries after the command";
+  ASSERT_NE(old_state.tree, new_state.tree) << "the command changed nothing on disk";
+  const testing::JournalSteps journal = testing::journal_steps(full.trace);
+  ASSERT_GT(journal.opened, 0u);
+  ASSERT_GT(journal.finished, journal.opened);
+
+  std::string summary = std::string(s.name) + ": " + std::to_string(full.trace.size()) + " steps";
+  for (size_t n = 1; n <= full.trace.size(); ++n) {
+    const std::string step = testing::without_ids(full.trace[n - 1]);
+    SCOPED_TRACE("killed at step " + step);
+    world.restore();
+    const CrashWorld::CrashRun killed = world.run_crash_host(s.command, args, n);
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL);
+    ASSERT_EQ(killed.trace.size(), n);
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(testing::without_ids(killed.trace[i]), testing::without_ids(full.trace[i]))
+          << "the steps differ";
+    }
+    ASSERT_EQ(world.restart(), "");
+    summary += "\n  " + step + "\n      -> " + check.run(world.capture(), n, journal);
+  }
+  std::cout << summary << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CrashRecoveryTest, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace velmor
