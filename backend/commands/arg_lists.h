@@ -198,4 +198,29 @@ struct ScanAgentsArgs {
   }
 };
 
+struct SpaceTargetArgs {
+  std::string library_skill_id;
+  std::string workspace_id;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &SpaceTargetArgs::library_skill_id),
+                      records::field("workspaceId", &SpaceTargetArgs::workspace_id)};
+  }
+};
+
+struct OwnerArgs {
+  std::string owner_user_id;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("ownerUserId", &OwnerArgs::owner_user_id)};
+  }
+};
+
+struct ListLibraryArgs {
+  bool refresh_status = false;
+  std::optional<std::string> owner_user_id;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("refreshStatus", &ListLibraryArgs::refresh_status),
+                      records::field("ownerUserId", &ListLibraryArgs::owner_user_id)};
+  }
+};
+
 }  // namespace velmor::commands

@@ -1,6 +1,8 @@
 // Deployment rows.
 #include "db/deployment_rows.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/path_text.h"
 #include "db/mapped_rows.h"
 
@@ -20,6 +22,13 @@ constexpr std::string_view kSelectDeploymentColumns =
 std::string select_deployments(std::string_view from_clause) {
   return std::string(kSelectDeploymentColumns).append(from_clause);
 }
+
+constexpr std::string_view kSetHealthAndHash =
+    "UPDATE skill_deployments SET health_status = ?2, deployed_hash = ?3, last_error = ?4, "
+    "last_checked_at = datetime('now'), updated_at = datetime('now') WHERE id = ?1";
+constexpr std::string_view kSetHealth =
+    "UPDATE skill_deployments SET health_status = ?2, last_error = ?3, "
+    "last_checked_at = datetime('now'), updated_at = datetime('now') WHERE id = ?1";
 
 Result<std::string> read_target_path(const Row& row) { return row.text(0); }
 
@@ -66,8 +75,8 @@ Result<void> insert_deployment(Connection& connection, const records::Deployment
       r.created_at, r.updated_at));
 }
 
-Result<std::optional<records::DeploymentRecord>> load_deployment_by_path(Connection& connection,
-                                                                std::string_view target_path) {
+Result<std::optional<records::DeploymentRecord>> load_deployment_by_path(
+    Connection& connection, std::string_view target_path) {
   return connection.query_optional(
       select_deployments("FROM skill_deployments WHERE target_path = ?1"), map_deployment_row,
       target_path);
@@ -82,11 +91,16 @@ Result<std::optional<records::DeploymentRecord>> project_deployments_of_skill(
       map_deployment_row, library_skill_id, project_root);
 }
 
-Result<std::vector<records::DeploymentRecord>> deployments_of_skill(Connection& connection,
-                                                           std::string_view library_skill_id) {
+Result<std::vector<records::DeploymentRecord>> deployments_of_skill(
+    Connection& connection, std::string_view library_skill_id) {
   return connection.query_all(
       select_deployments("FROM skill_deployments WHERE library_skill_id = ?1 ORDER BY created_at"),
       map_deployment_row, library_skill_id);
+}
+
+Result<std::vector<records::DeploymentRecord>> all_deployments(Connection& connection) {
+  return connection.query_all(select_deployments("FROM skill_deployments ORDER BY created_at"),
+                              map_deployment_row);
 }
 
 Result<std::vector<std::string>> agent_global_target_paths(Connection& connection) {
@@ -110,15 +124,43 @@ Result<void> set_deployment_health(Connection& connection, std::string_view id,
                                    const std::optional<std::string>& last_error) {
   const std::string_view health_text = records::enum_text(health);
   if (deployed_hash) {
-    return done(connection.execute(
-        "UPDATE skill_deployments SET health_status = ?2, deployed_hash = ?3, last_error = ?4, "
-        "last_checked_at = datetime('now'), updated_at = datetime('now') WHERE id = ?1",
-        id, health_text, *deployed_hash, last_error));
+    return done(connection.execute(kSetHealthAndHash, id, health_text, *deployed_hash, last_error));
   }
-  return done(connection.execute(
-      "UPDATE skill_deployments SET health_status = ?2, last_error = ?3, "
-      "last_checked_at = datetime('now'), updated_at = datetime('now') WHERE id = ?1",
-      id, health_text, last_error));
+  return done(connection.execute(kSetHealth, id, health_text, last_error));
+}
+
+Result<void> DeploymentHealthWriter::write(const records::DeploymentRecord& row,
+                                           records::DeploymentHealth health,
+                                           const std::optional<std::string>& deployed_hash,
+                                           const std::optional<std::string>& last_error) {
+  if (!deployed_hash && health == row.health_status && last_error == row.last_error) {
+    unchanged_.push_back(row.id);
+    return {};
+  }
+  std::optional<Statement>& statement = deployed_hash ? and_hash_ : health_only_;
+  if (!statement) {
+    auto prepared = connection_.prepare(deployed_hash ? kSetHealthAndHash : kSetHealth);
+    if (!prepared) return fail(prepared.error());
+    statement.emplace(std::move(*prepared));
+  }
+  statement->reset();
+  const std::string_view health_text = records::enum_text(health);
+  auto bound = deployed_hash ? statement->bind_all(row.id, health_text, *deployed_hash, last_error)
+                             : statement->bind_all(row.id, health_text, last_error);
+  if (!bound) return fail(bound.error());
+  return done(statement->execute());
+}
+
+Result<void> DeploymentHealthWriter::flush() {
+  if (unchanged_.empty()) return {};
+  // The ids travel as one JSON array parameter, so the statement is the same for any number.
+  nlohmann::json ids = unchanged_;
+  auto marked = done(connection_.execute(
+      "UPDATE skill_deployments SET last_checked_at = datetime('now'), "
+      "updated_at = datetime('now') WHERE id IN (SELECT value FROM json_each(?1))",
+      ids.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+  if (marked) unchanged_.clear();
+  return marked;
 }
 
 Result<void> delete_deployment(Connection& connection, std::string_view id) {

@@ -40,6 +40,8 @@ Result<std::optional<records::DeploymentRecord>> project_deployments_of_skill(
 // The skill's deployments, oldest created_at (as text) first.
 Result<std::vector<records::DeploymentRecord>> deployments_of_skill(
     Connection& connection, std::string_view library_skill_id);
+// Every deployment row, oldest created_at (as text) first.
+Result<std::vector<records::DeploymentRecord>> all_deployments(Connection& connection);
 // The target paths of every agent-folder deployment, in no defined order.
 Result<std::vector<std::string>> agent_global_target_paths(Connection& connection);
 
@@ -54,6 +56,27 @@ Result<void> set_deployment_health(Connection& connection, std::string_view id,
                                    records::DeploymentHealth health,
                                    const std::optional<std::string>& deployed_hash,
                                    const std::optional<std::string>& last_error);
+
+// set_deployment_health for many rows at once, for re-checking every deployment of the library:
+// a check that found a row exactly as stored (same health and error, no new hash) only needs its
+// times set, and these are gathered and written by one statement in flush(); any other check is
+// written at once, with its statement prepared once. Requires: DB lock held while it lives.
+class DeploymentHealthWriter {
+ public:
+  explicit DeploymentHealthWriter(Connection& connection) : connection_(connection) {}
+  // Records the check of `row` (as read); the error of a write made at once is returned.
+  Result<void> write(const records::DeploymentRecord& row, records::DeploymentHealth health,
+                     const std::optional<std::string>& deployed_hash,
+                     const std::optional<std::string>& last_error);
+  // Writes the gathered checks; nothing is lost when it is called again after a failure.
+  Result<void> flush();
+
+ private:
+  Connection& connection_;
+  std::optional<Statement> and_hash_;
+  std::optional<Statement> health_only_;
+  std::vector<std::string> unchanged_;
+};
 
 Result<void> delete_deployment(Connection& connection, std::string_view id);
 // Deletes the rows of every other skill at exactly `target_path` (a row of `library_skill_id`

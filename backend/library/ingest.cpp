@@ -56,7 +56,7 @@ Result<stdfs::path> prepare_library_root(const stdfs::path& root, platform::File
   }
   auto canonical = ops.canonical(root);
   if (!canonical) {
-    return fail(fmt::format(msg::kIngestLibraryDirUnavailable, path_text(root),
+    return fail(fmt::format(msg::kLibraryDirUnavailable, path_text(root),
                             io_error_text(canonical.error())));
   }
   return std::move(*canonical);

@@ -46,7 +46,7 @@ stdfs::path library_claims_dir(const stdfs::path& root) {
 
 bool check_path_segment(std::string_view segment) {
   if (segment.empty() || segment == "." || segment == "..") return false;
-  if (segment.find_first_of("\\:") != std::string_view::npos) return false;
+  if (segment.find_first_of("/\\:") != std::string_view::npos) return false;
   return !has_control_character(segment);
 }
 
@@ -66,15 +66,10 @@ Result<stdfs::path> library_entity_path(const stdfs::path& root, std::string_vie
 }
 
 Result<std::string> space_rel_path(std::string_view workspace_id, std::string_view slug) {
-  // The workspace id and the slug are each one folder name; the segment rule does not look for
-  // "/" because rel paths are split on it, so it is refused here.
-  if (workspace_id.starts_with('.') || !check_path_segment(workspace_id) ||
-      workspace_id.find('/') != std::string_view::npos) {
+  if (workspace_id.starts_with('.') || !check_path_segment(workspace_id)) {
     return fail(fmt::format(msg::kBadWorkspaceId, workspace_id));
   }
-  if (!check_path_segment(slug) || slug.find('/') != std::string_view::npos) {
-    return fail(fmt::format(msg::kBadSlug, slug));
-  }
+  if (!check_path_segment(slug)) return fail(fmt::format(msg::kBadSlug, slug));
   return fmt::format("{}/{}/{}", kSpacesDirName, workspace_id, slug);
 }
 

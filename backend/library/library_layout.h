@@ -38,8 +38,9 @@ std::filesystem::path library_spaces_dir(const std::filesystem::path& root);
 // `.velmor-index/claims` inside the root.
 std::filesystem::path library_claims_dir(const std::filesystem::path& root);
 
-// A rel path segment is refused when it is empty, "." or "..", or holds a backslash, a colon or a
-// control character. Nothing else is checked.
+// A rel path segment is refused when it is empty, "." or "..", or holds a slash, a backslash, a
+// colon or a control character. Nothing else is checked. (A slash can only reach here inside a
+// workspace id or slug: it would turn one segment into several folders.)
 bool check_path_segment(std::string_view segment);
 
 // The folder of the library skill at `rel_path` ("/"-separated) under `root`, as passed (not

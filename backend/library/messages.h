@@ -14,6 +14,9 @@ inline constexpr std::string_view kBadWorkspaceId = "非法 workspace_id: {}";
 inline constexpr std::string_view kBadSlug = "非法 slug: {}";
 inline constexpr std::string_view kSnapshotDirFailed = "无法创建快照目录 {}: {}";
 
+// The library listing's health refresh (a log record, not an error).
+inline constexpr std::string_view kProjectCopyDeletedLog = "项目副本已被外部删除，清理部署记录: {}";
+
 // Copying, moving and replacing folders.
 inline constexpr std::string_view kResolveTargetDirFailed = "无法解析目标目录: {}";
 
@@ -46,7 +49,7 @@ inline constexpr std::string_view kBadSemverVersion = "版本号格式错误，�
 // Taking skill folders into the library.
 inline constexpr std::string_view kIngestNoPaths = "请选择至少一个要入库的技能目录";
 inline constexpr std::string_view kIngestTooManyPaths = "单次最多入库 {} 个路径";
-inline constexpr std::string_view kIngestLibraryDirUnavailable = "库目录不可用 {}: {}";
+inline constexpr std::string_view kLibraryDirUnavailable = "库目录不可用 {}: {}";
 inline constexpr std::string_view kIngestPlaceUnreadable = "无法读取技能目录 {}: {}";
 inline constexpr std::string_view kIngestPlaceNotDir = "入库目标必须是普通技能目录: {}";
 inline constexpr std::string_view kIngestPlaceInLibrary = "路径已在本地库内，无需入库: {}";
@@ -122,5 +125,31 @@ inline constexpr std::string_view kSpaceDirUnreadable = "无法读取空间目�
 inline constexpr std::string_view kIssueSharedRootLinkSkipped = "shared_root_link_skipped";
 inline constexpr std::string_view kIssueForeignLinkAdoptFailed = "foreign_link_adopt_failed";
 inline constexpr std::string_view kIssueLibraryLinkAdoptFailed = "library_link_adopt_failed";
+
+// Forking and relocating library skills into space folders.
+inline constexpr std::string_view kRelocateEntityMissing = "待迁移的库实体不存在";
+inline constexpr std::string_view kForkEntityMissing = "待分家的库实体不存在";
+inline constexpr std::string_view kSpaceSourceFolderMissing =
+    "源实体不存在（可能已被外部删除，交由级联清理处理）";
+inline constexpr std::string_view kSpaceTargetOccupied = "目标空间已有同名实体: {}";
+inline constexpr std::string_view kRelocateMoveFailed = "迁移 {} 失败: {}";
+inline constexpr std::string_view kRelocateRowFailed = "迁移 {} 改写落位失败，已恢复原目录: {}";
+inline constexpr std::string_view kForkNoFallbackSpace = "源实体没有可退回的归属空间，无法分家";
+inline constexpr std::string_view kForkSourceLost = "分家后源实体丢失";
+inline constexpr std::string_view kForkCopyFailed = "分家复制 {} 失败: {}";
+inline constexpr std::string_view kForkRowFailed = "分家建记录失败，已清理目标目录: {}";
+
+// Migrating flat library skills into space folders.
+inline constexpr std::string_view kMigrationRelocateFailed = "{}：{}";
+inline constexpr std::string_view kMigrationKeptFlat =
+    "{}：归属跨多个空间（共 {} 条指针），保持平铺待手动收敛";
+inline constexpr std::string_view kMigrationSummary =
+    "moved={} relinked={} kept_flat={} degraded={}";
+
+// Publishing a snapshot of a library skill into a space folder.
+inline constexpr std::string_view kSnapshotWorkspaceEmpty = "目标空间标识不能为空";
+inline constexpr std::string_view kSnapshotSourceMissing = "来源库实体不存在";
+inline constexpr std::string_view kSnapshotSourceUnreadable = "读取来源实体失败 {}: {}";
+inline constexpr std::string_view kSnapshotRowFailed = "快照发布落库失败，已清理副本: {}";
 
 }  // namespace velmor::library::msg

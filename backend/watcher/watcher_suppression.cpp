@@ -22,8 +22,10 @@ void WatcherSuppression::suppress_watcher_paths(std::span<const std::filesystem:
   texts.reserve(paths.size());
   for (const auto& path : paths) texts.push_back(path_text(path));
   auto window = window_.lock_ignoring_poison();
+  // The clock is read before anything changes, so that a failure leaves the previous window whole.
+  const Clock::time_point until = now_() + kSuppressionWindow;
   window->paths = std::move(texts);
-  window->until = now_() + kSuppressionWindow;
+  window->until = until;
 }
 
 std::optional<std::string> WatcherSuppression::filter_watcher_event(

@@ -3,6 +3,7 @@
 // and a library skill, the journal rows, and the argument and unknown-skill failures.
 #include <gtest/gtest.h>
 
+#include "commands/headless_library.h"
 #include "db/db.h"
 #include "db/db_test_support.h"
 #include "records/rfc3339.h"
@@ -23,55 +24,20 @@ using testing::TempHome;
 using testing::TreeSnapshot;
 using testing::write_file;
 
-class DeploymentCommandsTest : public ::testing::Test {
+class DeploymentCommandsTest : public testing::HeadlessLibraryTest {
  protected:
   void SetUp() override {
-    stdfs::create_directories(skills);
-    stdfs::create_directories(project);
-    stdfs::create_directories(home.app_data());
-    auto opened = db::open_database(home.app_data());
-    ASSERT_TRUE(opened) << opened.error().text;
-    connection.emplace(std::move(*opened));
+    HeadlessLibraryTest::SetUp();
     add_skill("s1", "demo");
     add_skill("s2", ".spaces/ws/report-writer");
     add_skill("s3", ".spaces/ws/demo");
-    auto env = home.environment();
-    env["PATH"] = (home.root() / "no-programs").string();  // no agent program is started
-    host.emplace(env);
-  }
-  void add_skill(const std::string& id, const std::string& rel_path) {
-    const stdfs::path folder = library / rel_path;
-    write_file(folder / "SKILL.md", "---\nname: " + id + "\n---\n");
-    auto manifest = skill::build_skill_manifest(folder);
-    ASSERT_TRUE(manifest);
-    const std::string slug = folder.filename().string();
-    auto inserted = connection->execute(
-        "INSERT INTO library_skills (id, slug, rel_path, title, content_hash, manifest_json, "
-        "created_at, updated_at) VALUES (?1, ?2, ?3, ?2, ?4, '{}', ?5, ?5)",
-        id, slug, rel_path, manifest->content_hash, records::now_rfc3339());
-    ASSERT_TRUE(inserted) << inserted.error().text;
-  }
-  json deploy(const std::string& skill, json instance_ids, json roots, json replace = nullptr) {
-    json args = {{"librarySkillId", skill},
-                 {"targetInstanceIds", std::move(instance_ids)},
-                 {"targetProjectRoots", std::move(roots)}};
-    if (!replace.is_null()) args["replaceConflicts"] = replace;
-    return host->call("add_library_skill_deployment", args);
+    start_host();
   }
   std::vector<std::string> journal() {
     return db::testing::rows(*connection,
                              "SELECT operation_type, phase, status, library_skill_id, target_path, "
                              "last_error FROM library_operations ORDER BY rowid");
   }
-  std::string sql(const std::string& query) { return db::testing::scalar(*connection, query); }
-
-  TempHome home;
-  stdfs::path library = home.home() / ".agents" / "skills";
-  stdfs::path skills = home.home() / ".claude" / "skills";
-  stdfs::path project = home.root() / "work" / "app";
-  std::string instance = "claude-code:" + (home.home() / ".claude").string();
-  std::optional<db::Connection> connection;
-  std::optional<HeadlessProcess> host;
 };
 
 TEST_F(DeploymentCommandsTest, DeploysToAgentsFirstThenProjectsAndJournalsTheCall) {

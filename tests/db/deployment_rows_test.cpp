@@ -208,6 +208,53 @@ TEST_F(DeploymentRowsTest, HealthUpdateReplacesTheHashOnlyWhenGiven) {
   }
 }
 
+TEST_F(DeploymentRowsTest, TheHealthWriterWritesWhatSetDeploymentHealthWould) {
+  const std::vector<std::string> ids = {"same", "new-health", "new-error", "new-hash", "missing"};
+  std::vector<records::DeploymentRecord> stored;
+  for (size_t i = 0; i + 1 < ids.size(); ++i) {
+    records::DeploymentRecord record = agent_deployment(ids[i], "skill-a", "/agents/" + ids[i],
+                                                        "instance-" + std::to_string(i));
+    record.last_error = "earlier error";
+    insert(record);
+    stored.push_back(record);
+  }
+  stored.push_back(agent_deployment("missing", "skill-a", "/agents/missing", "instance-9"));
+  const std::optional<std::string> earlier = "earlier error";
+  DeploymentHealthWriter writer(db());
+  ASSERT_TRUE(writer.write(stored[0], DeploymentHealth::Ok, std::nullopt, earlier));
+  ASSERT_TRUE(writer.write(stored[1], DeploymentHealth::Behind, std::nullopt, earlier));
+  ASSERT_TRUE(writer.write(stored[2], DeploymentHealth::Ok, std::nullopt, std::nullopt));
+  ASSERT_TRUE(writer.write(stored[3], DeploymentHealth::Ok, "hash-new", earlier));
+  ASSERT_TRUE(writer.write(stored[4], DeploymentHealth::Ok, std::nullopt, std::nullopt));
+  EXPECT_EQ(raw("last_checked_at", "same"), kInsertTime);  // gathered until the flush
+  ASSERT_TRUE(writer.flush());
+  EXPECT_EQ(rows(db(), "SELECT id, health_status, deployed_hash, last_error FROM "
+                       "skill_deployments ORDER BY rowid"),
+            (std::vector<std::string>{"same|ok|deployed-hash|earlier error",
+                                      "new-health|behind|deployed-hash|earlier error",
+                                      "new-error|ok|deployed-hash|NULL",
+                                      "new-hash|ok|hash-new|earlier error"}));
+  for (size_t i = 0; i + 1 < ids.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    EXPECT_TRUE(is_engine_time(raw("last_checked_at", ids[i])));
+    EXPECT_TRUE(is_engine_time(raw("updated_at", ids[i])));
+  }
+}
+
+TEST_F(DeploymentRowsTest, AllDeploymentsAreOldestFirst) {
+  records::DeploymentRecord late = agent_deployment("late", "skill-a", "/agents/late", "i-1");
+  late.created_at = "2024-05-03T00:00:00+00:00";
+  records::DeploymentRecord early = agent_deployment("early", "skill-b", "/agents/early", "i-2");
+  early.created_at = "2024-05-01T00:00:00+00:00";
+  insert(late);
+  insert(early);
+  auto all = all_deployments(db());
+  ASSERT_TRUE(all) << all.error().text;
+  ASSERT_EQ(all->size(), 2u);
+  EXPECT_EQ((*all)[0], load("/agents/early"));
+  EXPECT_EQ((*all)[1].id, "late");
+}
+
 TEST_F(DeploymentRowsTest, ModeSwitchMakesTheDeploymentHealthy) {
   records::DeploymentRecord record = agent_deployment("dep-1", "skill-a", "/agents/alpha", "instance-1");
   record.health_status = DeploymentHealth::LinkBroken;

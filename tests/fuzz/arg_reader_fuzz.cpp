@@ -150,6 +150,10 @@ void read_every_list(const CommandArgs& args, const std::optional<nlohmann::json
   (void)read_list<commands::StagedReferenceArgs>(args);
   (void)read_list<commands::SkillIconArgs>(args);
   (void)read_list<commands::CloudIconArgs>(args);
+  (void)read_list<commands::SpaceTargetArgs>(args);
+  (void)read_list<commands::ListLibraryArgs>(args);
+  if (auto a = read_list<commands::OwnerArgs>(args))
+    compare_text(reference, "ownerUserId", a->owner_user_id);
 
   (void)records::deployment_mode_from_arg(args, "mode");
   (void)records::cloud_workspace_type_from_arg(args, "workspaceType");

@@ -81,6 +81,7 @@ TEST(LibraryLayoutTest, SpaceRelPath) {
       {"", "s", "非法 workspace_id: "},
       // Each is one folder name: a "/" would file the skill one level deeper than a space holds.
       {"a/b", "s", "非法 workspace_id: a/b"},
+      {"ws/..", "s", "非法 workspace_id: ws/.."},
       {"ws", "a/b", "非法 slug: a/b"},
       {"w:1", "s", "非法 workspace_id: w:1"},
       {"..", "s", "非法 workspace_id: .."},

@@ -58,6 +58,35 @@ TEST(ListingHashTest, HashesTheFourNormalisedFieldsEachEndedByAZeroByte) {
             "cf2db1ac9867debdf8ce91f99f141e5544bf26ca36b3fd4f8e4035eec42cab0d");
 }
 
+// Digests worked out apart from any code of the program, with Python:
+//   hashlib.sha256(b"".join(p.encode() + b"\0" for p in (name, description, icon, tags)))
+TEST(ListingHashTest, MatchesDigestsComputedIndependently) {
+  std::string ab;
+  for (int i = 0; i < 32; ++i) ab += "ab";
+  struct Case {
+    const char* name;
+    LibrarySkillRecord record;
+    const char* want;
+  } const cases[] = {
+      {"nothing set", listing({}, {}, {}, {}),
+       "df3f619804a92fdb4057192dc43dd748ea778adc52bc498ce80524c014b81119"},
+      {"display name only", listing("abc", {}, {}, {}),
+       "cf2db1ac9867debdf8ce91f99f141e5544bf26ca36b3fd4f8e4035eec42cab0d"},
+      {"name and description, trimmed", listing("  Report Writer\n", "\tWrites reports ", {}, {}),
+       "da6481dbaa4f11a0788f25a46704e62cd98cd1e7a1beb4fa02190db5c5bb5481"},
+      {"staged icon as its blob", listing({}, {}, "local:" + ab, {}),
+       "c5fbe00e824deff2bb52cc347c47a5b1ec8bc0f965f6a9d430b1e2998a1d30e3"},
+      {"tags", listing({}, {}, {}, {}, {"ai-agent", "tool-calling"}),
+       "fed1278f9a1b60717933943c67497e861f0209f8fbffea55375e78b498a6497f"},
+      {"all four", listing("报告", "desc", "Icon 01", "blob:" + ab, {"writing", "testing"}),
+       "2b3067af6f03044b547c712b557f764dc2857234d3755048ae24b60614838f36"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(compute_listing_hash(c.record), c.want);
+  }
+}
+
 TEST(ListingHashTest, DerivedTextsDoNotCountButTagOrderDoes) {
   LibrarySkillRecord plain = listing("n", {}, {}, {}, {"ai-agent", "tool-calling"});
   LibrarySkillRecord derived = plain;

@@ -99,24 +99,40 @@ TEST_F(WatcherSuppressionTest, WaitSleepsOnceForWhatIsLeftOfTheWindow) {
   EXPECT_EQ(slept.size(), 1u);
 }
 
-TEST(WatcherSuppressionPoisonTest, ALockLeftByAFailureIsUsedAllTheSame) {
-  auto now = Clock::time_point() + 100s;
+// A clock that throws while `clock_fails` is set; it is read with the lock held, so its failure
+// unwinds through the lock.
+class WatcherSuppressionPoisonTest : public ::testing::Test {
+ protected:
+  Clock::time_point now = Clock::time_point() + 100s;
   bool clock_fails = false;
-  WatcherSuppression suppression(
-      [&] {
-        if (clock_fails) throw std::runtime_error("clock failed");
-        return now;
-      },
-      [](Clock::duration) {});
-  clock_fails = true;  // read while the lock is held: the failure unwinds through it
+  WatcherSuppression suppression{[this] {
+                                   if (clock_fails) throw std::runtime_error("clock failed");
+                                   return now;
+                                 },
+                                 [](Clock::duration) {}};
+  std::optional<std::string> parked;
+};
+
+TEST_F(WatcherSuppressionPoisonTest, ALockLeftByAFailureIsUsedAllTheSame) {
+  clock_fails = true;
   EXPECT_THROW(suppression.suppress_watcher_path("/a"), std::runtime_error);
   clock_fails = false;
   suppression.suppress_watcher_path("/b");
-  std::optional<std::string> parked;
   EXPECT_EQ(suppression.filter_watcher_event("/b/x", parked), std::nullopt);
   EXPECT_EQ(parked, std::nullopt);
   now += 2s;
   EXPECT_EQ(suppression.filter_watcher_event("/b/x", parked), "/b/x");
+}
+
+TEST_F(WatcherSuppressionPoisonTest, AFailedAnnouncementLeavesThePreviousWindowWhole) {
+  suppression.suppress_watcher_path("/a");
+  clock_fails = true;
+  EXPECT_THROW(suppression.suppress_watcher_path("/b"), std::runtime_error);
+  clock_fails = false;
+  EXPECT_EQ(suppression.filter_watcher_event("/a/x", parked), std::nullopt);
+  EXPECT_EQ(parked, std::nullopt);
+  EXPECT_EQ(suppression.filter_watcher_event("/b/x", parked), std::nullopt);
+  EXPECT_EQ(parked, "/b/x");
 }
 
 }  // namespace

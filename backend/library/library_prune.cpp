@@ -1,0 +1,46 @@
+// prune_missing_library_skills.
+#include "library/library_prune.h"
+
+#include "base/not_found.h"
+#include "db/library_skill_rows.h"
+#include "deploy/library_entity_removal.h"
+#include "library/library_layout.h"
+
+namespace velmor::library {
+namespace {
+
+bool folder_is_missing(platform::FileOps& ops, const std::filesystem::path& folder) {
+  const auto found = ops.lstat(folder);
+  return !found && is_not_found_errno(found.error());
+}
+
+bool is_directory(platform::FileOps& ops, const std::filesystem::path& path) {
+  const auto found = ops.stat(path);
+  return found && found->type == platform::EntryType::Directory;
+}
+
+}  // namespace
+
+Result<void> prune_missing_library_skills(deploy::DeployEnv& env) {
+  if (!is_directory(env.ops, env.library_root)) return {};
+  auto skills = db::library_skills_all(env.connection);
+  if (!skills) return fail(skills.error());
+  prune_missing_among(env, *skills);
+  return {};
+}
+
+bool prune_missing_among(deploy::DeployEnv& env,
+                         const std::vector<records::LibrarySkillRecord>& skills) {
+  if (!is_directory(env.ops, env.library_root)) return false;
+  bool removed = false;
+  for (const records::LibrarySkillRecord& skill : skills) {
+    auto folder = library_entity_path(env.library_root, skill.rel_path);
+    if (!folder || !folder_is_missing(env.ops, *folder)) continue;
+    // A removal that fails leaves the skill in the library; it is listed as it is.
+    removed =
+        deploy::remove_library_entity(env, skill.id, deploy::Removal::Prune).has_value() || removed;
+  }
+  return removed;
+}
+
+}  // namespace velmor::library
