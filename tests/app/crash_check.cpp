@@ -105,9 +105,9 @@ std::string StepCheck::run(const WorldState& after, size_t n, const JournalSteps
 void StepCheck::note(const std::string& text) { summary_ += (summary_.empty() ? "" : "; ") + text; }
 
 // Each unit's files and rows are as before or as after the command, and the rows never changed
-// while the files did not. Where the rows are still as before but the files are not, the old
-// content must be whole somewhere else, and the scenario must name the unit as one that start-up
-// leaves so.
+// while the files did not. Where the files changed but the rows the command changes are still as
+// before (or the files are gone half-way), the old content must be whole somewhere else, and the
+// scenario must name the unit as one that start-up leaves so.
 void StepCheck::check_units(const WorldState& after, const StateLayout& layout) {
   std::set<std::string> units;
   for (const StateLayout* l : {&old_layout_, &new_layout_, &layout}) {
@@ -130,9 +130,8 @@ void StepCheck::check_units(const WorldState& after, const StateLayout& layout) 
     EXPECT_FALSE(file_state == "old" && row_state == "new")
         << "the rows of " << unit << " changed while its files did not";
     std::string kept;
-    const bool rows_unchanged = row_state == "old" || row_state == "same";
     const bool moved = file_state != "old" && file_state != "same";
-    if (!before.empty() && moved && (rows_unchanged || files == nullptr)) {
+    if (!before.empty() && moved && (row_state == "old" || files == nullptr)) {
       const auto at = found_elsewhere(before, layout, unit);
       EXPECT_TRUE(at.has_value()) << unit << " lost its content";
       EXPECT_TRUE(!at || may_strand(kept_, unit))
@@ -172,10 +171,11 @@ void StepCheck::check_hidden(const StateLayout& layout) {
   }
 }
 
-// No row before the step that writes it; "started"/"pending" until the step that finishes it.
+// No row before the step that writes it (none at all for a command that keeps no journal);
+// "started"/"pending" until the step that finishes it.
 void StepCheck::check_journal(const WorldState& after, size_t n, const JournalSteps& journal) {
   const auto rows = new_journal_rows(old_, after);
-  if (n <= journal.opened) {
+  if (journal.opened == 0 || n <= journal.opened) {
     EXPECT_TRUE(rows.empty()) << "a journal row before the step that writes it";
     return;
   }
