@@ -6,14 +6,13 @@
 // hidden entries the program staged must be restored or removed by start-up unless the scenario
 // names them as kept, and the journal row of the command must not claim it completed.
 //
-// Each scenario is one row: how the world is built, the command and its arguments, and the
-// hidden entries start-up keeps by design. A new multi-step command is one more row.
+// Each scenario is one row: how the world is built, the command and its arguments, and what
+// start-up leaves after a kill (hidden entries it never visits, and units it leaves changed while
+// their rows are as before), each with the reason. A new multi-step command is one more row.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <iostream>
-#include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +86,24 @@ void attribute(CrashWorld& w, const std::string& skill, const std::string& works
       "latest_cloud_hash) VALUES (?1, 'u1', 'c1', ?2, 'personal', '1', 'h', '1', 'h')",
       skill, workspace);
   if (!inserted) throw std::runtime_error(inserted.error().text);
+}
+
+// The project skill "notes", as the last scan found it.
+void scanned_project_skill(CrashWorld& w) {
+  const stdfs::path place = w.project_skills() / "notes";
+  CrashWorld::write_skill(place, "mine");
+  if (!db::write_skill_scan_state(w.db(), {}, {place.string()})) {
+    throw std::runtime_error("cannot write the scan state");
+  }
+}
+
+// Ingests the project skill "notes" and the agent places `also` into the workspace "ws".
+json ingest_args(const CrashWorld& w, const std::vector<stdfs::path>& also) {
+  const std::string place = (w.project_skills() / "notes").string();
+  json paths = {place};
+  for (const stdfs::path& p : also) paths.push_back(p.string());
+  return json{
+      {"paths", paths}, {"projectRoots", {{place, w.project().string()}}}, {"workspaceId", "ws"}};
 }
 
 // An agent deployment as a copy (what a link-less system makes), one library version behind.
@@ -213,40 +230,19 @@ const Scenario kScenarios[] = {
      },
      {{}, {{kAgentSkills + "/notes", kIngestNotRecovered}}}},
     {"IngestAProjectFolder",
-     [](CrashWorld& w) {
-       const stdfs::path place = w.project_skills() / "notes";
-       CrashWorld::write_skill(place, "mine");
-       if (!db::write_skill_scan_state(w.db(), {}, {place.string()})) {
-         throw std::runtime_error("cannot write the scan state");
-       }
-     },
+     [](CrashWorld& w) { scanned_project_skill(w); },
      "ingest_skill_into_library",
-     [](const CrashWorld& w) {
-       const std::string place = (w.project_skills() / "notes").string();
-       return json{{"paths", {place}},
-                   {"projectRoots", {{place, w.project().string()}}},
-                   {"workspaceId", "ws"}};
-     },
+     [](const CrashWorld& w) { return ingest_args(w, {}); },
      {{}, {}}},
     {"IngestPlacesInTwoAgentsAndAProject",
      [](CrashWorld& w) {
-       const stdfs::path place = w.project_skills() / "notes";
-       for (const stdfs::path& folder :
-            {place, w.agent_skills() / "notes", w.codex_skills() / "notes"}) {
-         CrashWorld::write_skill(folder, "mine");
-       }
-       if (!db::write_skill_scan_state(w.db(), {}, {place.string()})) {
-         throw std::runtime_error("cannot write the scan state");
-       }
+       scanned_project_skill(w);
+       CrashWorld::write_skill(w.agent_skills() / "notes", "mine");
+       CrashWorld::write_skill(w.codex_skills() / "notes", "mine");
      },
      "ingest_skill_into_library",
      [](const CrashWorld& w) {
-       const std::string place = (w.project_skills() / "notes").string();
-       return json{
-           {"paths",
-            {place, (w.agent_skills() / "notes").string(), (w.codex_skills() / "notes").string()}},
-           {"projectRoots", {{place, w.project().string()}}},
-           {"workspaceId", "ws"}};
+       return ingest_args(w, {w.agent_skills() / "notes", w.codex_skills() / "notes"});
      },
      {{{kCodexSkills, ".velmor-replace-", kReplaceKept}},
       {{kAgentSkills + "/notes", kIngestNotRecovered}, {kCodexSkills + "/notes", kReplaceKept}}}},
@@ -343,6 +339,10 @@ TEST_P(CrashRecoveryTest, AKillAtAnyStepLeavesTheOldOrTheNewStateAfterRestart) {
     ASSERT_EQ(world.restart(), "");
     summary += "\n  " + step + "\n      -> " + check.run(world.capture(), n, journal);
   }
+  std::set<std::string> reasons;
+  for (const auto& l : s.kept.leftovers) reasons.insert(l.folder + "/" + l.prefix + "*: " + l.why);
+  for (const auto& u : s.kept.stranded) reasons.insert(u.unit + ": " + u.why);
+  for (const std::string& reason : reasons) summary += "\n  kept: " + reason;
   std::cout << summary << std::endl;
 }
 
