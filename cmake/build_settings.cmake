@@ -6,6 +6,8 @@ set(VELMOR_UPDATE_HOSTS "download.velmor.app;releases.velmor.app" CACHE STRING
     "Host names an update or release address may name (separated by semicolons or commas)")
 set(VELMOR_UPDATER_PUBKEY "" CACHE STRING "Base64 minisign public key file that verifies update packages")
 set(VELMOR_DOWNLOAD_BASE "https://download.velmor.app" CACHE STRING "Base address of the download host")
+set(VELMOR_RELEASE_URL "${VELMOR_DOWNLOAD_BASE}/release.json" CACHE STRING
+    "Address of the release description the interface checks for updates (empty: no release source)")
 set(VELMOR_API_BASES "https://api.velmor.app" CACHE STRING
     "Base addresses of the cloud service, in failover order (separated by semicolons or commas)")
 
@@ -14,6 +16,8 @@ set(VELMOR_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 string(REPLACE "," ";" VELMOR_UPDATE_HOSTS_ITEMS "${VELMOR_UPDATE_HOSTS}")
 list(TRANSFORM VELMOR_UPDATE_HOSTS_ITEMS STRIP)
 string(REPLACE ";" "\", \"" VELMOR_UPDATE_HOSTS_LIST "${VELMOR_UPDATE_HOSTS_ITEMS}")
+# The web build receives the same host names comma-separated.
+string(REPLACE ";" "," VELMOR_WEB_UPDATE_HOSTS "${VELMOR_UPDATE_HOSTS_ITEMS}")
 # The same list as the web interface reads it: pieces trimmed, trailing "/" removed, empty pieces
 # and later duplicates dropped. The web build receives it comma-separated.
 string(REPLACE "," ";" VELMOR_API_BASES_ITEMS "${VELMOR_API_BASES}")

@@ -4,8 +4,11 @@ if(BUILD_WEB)
   if(NOT NPM)
     message(FATAL_ERROR "npm is required to build the web interface (run scripts/bootstrap.sh)")
   endif()
-  # The web build takes the cloud service's base addresses from the build settings.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VELMOR_API_BASES=${API_BASES}" ${NPM} run --silent build
+  # The web build takes the cloud service's base addresses and the update settings from the build
+  # settings.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "VELMOR_API_BASES=${API_BASES}"
+                          "VELMOR_UPDATE_HOSTS=${UPDATE_HOSTS}" "VELMOR_RELEASE_URL=${RELEASE_URL}"
+                          ${NPM} run --silent build
                   WORKING_DIRECTORY ${WEB_DIR} RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "web interface build failed")

@@ -15,10 +15,12 @@ const standinTests = ['src/cloud/**/*.test.{ts,tsx}', 'src/skills/skillIcons.tes
 // so caching by name is not a concern, and stable names keep the embedded file list stable.
 export default defineConfig({
   base: '/',
-  // The cloud service's base addresses, handed over by the native build from its settings, and
-  // the application version reported to the service.
+  // The cloud service's base addresses and the update settings, handed over by the native build
+  // from its settings, and the application version reported to the service.
   define: {
     __VELMOR_API_BASES__: JSON.stringify(process.env.VELMOR_API_BASES ?? ''),
+    __VELMOR_RELEASE_URL__: JSON.stringify(process.env.VELMOR_RELEASE_URL ?? ''),
+    __VELMOR_UPDATE_HOSTS__: JSON.stringify(process.env.VELMOR_UPDATE_HOSTS ?? ''),
     __VELMOR_VERSION__: JSON.stringify(packageVersion),
   },
   plugins: [

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "records/enums.h"
 #include "records/ingest_overrides.h"
 #include "records/record_fields.h"
 #include "records/scan_records.h"
@@ -97,6 +98,35 @@ struct CloudIconArgs {
                       records::field("cloudSkillId", &CloudIconArgs::cloud_skill_id),
                       records::field("icon", &CloudIconArgs::icon),
                       records::field("iconBlobRef", &CloudIconArgs::icon_blob_ref)};
+  }
+};
+
+struct ClaimCompletionArgs {
+  std::string owner_user_id;
+  std::string library_skill_id;
+  std::string cloud_skill_id;
+  std::string cloud_version_id;
+  std::string manifest_content_hash;
+  std::string workspace_id;
+  records::CloudWorkspaceType workspace_type = records::CloudWorkspaceType::Personal;
+  static constexpr auto arg_fields() {
+    using A = ClaimCompletionArgs;
+    return std::tuple{records::field("ownerUserId", &A::owner_user_id),
+                      records::field("librarySkillId", &A::library_skill_id),
+                      records::field("cloudSkillId", &A::cloud_skill_id),
+                      records::field("cloudVersionId", &A::cloud_version_id),
+                      records::field("manifestContentHash", &A::manifest_content_hash),
+                      records::field("workspaceId", &A::workspace_id),
+                      records::field("workspaceType", &A::workspace_type)};
+  }
+};
+
+struct ListingSyncedArgs {
+  std::string library_skill_id;
+  std::string owner_user_id;
+  static constexpr auto arg_fields() {
+    return std::tuple{records::field("librarySkillId", &ListingSyncedArgs::library_skill_id),
+                      records::field("ownerUserId", &ListingSyncedArgs::owner_user_id)};
   }
 };
 

@@ -17,4 +17,30 @@ namespace velmor::commands {
 Result<std::string> apply_cloud_skill_icon_to_library(AppHandle& app,
                                                       const records::CommandArgs& args);
 
+// Task. Arguments: ownerUserId, directoryName, manifest, files (byte arrays), cloudSkillId,
+// cloudVersionId, workspaceId, workspaceType, targetInstanceIds, targetProjectRoots,
+// confirmOverwrite, listing (optional). States: DatabaseState, LibraryRootState, the suppression.
+// Result: CloudInstallResult. The files are verified before the lock; see cloud/cloud_install.h.
+Result<std::string> install_cloud_skill_to_library(AppHandle& app,
+                                                   const records::CommandArgs& args);
+
+// Task. Arguments: ownerUserId, librarySkillId, manifest, files (byte arrays), cloudVersionId,
+// force (optional). Same states. Result: null. The files are verified before the lock; see
+// cloud/cloud_update.h.
+Result<std::string> update_managed_cloud_skill(AppHandle& app, const records::CommandArgs& args);
+
+// Task. Argument: observations. State: DatabaseState. Result: null; see
+// cloud/version_observation.h.
+Result<std::string> observe_library_cloud_versions(AppHandle& app,
+                                                   const records::CommandArgs& args);
+
+// Task. Arguments: ownerUserId, librarySkillId, cloudSkillId, cloudVersionId,
+// manifestContentHash, workspaceId, workspaceType. State: DatabaseState. Result: null; see
+// cloud/claim_completion.h.
+Result<std::string> complete_library_skill_claim(AppHandle& app, const records::CommandArgs& args);
+
+// Task. Arguments: librarySkillId, ownerUserId. State: DatabaseState. Result: null.
+Result<std::string> mark_library_skill_listing_synced(AppHandle& app,
+                                                      const records::CommandArgs& args);
+
 }  // namespace velmor::commands

@@ -19,4 +19,8 @@ struct IpcRequest {
 // Reads one request; fails with a short description when the text is not such a message.
 Result<IpcRequest> parse_ipc_request(std::string_view text);
 
+// The same, taking the text over: its buffer becomes the arguments' text, cut down in place, so a
+// large call is never held twice.
+Result<IpcRequest> parse_ipc_request(std::string&& text);
+
 }  // namespace velmor

@@ -14,4 +14,13 @@ Result<void> set_library_skill_custom_icon(Connection& connection, std::string_v
   return {};
 }
 
+Result<void> clear_library_skill_icon(Connection& connection, std::string_view id) {
+  auto written = connection.execute(
+      "UPDATE library_skills SET icon = NULL, icon_blob_ref = NULL, icon_source = NULL, "
+      "updated_at = datetime('now') WHERE id = ?1",
+      id);
+  if (!written) return fail(written.error());
+  return {};
+}
+
 }  // namespace velmor::db

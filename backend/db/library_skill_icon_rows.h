@@ -18,4 +18,8 @@ Result<void> set_library_skill_custom_icon(Connection& connection, std::string_v
                                            std::string_view icon,
                                            const std::optional<std::string>& icon_blob_ref);
 
+// Clears icon, icon_blob_ref and icon_source and sets updated_at now on the row `id`; succeeds
+// whether or not a row matched. Requires: DB lock held.
+Result<void> clear_library_skill_icon(Connection& connection, std::string_view id);
+
 }  // namespace velmor::db

@@ -202,6 +202,25 @@ Result<void> set_library_skill_display_overrides(Connection& connection, std::st
       id, display_name, description, version));
 }
 
+Result<void> set_library_skill_display_columns(Connection& connection, std::string_view id,
+                                               const std::optional<std::string>& display_name,
+                                               const std::optional<std::string>& description,
+                                               const std::optional<std::string>& version) {
+  return done(connection.execute(
+      "UPDATE library_skills SET display_name = ?2, display_description = ?3, "
+      "display_version = ?4, updated_at = datetime('now') WHERE id = ?1",
+      id, display_name, description, version));
+}
+
+Result<std::vector<records::LibrarySkillRecord>> library_skills_by_content_or_slug(
+    Connection& connection, std::string_view content_hash, std::string_view slug) {
+  return connection.query_all(
+      fmt::format("SELECT {} FROM library_skills l WHERE l.content_hash = ?1 OR l.slug = ?2 "
+                  "ORDER BY l.created_at, l.id",
+                  LIBRARY_SKILL_COLUMNS),
+      map_library_skill_row, content_hash, slug);
+}
+
 Result<void> delete_library_skill(Connection& connection, std::string_view id) {
   if (connection.in_transaction()) return delete_rows(connection, id);
   auto transaction = Transaction::begin(connection);

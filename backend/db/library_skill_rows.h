@@ -91,6 +91,17 @@ Result<void> set_library_skill_display_overrides(Connection& connection, std::st
                                                  const std::optional<std::string>& description,
                                                  const std::optional<std::string>& version);
 
+// Sets the three display overrides exactly as given (absent clears one) and updated_at.
+Result<void> set_library_skill_display_columns(Connection& connection, std::string_view id,
+                                               const std::optional<std::string>& display_name,
+                                               const std::optional<std::string>& description,
+                                               const std::optional<std::string>& version);
+
+// The rows with this content hash or this slug, oldest first (created_at as text, then id), with
+// no tags read. The first row that fails to map fails the whole call.
+Result<std::vector<records::LibrarySkillRecord>> library_skills_by_content_or_slug(
+    Connection& connection, std::string_view content_hash, std::string_view slug);
+
 // Removes the skill's row with every account's attributions; the engine's foreign keys take its
 // tags and deployments and unlink its journal rows. Joins the caller's transaction when one is
 // open, else runs in one of its own, so nothing is half deleted. Touches no files.

@@ -36,14 +36,20 @@ Result<std::vector<DeploymentOutcome>> deploy_to_targets(
   return outcomes;
 }
 
-Result<std::vector<DeploymentOutcome>> deploy_library_skill_journaled(
-    DeployEnv& env, const agents::DetectionContext& detection, std::string_view library_skill_id,
-    const DeployRequest& request) {
+std::vector<records::AgentInstance> sorted_agent_instances(
+    const agents::DetectionContext& detection) {
   std::vector<records::AgentInstance> instances = agents::collect_agent_instances(detection);
   std::stable_sort(instances.begin(), instances.end(),
                    [](const records::AgentInstance& a, const records::AgentInstance& b) {
                      return a.instance_id.compare(b.instance_id) < 0;
                    });
+  return instances;
+}
+
+Result<std::vector<DeploymentOutcome>> deploy_library_skill_journaled(
+    DeployEnv& env, const agents::DetectionContext& detection, std::string_view library_skill_id,
+    const DeployRequest& request) {
+  const std::vector<records::AgentInstance> instances = sorted_agent_instances(detection);
   db::LibraryOperation operation{.operation_type = std::string(db::operation_types::kLibraryDeploy),
                                  .library_skill_id = std::string(library_skill_id)};
   auto journal = db::begin_library_operation(env.connection, operation);

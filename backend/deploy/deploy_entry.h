@@ -34,6 +34,11 @@ Result<std::vector<records::DeploymentOutcome>> deploy_to_targets(
     DeployEnv& env, std::string_view library_skill_id, std::string_view rel_path,
     const DeployRequest& request, std::span<const records::AgentInstance> instances);
 
+// The detected agent instances sorted by instanceId (byte order, stable), the order in which the
+// deploying commands look instances up.
+std::vector<records::AgentInstance> sorted_agent_instances(
+    const agents::DetectionContext& detection);
+
 // The add-deployment command's work: detects the agent instances (sorted by instanceId, stable),
 // opens the "library_deploy" journal row, deploys and finishes the row "completed" (also when
 // targets failed) or "failed" with a whole-call error. An unknown skill fails on opening the row

@@ -46,4 +46,33 @@ inline constexpr std::string_view kUninstallBackupLeft =
 inline constexpr std::string_view kLibraryRemoveBackupLeft =
     "清理移出库暂存备份失败（将保留隐藏备份）: {}";
 
+// Project copies: finding one, and the refusals of push, pull and the divergence resolution.
+inline constexpr std::string_view kProjectNotLinked = "该技能尚未关联到该项目";
+inline constexpr std::string_view kProjectSkillDirUnreadable = "无法读取项目技能目录 {}: {}";
+inline constexpr std::string_view kPushRefused =
+    "项目副本有本地修改或与库内容分叉，禁止推送覆盖，请先处理冲突";
+inline constexpr std::string_view kPullBehindRefused = "库内容更新于项目副本，请先推送再收回";
+inline constexpr std::string_view kPullDivergedRefused =
+    "项目与库内容均被修改，请使用冲突三选一处理";
+inline constexpr std::string_view kNotDiverged = "当前项目状态不是分叉，无需三选一: {}";
+inline constexpr std::string_view kUnknownDivergenceAction = "未知分叉处置: {}";
+
+// Taking a project copy back into the library: by a pull, and by the divergence resolution that
+// keeps the project's side. When the previous library folder could not be moved back, the text
+// names the snapshot that still holds it instead of saying it was restored.
+inline constexpr std::string_view kPullSnapshotFailed = "无法创建收回前快照: {}";
+inline constexpr std::string_view kPullPlaceFailed = "收回失败，已恢复原库目录: {}";
+inline constexpr std::string_view kPullPlaceFailedKept =
+    "收回失败，原库目录未能恢复，内容保留在 {}: {}";
+inline constexpr std::string_view kPullRecordFailed = "收回记录失败，已恢复原库目录: {}";
+inline constexpr std::string_view kPullRecordFailedKept =
+    "收回记录失败，原库目录未能恢复，内容保留在 {}: {}";
+inline constexpr std::string_view kKeepTargetSnapshotFailed = "无法创建快照: {}";
+inline constexpr std::string_view kKeepTargetPlaceFailed = "处置失败，已恢复原库目录: {}";
+inline constexpr std::string_view kKeepTargetPlaceFailedKept =
+    "处置失败，原库目录未能恢复，内容保留在 {}: {}";
+inline constexpr std::string_view kKeepTargetRecordFailed = "处置记录失败，已恢复原库目录: {}";
+inline constexpr std::string_view kKeepTargetRecordFailedKept =
+    "处置记录失败，原库目录未能恢复，内容保留在 {}: {}";
+
 }  // namespace velmor::deploy::msg

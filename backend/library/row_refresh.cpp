@@ -11,17 +11,12 @@
 #include "skill/manifest.h"
 
 namespace velmor::library {
-namespace {
 
-// The front matter of the folder's SKILL.md; a missing or unreadable file (text that is not
-// UTF-8 included) counts as one without front matter.
-skill::SkillFrontMatter front_matter_of(const std::filesystem::path& folder) {
+skill::SkillFrontMatter folder_front_matter(const std::filesystem::path& folder) {
   auto text = scan::read_skill_md(path_text(folder));
   if (!text || !*text) return {};
   return skill::parse_skill_front_matter(**text);
 }
-
-}  // namespace
 
 Result<LibraryFolderReading> read_library_folder(const std::filesystem::path& root,
                                                  const records::LibrarySkillRecord& record) {
@@ -31,7 +26,7 @@ Result<LibraryFolderReading> read_library_folder(const std::filesystem::path& ro
   auto manifest = skill::build_skill_manifest(*folder);
   if (!manifest) return reading;
   if (manifest->content_hash != record.content_hash)
-    reading.front_matter = front_matter_of(*folder);
+    reading.front_matter = folder_front_matter(*folder);
   reading.manifest = std::move(*manifest);
   return reading;
 }

@@ -27,6 +27,10 @@ struct LibraryFolderReading {
   std::optional<skill::SkillFrontMatter> front_matter;
 };
 
+// The front matter of `folder`/SKILL.md; a missing or unreadable file (text that is not UTF-8
+// included) reads as one without front matter.
+skill::SkillFrontMatter folder_front_matter(const std::filesystem::path& folder);
+
 // Reads the folder of `record` below `root`: its manifest (through the manifest cache), and its
 // SKILL.md only when the content changed. Touches no database and writes nothing. Fails only when
 // the rel path is refused ("rel_path 为空", "非法 rel_path: {}").

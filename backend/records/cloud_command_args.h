@@ -77,4 +77,24 @@ struct CloudInstallArgs {
   }
 };
 
+// `force` may be absent or null, which counts as false.
+struct CloudUpdateArgs {
+  std::string owner_user_id;
+  std::string library_skill_id;
+  SkillManifest manifest;
+  std::vector<DownloadedSkillFile> files;
+  std::string cloud_version_id;
+  std::optional<bool> force;
+
+  static constexpr auto arg_fields() {
+    using A = CloudUpdateArgs;
+    return std::tuple{field("ownerUserId", &A::owner_user_id),
+                      field("librarySkillId", &A::library_skill_id),
+                      field("manifest", &A::manifest),
+                      field("files", &A::files),
+                      field("cloudVersionId", &A::cloud_version_id),
+                      field("force", &A::force)};
+  }
+};
+
 }  // namespace velmor::records

@@ -138,6 +138,7 @@ void read_every_list(const CommandArgs& args, const std::optional<nlohmann::json
   (void)read_list<records::ReconcileCloudClaimsArgs>(args);
   (void)read_list<records::ConfirmCloudClaimsArgs>(args);
   (void)read_list<records::CloudInstallArgs>(args);
+  (void)read_list<records::CloudUpdateArgs>(args);
   (void)read_list<commands::ScanAgentsArgs>(args);
   (void)read_list<commands::LibrarySkillArgs>(args);
   (void)read_list<commands::DisplayMetadataArgs>(args);
@@ -150,6 +151,8 @@ void read_every_list(const CommandArgs& args, const std::optional<nlohmann::json
   (void)read_list<commands::StagedReferenceArgs>(args);
   (void)read_list<commands::SkillIconArgs>(args);
   (void)read_list<commands::CloudIconArgs>(args);
+  (void)read_list<commands::ClaimCompletionArgs>(args);
+  (void)read_list<commands::ListingSyncedArgs>(args);
   (void)read_list<commands::SpaceTargetArgs>(args);
   (void)read_list<commands::ListLibraryArgs>(args);
   if (auto a = read_list<commands::OwnerArgs>(args))

@@ -63,9 +63,9 @@ void HeadlessHost::write_answer(const std::string& id, const Answer& answer) {
   std::fflush(output_);
 }
 
-void HeadlessHost::handle_line(AppHandle& app, std::string_view line) {
-  if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
-  auto request = parse_ipc_request(line);
+void HeadlessHost::handle_line(AppHandle& app, std::string&& line) {
+  if (line.find_first_not_of(" \t\r") == std::string::npos) return;
+  auto request = parse_ipc_request(std::move(line));
   if (!request) {
     write_line("{\"id\":null,\"err\":" + records::json_string(request.error().text) + "}");
     return;
@@ -84,7 +84,10 @@ int HeadlessHost::run(const AppContext&, AppHandle& app, const SetupHook& setup)
     return 1;
   }
   std::string line;
-  while (!exit_requested_ && std::getline(input_, line)) handle_line(app, line);
+  while (!exit_requested_ && std::getline(input_, line)) {
+    handle_line(app, std::move(line));
+    line = std::string();  // a large line's buffer went with its call
+  }
   app.runtime().join();
   return exit_code_;
 }

@@ -40,7 +40,7 @@ class HeadlessHost final : public Host,
   void request_restart() override { request_exit(0); }
 
  private:
-  void handle_line(AppHandle& app, std::string_view line);
+  void handle_line(AppHandle& app, std::string&& line);
   void write_line(const std::string& line);
   void write_answer(const std::string& id, const Answer& answer);
 

@@ -1,7 +1,8 @@
 // The window's layout: title bar and page area, in the chosen theme and language, with the
-// start-up work of the shell.
+// start-up work of the shell, the cloud sync around it and the update notice in it.
 import { useEffect, useMemo, useRef, useState } from 'react';
 
+import { CloudSyncProvider } from '../cloud/sync/CloudSyncProvider';
 import { useRefreshTokenRestore } from '../cloud/useRefreshTokenRestore';
 import { useI18n } from '../i18n/useI18n';
 import { migrateLegacyScanSources } from '../stores/deviceScanSources';
@@ -9,6 +10,7 @@ import { useNavigationStore } from '../stores/useNavigationStore';
 import { useSettingsStore } from '../stores/useSettingsStore';
 import { PageRouter } from './PageRouter';
 import { WindowTitlebar } from './WindowTitlebar';
+import { AppUpdateNotice } from './updates/AppUpdateNotice';
 import { Sidebar } from './sidebar/Sidebar';
 import { detectPlatform } from './platform';
 import { useBootCompletion } from './useBootCompletion';
@@ -49,16 +51,19 @@ export function ShellLayout() {
   useBootCompletion();
 
   return (
-    <div className={`layout layout--${platform} ${themeClass}`}>
-      <Sidebar platform={platform} onRequestAuthentication={() => setSignInOpen(true)} />
-      <main className="main">
-        <WindowTitlebar platform={platform} />
-        <div className="main__surface">
-          <div className="main__content" ref={contentRef}>
-            <PageRouter />
+    <CloudSyncProvider>
+      <div className={`layout layout--${platform} ${themeClass}`}>
+        <Sidebar platform={platform} onRequestAuthentication={() => setSignInOpen(true)} />
+        <main className="main">
+          <WindowTitlebar platform={platform} />
+          <div className="main__surface">
+            <div className="main__content" ref={contentRef}>
+              <PageRouter />
+            </div>
           </div>
-        </div>
-      </main>
-    </div>
+        </main>
+        <AppUpdateNotice />
+      </div>
+    </CloudSyncProvider>
   );
 }

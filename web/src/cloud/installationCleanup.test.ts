@@ -136,6 +136,14 @@ describe('uninstallWithReports and the flush', () => {
     expect(await uninstallReports()).toHaveLength(6);
   });
 
+  it('sends each queued report once when flushes are asked for side by side', async () => {
+    enqueueCleanup({ ...record('/a'), workspaceId: user.personalWorkspaceId, skillId });
+    enqueueCleanup({ ...record('/b'), workspaceId: user.personalWorkspaceId, skillId });
+    await Promise.all([flushInstallationCleanup(), flushInstallationCleanup(), flushInstallationCleanup()]);
+    expect((await uninstallReports()).map((e) => (e.body as { localPath: string }).localPath)).toEqual(['/a', '/b']);
+    expect(localStorage.getItem(installationCleanupKey)).toBeNull();
+  });
+
   it('delivers a queued report on a later flush', async () => {
     nativeUninstall.mockResolvedValue(['/x']);
     await standinControl().fault({ path: uninstallPath(), bearer: token(), status: 500, times: 2 });

@@ -82,8 +82,7 @@ export function sendUninstallReport(record: Omit<InstallationCleanupRecord, 'att
   });
 }
 
-// Retries every queued report once, one at a time; never fails.
-export async function flushInstallationCleanup(): Promise<void> {
+async function flushQueue(): Promise<void> {
   for (const record of readCleanupQueue()) {
     try {
       await sendUninstallReport(record);
@@ -92,4 +91,15 @@ export async function flushInstallationCleanup(): Promise<void> {
       recordCleanupFailure(record);
     }
   }
+}
+
+let runningFlush: Promise<void> | null = null;
+
+// Retries every queued report once, one at a time; never fails. A flush asked for while one runs
+// joins it: two flushes side by side would send every queued report twice.
+export function flushInstallationCleanup(): Promise<void> {
+  runningFlush ??= flushQueue().finally(() => {
+    runningFlush = null;
+  });
+  return runningFlush;
 }

@@ -13,6 +13,7 @@ interface ToggleGroupProps<T extends string> {
   options: readonly ToggleOption<T>[];
   onChange: (value: T) => void;
   className?: string;
+  disabled?: boolean;
 }
 
 export function ToggleGroup<T extends string>({
@@ -22,6 +23,7 @@ export function ToggleGroup<T extends string>({
   options,
   onChange,
   className,
+  disabled = false,
 }: ToggleGroupProps<T>) {
   return (
     <div role="group" aria-label={label} className={[block, className].filter(Boolean).join(' ')}>
@@ -32,6 +34,7 @@ export function ToggleGroup<T extends string>({
             key={option.value}
             type="button"
             aria-pressed={active}
+            disabled={disabled}
             className={active ? `${block}__item ${block}__item--active` : `${block}__item`}
             onClick={() => onChange(option.value)}
           >

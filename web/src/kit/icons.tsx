@@ -1,4 +1,4 @@
-// The kit's small drawn icons (cross, check mark, chevron, toast marks), sized by their callers.
+// The kit's small drawn icons (cross, check mark, chevron, arrow, toast marks), sized by their callers.
 
 interface IconProps {
   size?: number;
@@ -13,34 +13,25 @@ export function CrossIcon({ size = 16, className }: IconProps) {
   );
 }
 
-export function CheckIcon({ size = 16, className }: IconProps) {
+// A rounded open stroke in the current colour.
+function StrokeIcon({ d, size, className, weight = 1.6 }: IconProps & { d: string; size: number; weight?: number }) {
   return (
     <svg className={className} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
-      <path
-        d="M3.5 8.5l3 3 6-7"
-        fill="none"
-        stroke="currentColor"
-        strokeWidth="1.6"
-        strokeLinecap="round"
-        strokeLinejoin="round"
-      />
+      <path d={d} fill="none" stroke="currentColor" strokeWidth={weight} strokeLinecap="round" strokeLinejoin="round" />
     </svg>
   );
 }
 
+export function CheckIcon({ size = 16, className }: IconProps) {
+  return <StrokeIcon d="M3.5 8.5l3 3 6-7" size={size} className={className} />;
+}
+
 export function ChevronDownIcon({ size = 16, className }: IconProps) {
-  return (
-    <svg className={className} width={size} height={size} viewBox="0 0 16 16" aria-hidden="true">
-      <path
-        d="M4 6l4 4 4-4"
-        fill="none"
-        stroke="currentColor"
-        strokeWidth="1.5"
-        strokeLinecap="round"
-        strokeLinejoin="round"
-      />
-    </svg>
-  );
+  return <StrokeIcon d="M4 6l4 4 4-4" size={size} className={className} weight={1.5} />;
+}
+
+export function ArrowUpIcon({ size = 16, className }: IconProps) {
+  return <StrokeIcon d="M8 13V3M3.5 7.5L8 3l4.5 4.5" size={size} className={className} />;
 }
 
 export type ToastMark = 'info' | 'success' | 'warning' | 'error';

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../../host/operations/appOperations', () => ({
@@ -8,6 +8,8 @@ vi.mock('../../host/operations/appOperations', () => ({
   disableAutostart: vi.fn(async () => undefined),
 }));
 vi.mock('../../host/operations/dialogOperations', () => ({ openFolderDialog: vi.fn() }));
+vi.mock('../../app/updates/updateSettings', () => import('../../../test-fixtures/updates/updateStubs'));
+vi.mock('../../host/appCommands', () => import('../../../test-fixtures/updates/updateStubs'));
 vi.mock('../../host/scanCommands', () => ({
   canonicalizeScanSourcePath: vi.fn(async (path: string) => {
     if (path.endsWith('.txt')) throw '扫描路径不是目录';
@@ -15,11 +17,15 @@ vi.mock('../../host/scanCommands', () => ({
   }),
 }));
 
+import { releaseSource, resetUpdateStubs } from '../../../test-fixtures/updates/updateStubs';
+import { pendingUpdateKey } from '../../app/updates/pendingUpdate';
+import { downloadSignedAppUpdate, fetchAppRelease, installSignedAppUpdate } from '../../host/appCommands';
 import { disableAutostart, enableAutostart, isAutostartEnabled } from '../../host/operations/appOperations';
 import { openFolderDialog } from '../../host/operations/dialogOperations';
 import { LocaleContext } from '../../i18n/localeContext';
 import { ToastProvider } from '../../kit/ToastProvider';
 import { useSettingsStore } from '../../stores/useSettingsStore';
+import { useUpdateStore } from '../../stores/useUpdateStore';
 import { SettingsPage } from './SettingsPage';
 
 function renderPage() {
@@ -38,6 +44,9 @@ function autoStartSwitch(): HTMLElement {
 
 beforeEach(() => {
   localStorage.clear();
+  resetUpdateStubs();
+  releaseSource.url = '';
+  useUpdateStore.setState({ readyUpdate: null, status: 'idle', downloadingVersion: null, restored: false, dismissedVersion: null });
   useSettingsStore.setState({ theme: 'light', autoStart: true, autoCheckUpdate: true, autoInstallUpdate: false });
   useSettingsStore.getState().setScanSources([]);
 });
@@ -124,6 +133,61 @@ describe('SettingsPage', () => {
     });
     const alert = await screen.findByRole('alert');
     expect(alert.textContent).toBe('Update action incomplete当前构建未配置公开更新源');
+  });
+
+  describe('with a release source', () => {
+    const manifestUrl = 'https://download.velmor.app/v0.7.0/latest.json';
+    beforeEach(() => {
+      releaseSource.url = 'https://download.velmor.app/release.json';
+      vi.mocked(fetchAppRelease).mockResolvedValue({
+        tag_name: 'v0.7.0',
+        html_url: 'https://download.velmor.app/releases/0.7.0',
+        body: 'Faster scans',
+        assets: [{ name: 'latest.json', browser_download_url: manifestUrl }],
+      });
+    });
+
+    it('opens the release notes at once when the found version is already downloaded', async () => {
+      localStorage.setItem(
+        pendingUpdateKey,
+        JSON.stringify({ schema: 2, version: '0.7.0', releaseNotes: 'Faster scans', manifestUrl, filePath: '/p', downloadedAt: 1, attemptCount: 0, lastAttemptAt: null }),
+      );
+      renderPage();
+      await act(async () => {
+        fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
+      });
+      expect(await screen.findByRole('dialog', { name: "What's new in Velmor v0.7.0" })).toBeTruthy();
+      expect(screen.getByText('v0.7.0 is downloaded and ready to install.')).toBeTruthy();
+      expect(downloadSignedAppUpdate).not.toHaveBeenCalled();
+    });
+
+    it('a check while a scheduled download runs does nothing', async () => {
+      useUpdateStore.setState({ status: 'downloading', downloadingVersion: '0.7.0' });
+      renderPage();
+      await act(async () => {
+        fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
+      });
+      expect(fetchAppRelease).not.toHaveBeenCalled();
+      expect(screen.queryByRole('alert')).toBeNull();
+      expect(screen.getByText('Downloading v0.7.0 in the background…')).toBeTruthy();
+    });
+
+    it('a failed install closes the notes and shows the failure under the updates', async () => {
+      vi.mocked(downloadSignedAppUpdate).mockResolvedValue({ version: '0.7.0', filePath: '/p', size: 1 });
+      vi.mocked(installSignedAppUpdate).mockRejectedValue('签名更新安装失败: denied');
+      renderPage();
+      await act(async () => {
+        fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
+      });
+      const dialog = await screen.findByRole('dialog');
+      await act(async () => {
+        fireEvent.click(within(dialog).getByRole('button', { name: 'Restart and upgrade' }));
+      });
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect((await screen.findByRole('alert')).textContent).toBe(
+        'Update action incompleteCould not install the update. Try again later or use the manual installer.',
+      );
+    });
   });
 
   it('disables auto-install while auto-check is off, keeping its value', () => {

@@ -1,18 +1,21 @@
 // The settings page: the account card, general preferences, project folders and updates.
 import { useMemo, useState } from 'react';
+import { useShallow } from 'zustand/react/shallow';
 
 import { detectPlatform } from '../../app/platform';
 import { useI18n } from '../../i18n/useI18n';
 import { PageHeader } from '../../kit/PageHeader';
+import { selectUpdateControls, useUpdateStore } from '../../stores/useUpdateStore';
 import { GeneralGroup } from './GeneralGroup';
 import { ProjectFoldersGroup } from './ProjectFoldersGroup';
 import { SettingsUserCard } from './SettingsUserCard';
 import { UpdatesGroup } from './UpdatesGroup';
-import { noReleaseSourceControls } from './noReleaseSource';
+import type { UpdateControls } from './updateStatus';
 
 export function SettingsPage() {
   const { t } = useI18n();
   const platform = useMemo(detectPlatform, []);
+  const updates: UpdateControls = useUpdateStore(useShallow(selectUpdateControls));
   // Open while the sign-in dialog should show.
   const [, setSignInOpen] = useState(false);
   return (
@@ -22,7 +25,7 @@ export function SettingsPage() {
       <div className="settings-page__content">
         <GeneralGroup />
         <ProjectFoldersGroup platform={platform} />
-        <UpdatesGroup controls={noReleaseSourceControls} />
+        <UpdatesGroup controls={updates} />
       </div>
     </div>
   );

@@ -1,9 +1,10 @@
 // The updates group: current version with the update status and one button (check, or install a
-// downloaded update), and the two update switches.
+// downloaded update), the two update switches, and the release notes of a downloaded update.
 import { useEffect, useState } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 
 import { sanitizeError } from '../../app/sanitizeError';
+import { ReleaseNotesDialog } from '../../app/updates/ReleaseNotesDialog';
 import { getAppVersion } from '../../host/operations/appOperations';
 import { useI18n } from '../../i18n/useI18n';
 import { Alert } from '../../kit/Alert';
@@ -44,6 +45,7 @@ export function UpdatesGroup({ controls }: { controls: UpdateControls }) {
   const [lastCheck, setLastCheck] = useState<ReleaseCheck | null>(null);
   const [checking, setChecking] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const [notesOpen, setNotesOpen] = useState(false);
 
   const check = async () => {
     setChecking(true);
@@ -52,8 +54,10 @@ export function UpdatesGroup({ controls }: { controls: UpdateControls }) {
       const result = await controls.checkForUpdate({ manual: true });
       if (result === null) return;
       setLastCheck(result);
+      // A manual check that found a release with an in-app installer leaves it downloaded and ready.
       if (!result.hasUpdate) showToast(t('settings.upToDate'), 'success');
-      else if (result.updaterManifestUrl === null) setError(t('settings.updateManualOnly'));
+      else if (result.updaterManifestUrl !== null) setNotesOpen(true);
+      else setError(t('settings.updateManualOnly'));
     } catch (failure) {
       setError(sanitizeError(failure, t('settings.updateCheckFailed'), t));
     } finally {
@@ -65,6 +69,7 @@ export function UpdatesGroup({ controls }: { controls: UpdateControls }) {
     try {
       await controls.installReadyUpdate({ preserveOnFailure: false });
     } catch (failure) {
+      setNotesOpen(false);
       setError(sanitizeError(failure, t('settings.updateInstallFailed'), t));
     }
   };
@@ -106,6 +111,16 @@ export function UpdatesGroup({ controls }: { controls: UpdateControls }) {
         <Alert variant="error" title={t('settings.updateFailedTitle')}>
           {error}
         </Alert>
+      )}
+      {controls.readyUpdate !== null && (
+        <ReleaseNotesDialog
+          open={notesOpen}
+          version={controls.readyUpdate.version}
+          releaseNotes={controls.readyUpdate.releaseNotes}
+          busy={controls.status === 'installing'}
+          onDismiss={() => setNotesOpen(false)}
+          onUpgrade={() => void install()}
+        />
       )}
     </SettingsGroup>
   );
