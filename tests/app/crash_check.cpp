@@ -34,6 +34,15 @@ std::vector<JournalRow> new_journal_rows(const WorldState& before, const WorldSt
 
 }  // namespace
 
+bool is_kept(const KeptAfterKill& kept, const std::string& path) {
+  const std::string folder = parent_of(path);
+  const std::string name = name_of(path);
+  for (const Leftover& l : kept.leftovers) {
+    if (l.folder == folder && name.starts_with(l.prefix)) return true;
+  }
+  return false;
+}
+
 std::string without_ids(const std::string& text) {
   static const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
   return std::regex_replace(text, kUuid, "<id>");
@@ -62,11 +71,15 @@ const char* compare(const auto& now, const auto& before, const auto& after) {
   return nullptr;
 }
 
-bool may_strand(const KeptAfterKill& kept, const std::string& unit) {
+const Stranded* stranded_entry(const KeptAfterKill& kept, const std::string& unit) {
   for (const Stranded& s : kept.stranded) {
-    if (s.unit == unit) return true;
+    if (s.unit == unit) return &s;
   }
-  return false;
+  return nullptr;
+}
+
+bool is_link(const TreeSnapshot& unit) {
+  return unit.size() == 1 && unit.begin()->second.starts_with("link ");
 }
 
 // Where `content` (a unit's old files) still is whole: a hidden entry or another unit.
@@ -122,19 +135,23 @@ void StepCheck::check_units(const WorldState& after, const StateLayout& layout) 
     const char* files = compare(now, before, value_at(new_layout_.units, unit));
     const char* rows = compare(value_at(after.facts, unit), value_at(old_.facts, unit),
                                value_at(new_.facts, unit));
+    const Stranded* stranded = stranded_entry(kept_, unit);
+    const bool rows_gone = stranded != nullptr && stranded->rows_may_go && rows == nullptr &&
+                           value_at(after.facts, unit).empty();
     const std::string file_state = files != nullptr ? files : "neither";
-    const std::string row_state = rows != nullptr ? rows : "neither";
+    const std::string row_state = rows != nullptr ? rows : rows_gone ? "gone" : "neither";
     EXPECT_TRUE(files != nullptr || now.empty())
         << unit << " is neither as before nor as after the command:" << dump(now);
-    EXPECT_NE(rows, nullptr) << "the rows of " << unit << " are neither as before nor after";
+    EXPECT_TRUE(rows != nullptr || rows_gone)
+        << "the rows of " << unit << " are neither as before nor after";
     EXPECT_FALSE(file_state == "old" && row_state == "new")
         << "the rows of " << unit << " changed while its files did not";
     std::string kept;
     const bool moved = file_state != "old" && file_state != "same";
     if (!before.empty() && moved && (row_state == "old" || files == nullptr)) {
       const auto at = found_elsewhere(before, layout, unit);
-      EXPECT_TRUE(at.has_value()) << unit << " lost its content";
-      EXPECT_TRUE(!at || may_strand(kept_, unit))
+      EXPECT_TRUE(at.has_value() || (rows_gone && is_link(before))) << unit << " lost its content";
+      EXPECT_TRUE(!at || stranded != nullptr)
           << unit << " is left without its content, which is only in " << *at;
       kept = " (its content in " + without_ids(at.value_or("nothing")) + ")";
     }
@@ -160,13 +177,7 @@ void StepCheck::check_rest(const StateLayout& layout) {
 
 void StepCheck::check_hidden(const StateLayout& layout) {
   for (const auto& [path, tree] : layout.hidden) {
-    const std::string folder = parent_of(path);
-    const std::string name = name_of(path);
-    bool kept = false;
-    for (const Leftover& l : kept_.leftovers) {
-      kept = kept || (l.folder == folder && name.starts_with(l.prefix));
-    }
-    EXPECT_TRUE(kept) << "start-up left " << path << ":" << dump(tree);
+    EXPECT_TRUE(is_kept(kept_, path)) << "start-up left " << path << ":" << dump(tree);
     note("left " + without_ids(path));
   }
 }

@@ -21,10 +21,12 @@ struct Leftover {
 };
 
 // A unit start-up may leave with other files than before while its rows are still as before,
-// provided its old content is whole somewhere else (a hidden entry or another folder).
+// provided its old content is whole somewhere else (a hidden entry or another folder). With
+// `rows_may_go`, start-up may also have dropped the unit's rows, and a link there with them.
 struct Stranded {
   std::string unit;
   const char* why;
+  bool rows_may_go = false;
 };
 
 // What start-up leaves behind by design after a kill.
@@ -32,6 +34,9 @@ struct KeptAfterKill {
   std::vector<Leftover> leftovers;
   std::vector<Stranded> stranded;
 };
+
+// Whether the hidden entry at `path` is one of `kept.leftovers`.
+bool is_kept(const KeptAfterKill& kept, const std::string& path);
 
 // The steps (from 1) that open and finish the command's journal row; 0 when there is none.
 struct JournalSteps {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/cloud_payload.h"
 #include "crash_check.h"
 #include "crash_world.h"
 #include "db/deployment_rows.h"
@@ -54,6 +55,18 @@ constexpr const char* kProjectBackupKept =
 constexpr const char* kRelocationNotRecovered =
     "an interrupted relocation is not recovered at start-up: the folder stays at its new place, "
     "unregistered, while the row still names the old one";
+constexpr const char* kSnapshotKept = "an update keeps the replaced content as a download snapshot";
+constexpr const char* kReusedFolderNotRecovered =
+    "a reinstall moves the old folder into .velmor-backups as .velmor-copy-backup-<id> until its "
+    "rows are written; start-up neither puts it back nor removes it, and while the folder is "
+    "missing start-up's clean-up of vanished space copies drops the skill's record, rows and links";
+constexpr const char* kUpdatedFolderNotRecovered =
+    "an update moves the old folder into .velmor-snapshots until its rows are written; start-up "
+    "does not put it back, and while the folder is missing start-up's clean-up of vanished space "
+    "copies drops the skill's record, rows and links";
+constexpr const char* kRealignedCopyNotRecovered =
+    "a project copy being realigned waits beside its target as .velmor-copy-backup-<id>, which "
+    "start-up does not put back; the skill's rows may be dropped as for the library folder";
 constexpr const char* kIngestNotRecovered =
     "an interrupted ingest is not recovered at start-up: the moved folder stays in the library, "
     "unregistered";
@@ -76,6 +89,25 @@ void deploy_now(CrashWorld& w, const std::string& key, const json& args) {
   const json outcomes = w.call("add_library_skill_deployment", args);
   if (!outcomes.at(0).at("success").get<bool>()) throw std::runtime_error(outcomes.dump());
   w.ids[key] = outcomes.at(0).at("deploymentId");
+}
+
+const testing::Payload kCloudV1 = testing::make_payload(testing::skill_entries("Report", "1.0.0"));
+const testing::Payload kCloudV2 = testing::make_payload(testing::skill_entries("Report", "2.0.0"));
+
+// Installs a version of the cloud skill "cs-1" for the user "u1" into the workspace "ws".
+json install_args(const testing::Payload& payload, const std::string& version) {
+  return {{"ownerUserId", "u1"},
+          {"directoryName", "report"},
+          {"manifest", testing::manifest_json(payload.manifest)},
+          {"files", testing::files_json(payload.files)},
+          {"cloudSkillId", "cs-1"},
+          {"cloudVersionId", version},
+          {"workspaceId", "ws"},
+          {"workspaceType", "team"},
+          {"targetInstanceIds", json::array()},
+          {"targetProjectRoots", json::array()},
+          {"confirmOverwrite", false},
+          {"listing", {{"name", "Report"}, {"tags", {"ai-agent"}}}}};
 }
 
 // Links the skill to a cloud skill of the user "u1" in the workspace `workspace`.
@@ -289,6 +321,47 @@ const Scenario kScenarios[] = {
        return json{{"refreshStatus", true}};
      },
      {{}, {}}},
+    {"InstallACloudSkillAndDeployIt",
+     [](CrashWorld&) {},
+     "install_cloud_skill_to_library",
+     [](const CrashWorld& w) {
+       json args = install_args(kCloudV1, "v1");
+       args["targetInstanceIds"] = {w.agent_instance()};
+       args["targetProjectRoots"] = {w.project().string()};
+       return args;
+     },
+     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}}, {}}},
+    {"InstallAgainOverTheReusedRecord",
+     [](CrashWorld& w) {
+       json args = install_args(kCloudV1, "v1");
+       args["targetInstanceIds"] = {w.agent_instance()};
+       w.call("install_cloud_skill_to_library", args);
+     },
+     "install_cloud_skill_to_library",
+     [](const CrashWorld&) { return install_args(kCloudV2, "v2"); },
+     {{{"home/.agents/.velmor-backups", ".velmor-copy-backup-", kReusedFolderNotRecovered}},
+      {{kLibrary + "/.spaces/ws/report", kReusedFolderNotRecovered, true},
+       {kAgentSkills + "/report", kReusedFolderNotRecovered, true}}}},
+    {"UpdateAManagedCloudSkill",
+     [](CrashWorld& w) {
+       json args = install_args(kCloudV1, "v1");
+       args["targetInstanceIds"] = {w.agent_instance()};
+       args["targetProjectRoots"] = {w.project().string()};
+       w.ids["skill"] = w.call("install_cloud_skill_to_library", args).at("librarySkillId");
+     },
+     "update_managed_cloud_skill",
+     [](const CrashWorld& w) {
+       return json{{"ownerUserId", "u1"},
+                   {"librarySkillId", w.ids.at("skill")},
+                   {"manifest", testing::manifest_json(kCloudV2.manifest)},
+                   {"files", testing::files_json(kCloudV2.files)},
+                   {"cloudVersionId", "v2"}};
+     },
+     {{{"home/.agents/.velmor-snapshots", ".velmor-lib-snapshot-", kSnapshotKept},
+       {kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kLibrary + "/.spaces/ws/report", kUpdatedFolderNotRecovered, true},
+       {kAgentSkills + "/report", kUpdatedFolderNotRecovered, true},
+       {kProjectSkills + "/report", kRealignedCopyNotRecovered, true}}}},
 };
 
 class CrashRecoveryTest : public ::testing::TestWithParam<Scenario> {};
@@ -298,10 +371,9 @@ TEST_P(CrashRecoveryTest, AKillAtAnyStepLeavesTheOldOrTheNewStateAfterRestart) {
   CrashWorld world;
   s.setup(world);
   const json args = s.args(world);
-  world.keep_template();
-
-  world.restore();
+  // Started once, so that every run meets a migrated database, as a user's machine would.
   ASSERT_EQ(world.restart(), "");
+  world.keep_template();
   const WorldState old_state = world.capture();
 
   world.restore();
@@ -319,7 +391,9 @@ TEST_P(CrashRecoveryTest, AKillAtAnyStepLeavesTheOldOrTheNewStateAfterRestart) {
 
   StepCheck check(s.kept, old_state, new_state);
   ASSERT_TRUE(check.old_layout().hidden.empty()) << "hidden entries before the command";
-  ASSERT_TRUE(check.new_layout().hidden.empty()) << "hidden entries after the command";
+  for (const auto& [path, tree] : check.new_layout().hidden) {
+    ASSERT_TRUE(testing::is_kept(s.kept, path)) << "the command itself left " << path;
+  }
   ASSERT_NE(old_state.tree, new_state.tree) << "the command changed nothing on disk";
   const testing::JournalSteps journal = testing::journal_steps(full.trace);
   if (journal.opened != 0) ASSERT_GT(journal.finished, journal.opened);

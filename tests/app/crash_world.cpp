@@ -129,6 +129,7 @@ CrashWorld::CrashRun CrashWorld::run_crash_host(const std::string& command, cons
 }
 
 std::string CrashWorld::restart() {
+  connection_.reset();
   try {
     HeadlessProcess host(environment());
     const json answer = host.call("get_skill_scan_state");
