@@ -67,6 +67,11 @@ OsResult<void> CountedFileOps::copy_file(const stdfs::path& from, const stdfs::p
   return real_.copy_file(from, to);
 }
 
+OsResult<void> CountedFileOps::hard_link(const stdfs::path& from, const stdfs::path& to) {
+  count("hard_link", from, to);
+  return real_.hard_link(from, to);
+}
+
 OsResult<void> CountedLinkOps::create_dir_symlink(const stdfs::path& target,
                                                   const stdfs::path& link) {
   count("symlink", link, target);

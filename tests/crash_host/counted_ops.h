@@ -42,6 +42,8 @@ class CountedFileOps final : public platform::FileOps {
                                       std::span<const uint8_t> bytes, mode_t permissions) override;
   platform::OsResult<void> copy_file(const std::filesystem::path& from,
                                      const std::filesystem::path& to) override;
+  platform::OsResult<void> hard_link(const std::filesystem::path& from,
+                                     const std::filesystem::path& to) override;
 
  private:
   platform::FileOps& real_;
