@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -34,9 +35,14 @@ std::optional<std::string> read_bounded(const stdfs::path& path) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (st.st_size < 0 || static_cast<size_t>(st.st_size) > kMaxIndexFileBytes) return std::nullopt;
-  std::string bytes(kMaxIndexFileBytes + 1, '\0');
+  // Room for the size the file has now plus one byte, to see its end (or that it grew).
+  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
   size_t used = 0;
-  while (used < bytes.size()) {
+  while (true) {
+    if (used == bytes.size()) {
+      if (used > kMaxIndexFileBytes) return std::nullopt;
+      bytes.resize(std::min(bytes.size() * 2, kMaxIndexFileBytes + 1));
+    }
     const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -97,13 +97,14 @@ Result<void> refresh_identity_index(const stdfs::path& library_root,
                                     std::string_view owner_user_id,
                                     const std::vector<IdentityEntry>& entries,
                                     platform::FileOps& ops) {
+  // The root is resolved once; a root that does not exist yet is made by the first write.
+  auto folder = resolve_claims_folder(library_root);
   for (const IdentityEntry& entry : entries) {
-    if (auto written = update_index_entry(library_root, entry.rel_path, entry.claim, ops);
-        !written) {
-      return written;
-    }
+    auto written = folder ? update_index_entry_in(*folder, entry.rel_path, entry.claim, ops)
+                          : update_index_entry(library_root, entry.rel_path, entry.claim, ops);
+    if (!written) return written;
+    if (!folder) folder = resolve_claims_folder(library_root);
   }
-  const auto folder = resolve_claims_folder(library_root);
   if (!folder) return {};
   // The files just written are known by what they are, whatever path the walk reaches them by.
   IdentitySet written;

@@ -107,6 +107,21 @@ Result<void> remove_owner_claims(const ClaimsFolder& folder, const stdfs::path& 
   return {};
 }
 
+Result<void> update_index_entry_in(const ClaimsFolder& folder, std::string_view rel_path,
+                                   const records::IndexClaim& claim, platform::FileOps& ops) {
+  const auto path = identity_index_path(folder.root, rel_path);
+  if (!path) return {};
+  records::IndexFile file = read_index_file_inside(folder, *path).value_or(records::IndexFile{});
+  file.schema_version = records::kIndexSchemaVersion;
+  file.rel_path = std::string(rel_path);
+  std::erase_if(file.claims, [&](const records::IndexClaim& held) {
+    return held.owner_user_id == claim.owner_user_id;
+  });
+  file.claims.push_back(claim);
+  // serialize_index_file orders the claims by owner.
+  return write_index_file_inside(folder, *path, file, ops);
+}
+
 Result<void> update_index_entry(const stdfs::path& library_root, std::string_view rel_path,
                                 const records::IndexClaim& claim, platform::FileOps& ops) {
   const auto given = identity_index_path(library_root, rel_path);
@@ -117,18 +132,8 @@ Result<void> update_index_entry(const stdfs::path& library_root, std::string_vie
   if (!dir) return fail(dir.error());
   const auto root = resolve_path(library_root);
   if (!root) return fail(index_dir_failed(*dir, root.error()));
-  const ClaimsFolder folder{*root, library::library_claims_dir(*root)};
-  const stdfs::path path = *identity_index_path(folder.root, rel_path);
-
-  records::IndexFile file = read_index_file_inside(folder, path).value_or(records::IndexFile{});
-  file.schema_version = records::kIndexSchemaVersion;
-  file.rel_path = std::string(rel_path);
-  std::erase_if(file.claims, [&](const records::IndexClaim& held) {
-    return held.owner_user_id == claim.owner_user_id;
-  });
-  file.claims.push_back(claim);
-  // serialize_index_file orders the claims by owner.
-  return write_index_file_inside(folder, path, file, ops);
+  return update_index_entry_in(ClaimsFolder{*root, library::library_claims_dir(*root)}, rel_path,
+                               claim, ops);
 }
 
 Result<void> clear_index_entry(const stdfs::path& library_root, std::string_view rel_path,

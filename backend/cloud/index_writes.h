@@ -52,6 +52,12 @@ Result<void> update_index_entry(const std::filesystem::path& library_root,
                                 std::string_view rel_path, const records::IndexClaim& claim,
                                 platform::FileOps& ops = platform::system_file_ops());
 
+// update_index_entry in a library whose root is resolved already (the refresh resolves it once
+// for all its entries).
+Result<void> update_index_entry_in(const ClaimsFolder& folder, std::string_view rel_path,
+                                   const records::IndexClaim& claim,
+                                   platform::FileOps& ops = platform::system_file_ops());
+
 // remove_owner_claims on the index file of `rel_path`; a rel path without an index file, or a
 // library root that cannot be resolved, succeeds without touching anything.
 Result<void> clear_index_entry(const std::filesystem::path& library_root,
