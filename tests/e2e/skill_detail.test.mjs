@@ -240,6 +240,20 @@ describe('skill detail and display information', () => {
       const img = document.querySelector('.skill-detail__icon-image--loaded');
       return img ? [img.naturalWidth, img.naturalHeight] : null;`), 10000);
     assert.deepEqual(size, [512, 256]);
+    // The decoded icon holds the picture: red grows from left to right over constant green and blue.
+    const samples = await driver.executeScript(`
+      const img = document.querySelector('.skill-detail__icon-image--loaded');
+      const canvas = document.createElement('canvas');
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(img, 0, 0);
+      return [16, 256, 496].map((x) => [...context.getImageData(x, 128, 1, 1).data]);`);
+    samples.forEach(([r, g, b, a], i) => {
+      const expectedRed = (([16, 256, 496][i] + 0.5) * 600) / 512 / 600 * 255;
+      assert.ok(Math.abs(r - expectedRed) <= 8 && Math.abs(g - 120) <= 4 && Math.abs(b - 200) <= 4 && a === 255,
+        `pixel ${i}: ${[r, g, b, a]}`);
+    });
     await driver.findElement(By.css('.skill-detail__back')).click();
     const entry = await driver.wait(until.elementLocated(By.css('.library-skill-entry__icon img')), 10000);
     await driver.wait(async () => (await driver.executeScript('return arguments[0].naturalWidth', entry)) === 512, 10000);
