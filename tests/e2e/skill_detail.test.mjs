@@ -91,6 +91,16 @@ async function pickFile(driver, container, path) {
   await input.sendKeys(path);
 }
 
+// Starts the program on `home`, scans (which registers skill folders lying directly in the library
+// folder as library skills) and shows the interface in English.
+async function startScanned(home) {
+  const app = await startAnswering(home);
+  const scan = await invokeInPage(app.driver, 'scan_agents', { sources: [] });
+  assert.ok(scan.ok, scan.err);
+  await english(app.driver);
+  return app;
+}
+
 describe('skill detail and display information', () => {
   let home;
   let app;
@@ -104,11 +114,7 @@ describe('skill detail and display information', () => {
     writeFileSync(join(pictures, 'huge.png'), png(900, 800, true));
     writeFileSync(join(pictures, 'anim.gif'), Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1'));
     writeFileSync(join(pictures, 'broken.png'), Buffer.from('\x89PNG\r\n\x1a\nthis is not a picture', 'latin1'));
-    app = await startAnswering(home);
-    // The scan registers skill folders lying directly in the library folder as library skills.
-    const scan = await invokeInPage(app.driver, 'scan_agents', { sources: [] });
-    assert.ok(scan.ok, scan.err);
-    await english(app.driver);
+    app = await startScanned(home);
   });
   after(async () => {
     await app?.stop();
@@ -266,10 +272,7 @@ describe('a 50 MiB file in the skill detail page', () => {
   before(async () => {
     home = tempHome();
     writeSkill(join(home.env.HOME, '.agents', 'skills'));
-    app = await startAnswering(home);
-    const scan = await invokeInPage(app.driver, 'scan_agents', { sources: [] });
-    assert.ok(scan.ok, scan.err);
-    await english(app.driver);
+    app = await startScanned(home);
   });
   after(async () => {
     await app?.stop();
