@@ -201,13 +201,23 @@ json project_args(const CrashWorld& w) {
   return {{"librarySkillId", "s1"}, {"projectRoot", w.project().string()}};
 }
 
-// A link deployment of "demo" whose link the user replaced by a folder of their own.
-void link_replaced_by_a_folder(CrashWorld& w) {
+// The library skill "demo" linked into the agent's skill folder (deployment id under "link").
+void linked_demo(CrashWorld& w) {
   w.add_library_skill("s1", "demo", "v1");
   deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+}
+
+// A link deployment of "demo" whose link the user replaced by a folder of their own.
+void link_replaced_by_a_folder(CrashWorld& w) {
+  linked_demo(w);
   stdfs::remove(w.agent_skills() / "demo");
   CrashWorld::write_skill(w.agent_skills() / "demo", "the user's own");
 }
+
+// Both resolutions that rebuild the link move the real content aside first.
+const KeptAfterKill kLinkReplacedAside = {
+    {{kAgentSkills, ".velmor-link-replaced-", kLinkReplacedKept}},
+    {{kAgentSkills + "/demo", kLinkReplacedKept}}};
 
 json link_replaced_args(const CrashWorld& w, const char* action) {
   return {{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("link")}, {"action", action}};
@@ -454,18 +464,15 @@ const Scenario kScenarios[] = {
      link_replaced_by_a_folder,
      "resolve_library_link_replaced",
      [](const CrashWorld& w) { return link_replaced_args(w, "keep_both"); },
-     {{{kAgentSkills, ".velmor-link-replaced-", kLinkReplacedKept}},
-      {{kAgentSkills + "/demo", kLinkReplacedKept}}}},
+     kLinkReplacedAside},
     {"ResolveAReplacedLinkWithTheLibrary",
      link_replaced_by_a_folder,
      "resolve_library_link_replaced",
      [](const CrashWorld& w) { return link_replaced_args(w, "use_library"); },
-     {{{kAgentSkills, ".velmor-link-replaced-", kLinkReplacedKept}},
-      {{kAgentSkills + "/demo", kLinkReplacedKept}}}},
+     kLinkReplacedAside},
     {"RepairALinkThatPointsElsewhere",
      [](CrashWorld& w) {
-       w.add_library_skill("s1", "demo", "v1");
-       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+       linked_demo(w);
        CrashWorld::write_skill(w.root() / "elsewhere" / "demo", "another skill");
        stdfs::remove(w.agent_skills() / "demo");
        testing::make_link(w.root() / "elsewhere" / "demo", w.agent_skills() / "demo");
@@ -479,10 +486,7 @@ const Scenario kScenarios[] = {
      {{{kAgentSkills, ".velmor-link-repair-", kLinkRepairKept}},
       {{kAgentSkills + "/demo", kLinkRepairKept}}}},
     {"SwitchALinkDeploymentToACopy",
-     [](CrashWorld& w) {
-       w.add_library_skill("s1", "demo", "v1");
-       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
-     },
+     linked_demo,
      "switch_deployment_mode",
      [](const CrashWorld& w) {
        return json{{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("link")}, {"mode", "copy"}};
