@@ -1,5 +1,9 @@
-// The cloud side of the sidebar on the real program against the cloud stand-in over HTTPS:
-// sign-in by e-mail code from the account entry, and the accessibility of the sign-in dialog.
+// The cloud side of the sidebar and the personal space page on the real program against the
+// cloud stand-in over HTTPS: sign-in by e-mail code from the account entry, the page's first
+// load while the service cannot be reached, cached cards and the network notice when it goes
+// away later, and the accessibility of the dialog and the page. "Unreachable" is the stand-in
+// dropping every connection of the paths concerned: a real stop would lose its accounts and
+// certificate, and the session with them.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -47,6 +51,8 @@ describe('personal space', { timeout: 240000 }, () => {
 
   it('signs in by e-mail code from the account entry: the development notice fills the code, the sidebar shows the user and the personal entry', async () => {
     const { driver } = app;
+    // The spaces stay unreachable until the personal page has been opened once (next test).
+    await control(standin, 'POST', 'faults', { path: '/v1/workspaces*', drop: true, times: -1 });
     await driver.findElement(byText('button', text('authDialog.accountTrigger'))).click();
     await waitForText(driver, '.auth-dialog[role="dialog"] .ui-dialog__title', text('profile.unifiedLoginTitle'));
     const dialog = await driver.findElement(By.css('.auth-dialog[role="dialog"]'));
@@ -71,5 +77,63 @@ describe('personal space', { timeout: 240000 }, () => {
     await personal.click();
     await driver.wait(async () => (await personal.getAttribute('aria-pressed')) === 'true', 5000);
     await waitForText(driver, '.page-header__title', text('nav.personalSkills'));
+  });
+
+  it('opened while the spaces cannot be reached, the page shows its empty state and asks for no catalogue', async () => {
+    const { driver } = app;
+    await waitForText(driver, '.ui-empty-state__title', text('personalSkills.emptyTitle'));
+    await waitForText(driver, '.ui-empty-state__description', text('personalSkills.emptyDescription'));
+    const paths = await requestPaths(standin);
+    assert.ok(paths.some((p) => p.endsWith(' /v1/workspaces')), paths.join('\n'));
+    assert.deepEqual(paths.filter((p) => p.includes('/skill-catalog')), []);
+    await control(standin, 'DELETE', 'faults');
+  });
+
+  it('lists the personal space; reopened while the service is away it shows the cached cards at once and the network notice, and "Retry" clears it', async () => {
+    const { driver } = app;
+    const state = await control(standin, 'GET', 'state');
+    const user = state.users.find((u) => u.email === `${mailbox}@example.com`);
+    const space = state.workspaces.find((w) => w.workspaceType === 'personal' && w.members[user.id]?.role === 'owner');
+    await control(standin, 'POST', 'seed', {
+      skills: [
+        { workspaceId: space.id, createdByUserId: user.id, name: 'Release Notes', slug: 'release-notes', description: 'Drafts release notes.', tags: ['development'], versions: [{ versionNo: '1.0.0', files: [{ path: 'SKILL.md', content: '# Release Notes\n' }] }] },
+        { workspaceId: space.id, createdByUserId: user.id, name: 'Code Review', slug: 'code-review', description: '', versions: [{ versionNo: 'v2.1', files: [{ path: 'SKILL.md', content: '# Code Review\n' }] }] },
+      ],
+    });
+    // The space list comes back with the next poll (window focus, at least 5 s after the last).
+    await driver.wait(async () => {
+      await driver.executeScript(`window.dispatchEvent(new Event('focus'));`);
+      return (await driver.findElements(By.css('.cloud-skill-card__name'))).length === 2;
+    }, 40000, 'waiting for the personal space to list its skills');
+    const cards = () => driver.executeScript(
+      `return [...document.querySelectorAll('.cloud-skill-card')].map((c) => [c.querySelector('.cloud-skill-card__name').textContent, c.querySelector('.cloud-skill-card__description').textContent, c.querySelector('.cloud-skill-card__version')?.textContent ?? null]).sort();`,
+    );
+    assert.deepEqual(await cards(), [['Code Review', '—', 'v2.1'], ['Release Notes', 'Drafts release notes.', 'v1.0.0']]);
+    assert.equal((await driver.findElements(By.css('.personal-skills-page [role="alert"]'))).length, 0);
+    const { blocking } = await checkAccessibility(driver, 'personal space');
+    assert.deepEqual(blocking, []);
+    await saveScreenshot(driver, 'personal-space-list');
+
+    await driver.findElement(By.css('.sidebar__account-settings')).click();
+    await driver.wait(until.elementLocated(By.css('.settings-page')), 10000);
+    // The service goes away; the catalogue request waits a while before its connection drops.
+    await control(standin, 'POST', 'faults', { path: '/v1/workspaces/*', delayMs: 2000, drop: true, times: 1 });
+    await control(standin, 'POST', 'faults', { path: '/v1/*', drop: true, times: -1 });
+    await control(standin, 'DELETE', 'requests');
+    await driver.findElement(By.xpath(`//button[contains(@class,"sidebar__asset-item")][.//span[.=${JSON.stringify(text('nav.personalSkills'))}]]`)).click();
+    await driver.wait(until.elementLocated(By.css('.personal-skills-page')), 5000);
+    assert.deepEqual(await cards(), [['Code Review', '—', 'v2.1'], ['Release Notes', 'Drafts release notes.', 'v1.0.0']]);
+    assert.equal((await driver.findElements(By.css('.cloud-skill-list--skeleton'))).length, 0);
+    await waitForText(driver, '.personal-skills-page [role="alert"] .ui-alert__description', text('errors.network'));
+    assert.ok((await requestPaths(standin)).includes(`GET /v1/workspaces/${space.id}/skill-catalog`));
+    assert.equal((await cards()).length, 2);
+    const { blocking: withNotice } = await checkAccessibility(driver, 'personal space with the network notice');
+    assert.deepEqual(withNotice, []);
+    await saveScreenshot(driver, 'personal-space-network-notice');
+
+    await control(standin, 'DELETE', 'faults');
+    await driver.findElement(By.xpath(`//div[@role="alert"]//button[normalize-space(.)=${JSON.stringify(text('personalSkills.retry'))}]`)).click();
+    await driver.wait(async () => (await driver.findElements(By.css('.personal-skills-page [role="alert"]'))).length === 0, 10000, 'waiting for the notice to clear');
+    assert.equal((await cards()).length, 2);
   });
 });
