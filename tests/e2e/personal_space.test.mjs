@@ -7,9 +7,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 
-import { startSession, tempHome } from './support/app.mjs';
+import { invokeInPage, startSession, tempHome } from './support/app.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
 import { checkAccessibility, saveScreenshot, shellStarted, waitForText } from './support/ui.mjs';
@@ -18,6 +18,19 @@ const mailbox = `journey${Date.now()}`;
 
 function byText(tag, value) {
   return By.xpath(`//${tag}[normalize-space(.)=${JSON.stringify(value)}]`);
+}
+
+async function openMenuItem(driver, skillName, item) {
+  const card = await driver.findElement(By.xpath(`//li[contains(@class,"cloud-skill-card")][.//h2[.=${JSON.stringify(skillName)}]]`));
+  await card.findElement(By.css(`button[aria-label="${text('personalSkills.moreActions')}"]`)).click();
+  await driver.wait(until.elementLocated(By.xpath(`//*[@role="menu"]//button[@role="menuitem"][normalize-space(.)=${JSON.stringify(item)}]`)), 5000).click();
+}
+
+// What the system clipboard holds, pasted into a text area of the page.
+async function pastedClipboard(driver) {
+  await driver.executeScript(`const area = document.createElement('textarea'); area.id = 'e2e-paste'; document.body.appendChild(area); area.focus();`);
+  await driver.actions().keyDown(Key.CONTROL).sendKeys('v').keyUp(Key.CONTROL).perform();
+  return driver.executeScript(`const area = document.getElementById('e2e-paste'); const value = area.value; area.remove(); return value;`);
 }
 
 async function requestPaths(standin) {
@@ -135,5 +148,62 @@ describe('personal space', { timeout: 240000 }, () => {
     await driver.findElement(By.xpath(`//div[@role="alert"]//button[normalize-space(.)=${JSON.stringify(text('personalSkills.retry'))}]`)).click();
     await driver.wait(async () => (await driver.findElements(By.css('.personal-skills-page [role="alert"]'))).length === 0, 10000, 'waiting for the notice to clear');
     assert.equal((await cards()).length, 2);
+  });
+
+  it('shares the install link of a card: the two-line text is on the clipboard', async () => {
+    const { driver } = app;
+    await openMenuItem(driver, 'Release Notes', text('personalSkills.share'));
+    await waitForText(driver, '.ui-toast__message', text('deviceSkills.installPromptShared'));
+    const pasted = await pastedClipboard(driver);
+    const [first, second] = text('deviceSkills.installShareText', { name: 'Release Notes', url: '\u0000' }).split('\n');
+    const lines = pasted.split('\n');
+    assert.equal(lines.length, 2, pasted);
+    assert.equal(lines[0], first);
+    assert.equal(second, '\u0000');
+    assert.match(lines[1], /^https?:\/\/\S+$/);
+    const paths = await requestPaths(standin);
+    assert.ok(paths.some((p) => p.startsWith('POST ') && p.includes('install-prompt')), paths.join('\n'));
+  });
+
+  it('removes a skill from the personal space and asks about its local deployments; Escape unlinks and keeps them', async () => {
+    const { driver } = app;
+    const state = await control(standin, 'GET', 'state');
+    const user = state.users.find((u) => u.email === `${mailbox}@example.com`);
+    const skill = state.skills.find((k) => k.name === 'Code Review');
+    const version = state.versions.find((v) => v.id === skill.latestVersionId);
+    const project = `${home.env.HOME}/shop`;
+    const content = [...Buffer.from('# Code Review\n')];
+    const installed = await invokeInPage(driver, 'install_cloud_skill_to_library', {
+      ownerUserId: user.id, directoryName: 'code-review', manifest: version.manifest,
+      files: [{ path: 'SKILL.md', content }], cloudSkillId: skill.id, cloudVersionId: version.id,
+      workspaceId: skill.workspaceId, workspaceType: 'personal', targetInstanceIds: [], targetProjectRoots: [project],
+      confirmOverwrite: false, listing: { name: 'Code Review', description: null, icon: null, version: 'v2.1', tags: null },
+    });
+    assert.ok(installed.ok, JSON.stringify(installed));
+    // Reopened, the page lists the library again and knows where the skill is installed.
+    await driver.findElement(By.css('.sidebar__account-settings')).click();
+    await driver.wait(until.elementLocated(By.css('.settings-page')), 10000);
+    await driver.findElement(By.xpath(`//button[contains(@class,"sidebar__asset-item")][.//span[.=${JSON.stringify(text('nav.personalSkills'))}]]`)).click();
+
+    await openMenuItem(driver, 'Code Review', text('personalSkills.remove'));
+    await waitForText(driver, '[role="dialog"] .ui-dialog__title', text('personalSkills.removeTitle'));
+    await waitForText(driver, '[role="dialog"] .ui-dialog__description', text('personalSkills.removeDescription', { count: 1 }));
+    const { blocking } = await checkAccessibility(driver, 'remove from personal space');
+    assert.deepEqual(blocking, []);
+    await driver.findElement(By.xpath(`//*[@role="dialog"]//button[normalize-space(.)=${JSON.stringify(text('personalSkills.confirmRemove'))}]`)).click();
+    await waitForText(driver, '[role="dialog"] .ui-dialog__title', text('skillDetail.removeLocalDeploymentsTitle'));
+    await waitForText(driver, '[role="dialog"] .ui-dialog__description', text('skillDetail.removeLocalDeploymentsDescription', { count: 1 }));
+    const { blocking: cleanup } = await checkAccessibility(driver, 'remove local deployments');
+    assert.deepEqual(cleanup, []);
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await waitForText(driver, '.ui-toast__message', text('skillDetail.unbindSuccess', { name: 'Code Review' }));
+    await driver.wait(async () => (await driver.findElements(By.xpath('//h2[.="Code Review"]'))).length === 0, 10000);
+
+    const after = await control(standin, 'GET', 'state');
+    assert.equal(after.skills.some((k) => k.id === skill.id), false);
+    const list = await invokeInPage(driver, 'list_library_skills', { ownerUserId: user.id, refreshStatus: false });
+    const local = list.ok.find((item) => item.id === installed.ok.librarySkillId);
+    assert.equal(local.attribution, null);
+    assert.deepEqual(local.deployments.map((d) => d.projectRoot), [project]);
   });
 });
