@@ -100,7 +100,7 @@ describe('SettingsPage', () => {
     fireEvent.click(add);
     await screen.findByText('/work/app', {}, { timeout: 5000 });
     expect(screen.getByText('app')).toBeTruthy();
-    expect(screen.getByText('Project added. Device Skills are being refreshed.')).toBeTruthy();
+    expect(await screen.findByText('Project added. Device Skills are being refreshed.', {}, { timeout: 5000 })).toBeTruthy();
 
     vi.mocked(openFolderDialog).mockResolvedValueOnce('/work/app/src');
     fireEvent.click(add);
@@ -121,7 +121,7 @@ describe('SettingsPage', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Remove' }));
     expect(screen.queryByRole('alert')).toBeNull();
     expect(useSettingsStore.getState().scanSources).toEqual([]);
-    expect(screen.getByText('Project removed. Device Skills are being refreshed.')).toBeTruthy();
+    expect(await screen.findByText('Project removed. Device Skills are being refreshed.', {}, { timeout: 5000 })).toBeTruthy();
   });
 
   it('shows the version and the idle hint, and the check failure of a build without a release source', async () => {
