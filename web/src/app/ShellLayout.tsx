@@ -7,6 +7,7 @@ import { useRefreshTokenRestore } from '../cloud/useRefreshTokenRestore';
 import { useI18n } from '../i18n/useI18n';
 import { migrateLegacyScanSources } from '../stores/deviceScanSources';
 import { useNavigationStore } from '../stores/useNavigationStore';
+import { quietScan } from '../pages/device-skills/useScan';
 import { useSettingsStore } from '../stores/useSettingsStore';
 import { PageRouter } from './PageRouter';
 import { WindowTitlebar } from './WindowTitlebar';
@@ -42,7 +43,7 @@ export function ShellLayout() {
 
   useRefreshTokenRestore();
   useScanSourceMigration();
-  useScanWatcher();
+  useScanWatcher(quietScan);
   useThemeClass(themeClass);
   useDocumentLanguage(i18n);
   useEffect(() => {
