@@ -1,14 +1,19 @@
 // The read side of identity index files.
 #include "cloud/index_files.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "base/file_bytes.h"
 #include "base/path_compare.h"
 #include "base/resolve_path.h"
+#include "base/unique_fd.h"
 #include "library/library_layout.h"
 
 namespace velmor::cloud {
@@ -19,6 +24,36 @@ namespace stdfs = std::filesystem;
 bool valid_index_segment(std::string_view segment) {
   return !segment.empty() && segment != "." && segment != ".." &&
          segment.find('\\') == std::string_view::npos;
+}
+
+// The whole content of the regular file at `path` when it holds at most kMaxIndexFileBytes;
+// none otherwise. Reads one byte past the limit, so a file growing meanwhile is caught too.
+std::optional<std::string> read_bounded(const stdfs::path& path) {
+  if (path.native().find('\0') != std::string::npos) return std::nullopt;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (st.st_size < 0 || static_cast<size_t>(st.st_size) > kMaxIndexFileBytes) return std::nullopt;
+  // Room for the size the file has now plus one byte, to see its end (or that it grew).
+  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t used = 0;
+  while (true) {
+    if (used == bytes.size()) {
+      if (used > kMaxIndexFileBytes) return std::nullopt;
+      bytes.resize(std::min(bytes.size() * 2, kMaxIndexFileBytes + 1));
+    }
+    const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  if (used > kMaxIndexFileBytes) return std::nullopt;
+  bytes.resize(used);
+  return bytes;
 }
 
 }  // namespace
@@ -40,24 +75,33 @@ std::optional<stdfs::path> identity_index_path(const stdfs::path& library_root,
 }
 
 std::optional<records::IndexFile> read_index_file(const stdfs::path& path) {
-  const auto bytes = read_regular_file(path);
+  const auto bytes = read_bounded(path);
   if (!bytes) return std::nullopt;
-  return records::current_index_file(
-      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  return records::current_index_file(*bytes);
+}
+
+std::optional<ClaimsFolder> resolve_claims_folder(const stdfs::path& library_root) {
+  auto root = resolve_path(library_root);
+  if (!root) return std::nullopt;
+  stdfs::path claims = library::library_claims_dir(*root);
+  return ClaimsFolder{std::move(*root), std::move(claims)};
+}
+
+std::optional<records::IndexFile> read_index_file_inside(const ClaimsFolder& folder,
+                                                         const stdfs::path& path) {
+  const auto file = resolve_path(path);
+  if (!file || !path_starts_with(*file, folder.claims)) return std::nullopt;
+  return read_index_file(*file);
 }
 
 std::optional<records::IndexClaim> find_index_claim(const stdfs::path& library_root,
                                                     std::string_view rel_path,
                                                     std::string_view owner_user_id) {
-  const auto root = resolve_path(library_root);
-  if (!root) return std::nullopt;
-  const auto path = identity_index_path(*root, rel_path);
+  const auto folder = resolve_claims_folder(library_root);
+  if (!folder) return std::nullopt;
+  const auto path = identity_index_path(folder->root, rel_path);
   if (!path) return std::nullopt;
-  // The claims folder is taken below the resolved root, so a linked `.velmor-index` or claims
-  // folder counts as elsewhere too.
-  const auto file = resolve_path(*path);
-  if (!file || !path_starts_with(*file, library::library_claims_dir(*root))) return std::nullopt;
-  const auto content = read_index_file(*file);
+  const auto content = read_index_file_inside(*folder, *path);
   if (!content) return std::nullopt;
   const records::IndexClaim* claim = records::find_claim_of(*content, owner_user_id);
   if (claim == nullptr) return std::nullopt;

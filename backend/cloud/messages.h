@@ -39,4 +39,38 @@ inline constexpr std::string_view kCopyRealignFailed = "复制部署对齐失败
 inline constexpr std::string_view kClaimedByOtherCloudSkill =
     "该技能已归属其他云端身份，请先移出本地库后再重新发布";
 
+// Identity index files.
+inline constexpr std::string_view kIndexPathNoParent = "索引路径缺少父目录";
+inline constexpr std::string_view kIndexDirFailed = "无法创建索引目录 {}: {}";
+inline constexpr std::string_view kIndexTempWriteFailed = "无法写入索引临时文件 {}: {}";
+inline constexpr std::string_view kIndexReplaceFailed = "无法替换索引文件 {}: {}";
+inline constexpr std::string_view kIndexRemoveFailed = "无法清理索引文件 {}: {}";
+
+// Writing a claimed folder's row and its owner's attribution.
+inline constexpr std::string_view kClaimInsertFailed = "写入库记录失败: {}";
+inline constexpr std::string_view kClaimRefreshFailed = "刷新库内容失败: {}";
+inline constexpr std::string_view kClaimAttributionFailed = "写入归属指针失败: {}";
+inline constexpr std::string_view kClaimLatestFailed = "写入云端版本观察失败: {}";
+
+// Reconciling claims: the registration of the space folders never ran (its runner returned
+// without running it).
+inline constexpr std::string_view kRegistrationNotRun = "空间目录登记未执行";
+
+// Confirming claims.
+inline constexpr std::string_view kConfirmRootUnavailable = "库目录不可用: {}";
+inline constexpr std::string_view kConfirmOutsideSpace = "候选路径不属于该空间目录";
+inline constexpr std::string_view kConfirmFolderGone = "库实体已不存在";
+inline constexpr std::string_view kConfirmSlugMismatch = "云端技能 slug 与本地目录不一致";
+inline constexpr std::string_view kConfirmContentChanged = "本地内容已变化，请重新扫描后确认";
+inline constexpr std::string_view kConfirmCloudIncomplete = "云端技能或版本信息不完整";
+inline constexpr std::string_view kConfirmBaseUnknown = "基线版本不在云端版本列表中";
+inline constexpr std::string_view kConfirmLatestUnknown = "最新版本不在云端版本列表中";
+inline constexpr std::string_view kConfirmLinkedElsewhere = "该云端技能已关联到其他本地实体";
+
+// Snapshots of a library skill into a workspace.
+inline constexpr std::string_view kSnapshotSourceMissing =
+    "缺少来源实体标识：library_skill_id 或 owner_user_id + cloud_skill_id 至少其一";
+inline constexpr std::string_view kSnapshotNoAttribution =
+    "来源库实体不存在：当前账号没有该云端技能的归属记录";
+
 }  // namespace velmor::cloud::msg

@@ -121,6 +121,34 @@ struct ClaimCompletionArgs {
   }
 };
 
+// `alsoRemoveDeployments` may be absent or null, which counts as false.
+struct ClearAttributionArgs {
+  std::string owner_user_id;
+  std::string library_skill_id;
+  std::optional<bool> also_remove_deployments;
+  static constexpr auto arg_fields() {
+    using A = ClearAttributionArgs;
+    return std::tuple{records::field("ownerUserId", &A::owner_user_id),
+                      records::field("librarySkillId", &A::library_skill_id),
+                      records::field("alsoRemoveDeployments", &A::also_remove_deployments)};
+  }
+};
+
+// Only `workspaceId` is required; the source is `librarySkillId`, else the pair of the others.
+struct WorkspaceSnapshotArgs {
+  std::optional<std::string> library_skill_id;
+  std::optional<std::string> owner_user_id;
+  std::optional<std::string> cloud_skill_id;
+  std::string workspace_id;
+  static constexpr auto arg_fields() {
+    using A = WorkspaceSnapshotArgs;
+    return std::tuple{records::field("librarySkillId", &A::library_skill_id),
+                      records::field("ownerUserId", &A::owner_user_id),
+                      records::field("cloudSkillId", &A::cloud_skill_id),
+                      records::field("workspaceId", &A::workspace_id)};
+  }
+};
+
 struct ListingSyncedArgs {
   std::string library_skill_id;
   std::string owner_user_id;

@@ -5,20 +5,40 @@
 #include <tuple>
 
 #include "agents/detection_context.h"
+#include "cloud/attribution_clear.h"
 #include "cloud/claim_completion.h"
+#include "cloud/claims_confirm.h"
+#include "cloud/claims_reconcile.h"
 #include "cloud/cloud_install.h"
 #include "cloud/cloud_update.h"
+#include "cloud/index_refresh.h"
 #include "cloud/version_observation.h"
+#include "cloud/workspace_snapshot.h"
 #include "commands/arg_lists.h"
 #include "commands/command.h"
 #include "commands/deploy_states.h"
 #include "library/custom_icons.h"
+#include "library/library_states.h"
 #include "records/cloud_command_args.h"
 #include "records/json.h"
 #include "skill/download_verify.h"
 
 namespace velmor::commands {
 using records::read_args;
+
+namespace {
+
+// Lends `work` the locked connection and the library root.
+template <class F>
+std::invoke_result_t<F, db::Connection&, const std::filesystem::path&> with_library_database(
+    AppHandle& app, const records::CommandArgs& args, F&& work) {
+  auto root = app.states().get<LibraryRootState>("root", args.command());
+  if (!root) return fail(root.error());
+  return with_database(app, args,
+                       [&](db::Connection& connection) { return work(connection, (*root)->root); });
+}
+
+}  // namespace
 
 Result<std::string> apply_cloud_skill_icon_to_library(AppHandle& app,
                                                       const records::CommandArgs& args) {
@@ -96,6 +116,75 @@ Result<std::string> mark_library_skill_listing_synced(AppHandle& app,
   });
   if (!marked) return fail(marked.error());
   return null_result();
+}
+
+Result<std::string> reconcile_library_cloud_claims(AppHandle& app,
+                                                   const records::CommandArgs& args) {
+  auto a = read_args<records::ReconcileCloudClaimsArgs>(args);
+  if (!a) return fail(a.error());
+  auto database = app.states().get<db::DatabaseState>("db", args.command());
+  if (!database) return fail(database.error());
+  auto root = app.states().get<LibraryRootState>("root", args.command());
+  if (!root) return fail(root.error());
+  // The one command that lets go of the lock midway: the folders are read and hashed on the
+  // blocking pool without it.
+  const cloud::BlockingRunner on_blocking_pool = [&app](const std::function<void()>& work) {
+    app.runtime().run_blocking(work);
+  };
+  auto claims = cloud::reconcile_library_cloud_claims(**database, (*root)->root, a->owner_user_id,
+                                                      std::move(a->workspaces), on_blocking_pool);
+  if (!claims) return fail(claims.error());
+  return records::to_json(*claims);
+}
+
+Result<std::string> confirm_library_cloud_claims(AppHandle& app,
+                                                 const records::CommandArgs& args) {
+  auto a = read_args<records::ConfirmCloudClaimsArgs>(args);
+  if (!a) return fail(a.error());
+  auto claims = with_library_database(
+      app, args, [&](db::Connection& connection, const std::filesystem::path& root) {
+        return cloud::apply_claim_confirmations(connection, root, a->owner_user_id, a->decisions);
+      });
+  if (!claims) return fail(claims.error());
+  return records::to_json(*claims);
+}
+
+Result<std::string> refresh_library_identity_index(AppHandle& app,
+                                                   const records::CommandArgs& args) {
+  auto a = read_args<OwnerArgs>(args);
+  if (!a) return fail(a.error());
+  auto refreshed = with_library_database(
+      app, args, [&](db::Connection& connection, const std::filesystem::path& root) {
+        return cloud::refresh_library_identity_index(connection, root, a->owner_user_id);
+      });
+  if (!refreshed) return fail(refreshed.error());
+  return null_result();
+}
+
+Result<std::string> clear_library_skill_attribution(AppHandle& app,
+                                                    const records::CommandArgs& args) {
+  auto a = read_args<ClearAttributionArgs>(args);
+  if (!a) return fail(a.error());
+  auto cleared = with_deploy_env(app, args, [&](deploy::DeployEnv& env) {
+    return cloud::clear_library_skill_attribution(env, a->owner_user_id, a->library_skill_id,
+                                                  a->also_remove_deployments.value_or(false));
+  });
+  if (!cleared) return fail(cleared.error());
+  return null_result();
+}
+
+Result<std::string> snapshot_library_skill_to_workspace(AppHandle& app,
+                                                        const records::CommandArgs& args) {
+  auto a = read_args<WorkspaceSnapshotArgs>(args);
+  if (!a) return fail(a.error());
+  const cloud::SnapshotSource source{a->library_skill_id, a->owner_user_id, a->cloud_skill_id};
+  auto published = with_library_database(
+      app, args, [&](db::Connection& connection, const std::filesystem::path& root) {
+        return cloud::snapshot_library_skill_to_workspace(library::SpaceEnv{connection, root},
+                                                          source, a->workspace_id);
+      });
+  if (!published) return fail(published.error());
+  return records::to_json(*published);
 }
 
 }  // namespace velmor::commands

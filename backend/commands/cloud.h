@@ -43,4 +43,30 @@ Result<std::string> complete_library_skill_claim(AppHandle& app, const records::
 Result<std::string> mark_library_skill_listing_synced(AppHandle& app,
                                                       const records::CommandArgs& args);
 
+// Task. Arguments: ownerUserId, workspaces. States: DatabaseState, LibraryRootState. Result:
+// ClaimsResult. The lock is released while the space folders are registered on the blocking
+// pool; see cloud/claims_reconcile.h.
+Result<std::string> reconcile_library_cloud_claims(AppHandle& app,
+                                                   const records::CommandArgs& args);
+
+// Task. Arguments: ownerUserId, decisions. Same states. Result: ClaimsResult; see
+// cloud/claims_confirm.h.
+Result<std::string> confirm_library_cloud_claims(AppHandle& app, const records::CommandArgs& args);
+
+// Task. Argument: ownerUserId. Same states. Result: null. The lock is held through the file
+// work; see cloud/index_refresh.h.
+Result<std::string> refresh_library_identity_index(AppHandle& app,
+                                                   const records::CommandArgs& args);
+
+// Task. Arguments: ownerUserId, librarySkillId, alsoRemoveDeployments (optional). States:
+// DatabaseState, LibraryRootState, the suppression. Result: null; see cloud/attribution_clear.h.
+Result<std::string> clear_library_skill_attribution(AppHandle& app,
+                                                    const records::CommandArgs& args);
+
+// Task. Arguments: librarySkillId, ownerUserId, cloudSkillId (optional texts), workspaceId.
+// States: DatabaseState, LibraryRootState. Result: SnapshotPublishResult; see
+// cloud/workspace_snapshot.h.
+Result<std::string> snapshot_library_skill_to_workspace(AppHandle& app,
+                                                        const records::CommandArgs& args);
+
 }  // namespace velmor::commands

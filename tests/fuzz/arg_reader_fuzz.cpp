@@ -160,6 +160,8 @@ void read_every_list(const CommandArgs& args, const std::optional<nlohmann::json
   (void)read_list<commands::CloudIconArgs>(args);
   (void)read_list<commands::ClaimCompletionArgs>(args);
   (void)read_list<commands::ListingSyncedArgs>(args);
+  (void)read_list<commands::ClearAttributionArgs>(args);
+  (void)read_list<commands::WorkspaceSnapshotArgs>(args);
   (void)read_list<commands::SpaceTargetArgs>(args);
   (void)read_list<commands::ListLibraryArgs>(args);
   (void)read_list<commands::ConfigureWatcherArgs>(args);

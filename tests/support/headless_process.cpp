@@ -35,7 +35,11 @@ void drain_nonblocking(int fd, std::string& into) {
 
 }  // namespace
 
-HeadlessProcess::HeadlessProcess(const std::map<std::string, std::string>& environment) {
+HeadlessProcess::HeadlessProcess(const std::map<std::string, std::string>& environment)
+    : HeadlessProcess(environment, VELMOR_HEADLESS_BIN) {}
+
+HeadlessProcess::HeadlessProcess(const std::map<std::string, std::string>& environment,
+                                 const std::string& program) {
   int in[2], out[2], err[2];
   make_pipe(in);
   make_pipe(out);
@@ -59,7 +63,7 @@ HeadlessProcess::HeadlessProcess(const std::map<std::string, std::string>& envir
   std::vector<char*> envp;
   for (auto& e : entries) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string binary = VELMOR_HEADLESS_BIN;
+  std::string binary = program;
   char* argv[] = {binary.data(), nullptr};
   const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -140,8 +144,9 @@ nlohmann::json HeadlessProcess::wait_answer(int id, std::chrono::milliseconds ti
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     auto line = read_line(std::max(left, std::chrono::milliseconds(0)));
-    if (!line) throw std::runtime_error("no answer for id " + std::to_string(id) + "; stderr: " +
-                                        stderr_text());
+    if (!line)
+      throw std::runtime_error("no answer for id " + std::to_string(id) +
+                               "; stderr: " + stderr_text());
     nlohmann::json parsed = nlohmann::json::parse(*line);
     if (parsed.contains("event")) {
       events_.push_back(std::move(parsed));

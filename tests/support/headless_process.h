@@ -5,11 +5,10 @@
 
 #include <chrono>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace velmor::testing {
 
@@ -17,6 +16,9 @@ class HeadlessProcess {
  public:
   // Starts the headless host with exactly `environment` (plus PATH unless given).
   explicit HeadlessProcess(const std::map<std::string, std::string>& environment);
+  // The same with another program of the same protocol (such as the crash-point host).
+  HeadlessProcess(const std::map<std::string, std::string>& environment,
+                  const std::string& program);
   ~HeadlessProcess();
   HeadlessProcess(const HeadlessProcess&) = delete;
   HeadlessProcess& operator=(const HeadlessProcess&) = delete;
@@ -29,7 +31,8 @@ class HeadlessProcess {
   nlohmann::json call(const std::string& command,
                       const nlohmann::json& args = nlohmann::json::object());
   // The next output line, or nullopt at end of output or after `timeout`.
-  std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  std::optional<std::string> read_line(
+      std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // The answer with this id; other answers and events read meanwhile are kept for later.
   nlohmann::json wait_answer(int id, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 

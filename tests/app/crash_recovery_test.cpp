@@ -1,0 +1,429 @@
+// Killing each multi-step command at every one of its steps, then starting the real program on
+// what is left. The crash-point host (tests/crash_host) runs the command once to count its file,
+// link and database steps, then once per step with SIGKILL at that step. After each kill the real
+// program must start, the database must pass its integrity check, every skill folder and
+// deployment target (with the rows that name it) must be as before the command or as after it,
+// hidden entries the program staged must be restored or removed by start-up unless the scenario
+// names them as kept, and the journal row of the command must not claim it completed.
+//
+// Each scenario is one row: how the world is built, the command and its arguments, and what
+// start-up leaves after a kill (hidden entries it never visits, and units it leaves changed while
+// their rows are as before), each with the reason. A new multi-step command is one more row.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cloud/cloud_payload.h"
+#include "crash_check.h"
+#include "crash_world.h"
+#include "db/deployment_rows.h"
+#include "db/scan_state_rows.h"
+#include "records/rfc3339.h"
+#include "skill/manifest.h"
+#include "support/fixture_tree.h"
+
+namespace velmor {
+namespace {
+
+namespace stdfs = std::filesystem;
+using nlohmann::json;
+using testing::CrashWorld;
+using testing::KeptAfterKill;
+using testing::StepCheck;
+using testing::WorldState;
+
+struct Scenario {
+  const char* name;
+  void (*setup)(CrashWorld&);
+  const char* command;
+  json (*args)(const CrashWorld&);
+  KeptAfterKill kept;
+};
+
+void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
+
+constexpr const char* kReplaceKept =
+    "a .velmor-replace- sibling is never touched at start-up; it keeps what a replace moved aside";
+constexpr const char* kStagedCopyKept =
+    "a .velmor-copy- folder beside a deployment target is not cleaned at start-up";
+constexpr const char* kProjectBackupKept =
+    "start-up looks for uninstall backups in agent skill folders only, not in projects";
+constexpr const char* kRelocationNotRecovered =
+    "an interrupted relocation is not recovered at start-up: the folder stays at its new place, "
+    "unregistered, while the row still names the old one";
+constexpr const char* kSnapshotKept = "an update keeps the replaced content as a download snapshot";
+constexpr const char* kReusedFolderNotRecovered =
+    "a reinstall moves the old folder into .velmor-backups as .velmor-copy-backup-<id> until its "
+    "rows are written; start-up neither puts it back nor removes it, and while the folder is "
+    "missing start-up's clean-up of vanished space copies drops the skill's record, rows and links";
+constexpr const char* kUpdatedFolderNotRecovered =
+    "an update moves the old folder into .velmor-snapshots until its rows are written; start-up "
+    "does not put it back, and while the folder is missing start-up's clean-up of vanished space "
+    "copies drops the skill's record, rows and links";
+constexpr const char* kRealignedCopyNotRecovered =
+    "a project copy being realigned waits beside its target as .velmor-copy-backup-<id>, which "
+    "start-up does not put back; the skill's rows may be dropped as for the library folder";
+constexpr const char* kIngestNotRecovered =
+    "an interrupted ingest is not recovered at start-up: the moved folder stays in the library, "
+    "unregistered";
+
+const std::string kLibrary = "home/.agents/skills";
+const std::string kAgentSkills = "home/.claude/skills";
+const std::string kCodexSkills = "home/.codex/skills";
+const std::string kProjectSkills = "work/app/.agents/skills";
+
+json deploy_args(const std::string& skill, json instances, json roots, bool replace = false) {
+  json args = {{"librarySkillId", skill},
+               {"targetInstanceIds", std::move(instances)},
+               {"targetProjectRoots", std::move(roots)}};
+  if (replace) args["replaceConflicts"] = true;
+  return args;
+}
+
+// Deploys through the real program and keeps the first outcome's deployment id under `key`.
+void deploy_now(CrashWorld& w, const std::string& key, const json& args) {
+  const json outcomes = w.call("add_library_skill_deployment", args);
+  if (!outcomes.at(0).at("success").get<bool>()) throw std::runtime_error(outcomes.dump());
+  w.ids[key] = outcomes.at(0).at("deploymentId");
+}
+
+const testing::Payload kCloudV1 = testing::make_payload(testing::skill_entries("Report", "1.0.0"));
+const testing::Payload kCloudV2 = testing::make_payload(testing::skill_entries("Report", "2.0.0"));
+
+// Installs a version of the cloud skill "cs-1" for the user "u1" into the workspace "ws".
+json install_args(const testing::Payload& payload, const std::string& version) {
+  return {{"ownerUserId", "u1"},
+          {"directoryName", "report"},
+          {"manifest", testing::manifest_json(payload.manifest)},
+          {"files", testing::files_json(payload.files)},
+          {"cloudSkillId", "cs-1"},
+          {"cloudVersionId", version},
+          {"workspaceId", "ws"},
+          {"workspaceType", "team"},
+          {"targetInstanceIds", json::array()},
+          {"targetProjectRoots", json::array()},
+          {"confirmOverwrite", false},
+          {"listing", {{"name", "Report"}, {"tags", {"ai-agent"}}}}};
+}
+
+// Links the skill to a cloud skill of the user "u1" in the workspace `workspace`.
+void attribute(CrashWorld& w, const std::string& skill, const std::string& workspace) {
+  auto inserted = w.db().execute(
+      "INSERT INTO library_skill_attributions (library_skill_id, owner_user_id, cloud_skill_id, "
+      "workspace_id, workspace_type, base_version, base_hash, latest_cloud_version, "
+      "latest_cloud_hash) VALUES (?1, 'u1', 'c1', ?2, 'personal', '1', 'h', '1', 'h')",
+      skill, workspace);
+  if (!inserted) throw std::runtime_error(inserted.error().text);
+}
+
+// The project skill "notes", as the last scan found it.
+void scanned_project_skill(CrashWorld& w) {
+  const stdfs::path place = w.project_skills() / "notes";
+  CrashWorld::write_skill(place, "mine");
+  if (!db::write_skill_scan_state(w.db(), {}, {place.string()})) {
+    throw std::runtime_error("cannot write the scan state");
+  }
+}
+
+// Ingests the project skill "notes" and the agent places `also` into the workspace "ws".
+json ingest_args(const CrashWorld& w, const std::vector<stdfs::path>& also) {
+  const std::string place = (w.project_skills() / "notes").string();
+  json paths = {place};
+  for (const stdfs::path& p : also) paths.push_back(p.string());
+  return json{
+      {"paths", paths}, {"projectRoots", {{place, w.project().string()}}}, {"workspaceId", "ws"}};
+}
+
+// An agent deployment as a copy (what a link-less system makes), one library version behind.
+void agent_copy_behind(CrashWorld& w) {
+  w.add_library_skill("s1", "demo", "v1");
+  const stdfs::path target = w.agent_skills() / "demo";
+  CrashWorld::write_skill(target, "v1");
+  records::DeploymentRecord row;
+  row.id = "d1";
+  row.library_skill_id = "s1";
+  row.target_path = target.string();
+  row.agent_instance_id = w.agent_instance();
+  row.tool_type = "claude-code";
+  row.mode = records::DeploymentMode::Copy;
+  row.deployed_hash = skill::build_skill_manifest(target)->content_hash;
+  row.last_checked_at = row.created_at = row.updated_at = records::now_rfc3339();
+  if (auto inserted = db::insert_deployment(w.db(), row); !inserted) {
+    throw std::runtime_error(inserted.error().text);
+  }
+  CrashWorld::write_skill(w.library() / "demo", "v2");
+}
+
+const Scenario kScenarios[] = {
+    {"DeployLinkToAgent",
+     [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) { return deploy_args("s1", {w.agent_instance()}, json::array()); },
+     {{}, {}}},
+    {"DeployReplacingTheUsersFolder",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       CrashWorld::write_skill(w.agent_skills() / "demo", "the user's own");
+     },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) {
+       return deploy_args("s1", {w.agent_instance()}, json::array(), true);
+     },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
+    {"DeployTakingOverAnotherSkillsLink",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       w.add_library_skill("s3", ".spaces/ws/demo", "v3");
+       deploy_now(w, "s1", deploy_args("s1", {w.agent_instance()}, json::array()));
+     },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) {
+       return deploy_args("s3", {w.agent_instance()}, json::array(), true);
+     },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
+    {"DeployCopyToProject",
+     [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) { return deploy_args("s1", json::array(), {w.project().string()}); },
+     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}}, {}}},
+    {"DeployTakingOverAnotherSkillsProjectCopy",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       w.add_library_skill("s3", ".spaces/ws/demo", "v3");
+       deploy_now(w, "s1", deploy_args("s1", json::array(), {w.project().string()}));
+     },
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) {
+       return deploy_args("s3", json::array(), {w.project().string()}, true);
+     },
+     {{{kProjectSkills, ".velmor-replace-", kReplaceKept},
+       {kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kProjectSkills + "/demo", kReplaceKept}}}},
+    {"RefreshAnAgentCopy",
+     agent_copy_behind,
+     "add_library_skill_deployment",
+     [](const CrashWorld& w) { return deploy_args("s1", {w.agent_instance()}, json::array()); },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept},
+       {kAgentSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
+    {"RemoveALinkDeployment",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+     },
+     "remove_deployment",
+     [](const CrashWorld& w) {
+       return json{{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("link")}};
+     },
+     {{}, {}}},
+    {"RemoveAProjectCopy",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       deploy_now(w, "copy", deploy_args("s1", json::array(), {w.project().string()}));
+     },
+     "remove_deployment",
+     [](const CrashWorld& w) {
+       return json{{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("copy")}};
+     },
+     {{{kProjectSkills, ".velmor-uninstall-", kProjectBackupKept}},
+      {{kProjectSkills + "/demo", kProjectBackupKept}}}},
+    {"RemoveASkillFromTheLibrary",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+     },
+     "remove_from_library",
+     [](const CrashWorld&) {
+       return json{{"librarySkillId", "s1"}};
+     },
+     {{}, {}}},
+    {"RemoveASpaceSkillFromTheLibrary",
+     [](CrashWorld& w) {
+       w.add_library_skill("s2", ".spaces/ws/report", "v1");
+       deploy_now(w, "link", deploy_args("s2", {w.agent_instance()}, {w.project().string()}));
+     },
+     "remove_from_library",
+     [](const CrashWorld&) {
+       return json{{"librarySkillId", "s2"}};
+     },
+     {{{kProjectSkills, ".velmor-uninstall-", kProjectBackupKept}},
+      {{kProjectSkills + "/report", kProjectBackupKept}}}},
+    {"IngestAnAgentFolder",
+     [](CrashWorld& w) { CrashWorld::write_skill(w.agent_skills() / "notes", "mine"); },
+     "ingest_skill_into_library",
+     [](const CrashWorld& w) {
+       return json{{"paths", {(w.agent_skills() / "notes").string()}}, {"workspaceId", "ws"}};
+     },
+     {{}, {{kAgentSkills + "/notes", kIngestNotRecovered}}}},
+    {"IngestAProjectFolder",
+     [](CrashWorld& w) { scanned_project_skill(w); },
+     "ingest_skill_into_library",
+     [](const CrashWorld& w) { return ingest_args(w, {}); },
+     {{}, {}}},
+    {"IngestPlacesInTwoAgentsAndAProject",
+     [](CrashWorld& w) {
+       scanned_project_skill(w);
+       CrashWorld::write_skill(w.agent_skills() / "notes", "mine");
+       CrashWorld::write_skill(w.codex_skills() / "notes", "mine");
+     },
+     "ingest_skill_into_library",
+     [](const CrashWorld& w) {
+       return ingest_args(w, {w.agent_skills() / "notes", w.codex_skills() / "notes"});
+     },
+     {{{kCodexSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/notes", kIngestNotRecovered}, {kCodexSkills + "/notes", kReplaceKept}}}},
+    {"RelocateASkillWithALinkIntoASpace",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+     },
+     "relocate_library_skill_to_space",
+     [](const CrashWorld&) {
+       return json{{"librarySkillId", "s1"}, {"workspaceId", "ws"}};
+     },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kLibrary + "/demo", kRelocationNotRecovered}, {kAgentSkills + "/demo", kReplaceKept}}}},
+    {"ForkASkillIntoASpace",
+     [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
+     "fork_library_skill_to_space",
+     [](const CrashWorld&) {
+       return json{{"librarySkillId", "s1"}, {"workspaceId", "ws"}};
+     },
+     {{}, {}}},
+    {"MigrateFlatSkillsIntoTheirSpaces",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       attribute(w, "s1", "ws");
+       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+       w.add_library_skill("s4", ".spaces/ws/other", "v4");
+       testing::make_link(w.library() / ".spaces/ws/other", w.library() / "other");
+     },
+     "migrate_library_entities_to_spaces",
+     [](const CrashWorld&) {
+       return json{{"ownerUserId", "u1"}};
+     },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kLibrary + "/demo", kRelocationNotRecovered}, {kAgentSkills + "/demo", kReplaceKept}}}},
+    {"ListingPrunesASkillWhoseFolderWasDeleted",
+     [](CrashWorld& w) {
+       w.add_library_skill("s1", "demo", "v1");
+       deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+       stdfs::remove_all(w.library() / "demo");
+     },
+     "list_library_skills",
+     [](const CrashWorld&) {
+       return json{{"refreshStatus", true}};
+     },
+     {{}, {}}},
+    {"InstallACloudSkillAndDeployIt",
+     [](CrashWorld&) {},
+     "install_cloud_skill_to_library",
+     [](const CrashWorld& w) {
+       json args = install_args(kCloudV1, "v1");
+       args["targetInstanceIds"] = {w.agent_instance()};
+       args["targetProjectRoots"] = {w.project().string()};
+       return args;
+     },
+     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}}, {}}},
+    {"InstallAgainOverTheReusedRecord",
+     [](CrashWorld& w) {
+       json args = install_args(kCloudV1, "v1");
+       args["targetInstanceIds"] = {w.agent_instance()};
+       w.call("install_cloud_skill_to_library", args);
+     },
+     "install_cloud_skill_to_library",
+     [](const CrashWorld&) { return install_args(kCloudV2, "v2"); },
+     {{{"home/.agents/.velmor-backups", ".velmor-copy-backup-", kReusedFolderNotRecovered}},
+      {{kLibrary + "/.spaces/ws/report", kReusedFolderNotRecovered, true},
+       {kAgentSkills + "/report", kReusedFolderNotRecovered, true}}}},
+    {"UpdateAManagedCloudSkill",
+     [](CrashWorld& w) {
+       json args = install_args(kCloudV1, "v1");
+       args["targetInstanceIds"] = {w.agent_instance()};
+       args["targetProjectRoots"] = {w.project().string()};
+       w.ids["skill"] = w.call("install_cloud_skill_to_library", args).at("librarySkillId");
+     },
+     "update_managed_cloud_skill",
+     [](const CrashWorld& w) {
+       return json{{"ownerUserId", "u1"},
+                   {"librarySkillId", w.ids.at("skill")},
+                   {"manifest", testing::manifest_json(kCloudV2.manifest)},
+                   {"files", testing::files_json(kCloudV2.files)},
+                   {"cloudVersionId", "v2"}};
+     },
+     {{{"home/.agents/.velmor-snapshots", ".velmor-lib-snapshot-", kSnapshotKept},
+       {kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kLibrary + "/.spaces/ws/report", kUpdatedFolderNotRecovered, true},
+       {kAgentSkills + "/report", kUpdatedFolderNotRecovered, true},
+       {kProjectSkills + "/report", kRealignedCopyNotRecovered, true}}}},
+};
+
+class CrashRecoveryTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(CrashRecoveryTest, AKillAtAnyStepLeavesTheOldOrTheNewStateAfterRestart) {
+  const Scenario& s = GetParam();
+  CrashWorld world;
+  s.setup(world);
+  const json args = s.args(world);
+  // Started once, so that every run meets a migrated database, as a user's machine would.
+  ASSERT_EQ(world.restart(), "");
+  world.keep_template();
+  const WorldState old_state = world.capture();
+
+  world.restore();
+  const CrashWorld::CrashRun full = world.run_crash_host(s.command, args, std::nullopt);
+  ASSERT_EQ(full.exit_code, 0);
+  ASSERT_TRUE(full.answer.contains("ok")) << full.answer.dump();
+  if (full.answer["ok"].is_array()) {
+    for (const json& outcome : full.answer["ok"]) {
+      ASSERT_EQ(outcome.value("success", false), true) << outcome.dump();
+    }
+  }
+  ASSERT_FALSE(full.trace.empty()) << "the crash-point host counted no step";
+  ASSERT_EQ(world.restart(), "");
+  const WorldState new_state = world.capture();
+
+  StepCheck check(s.kept, old_state, new_state);
+  ASSERT_TRUE(check.old_layout().hidden.empty()) << "hidden entries before the command";
+  for (const auto& [path, tree] : check.new_layout().hidden) {
+    ASSERT_TRUE(testing::is_kept(s.kept, path)) << "the command itself left " << path;
+  }
+  ASSERT_NE(old_state.tree, new_state.tree) << "the command changed nothing on disk";
+  const testing::JournalSteps journal = testing::journal_steps(full.trace);
+  if (journal.opened != 0) ASSERT_GT(journal.finished, journal.opened);
+
+  std::string summary = std::string(s.name) + ": " + std::to_string(full.trace.size()) + " steps";
+  for (size_t n = 1; n <= full.trace.size(); ++n) {
+    const std::string step = testing::without_ids(full.trace[n - 1]);
+    SCOPED_TRACE("killed at step " + step);
+    world.restore();
+    const CrashWorld::CrashRun killed = world.run_crash_host(s.command, args, n);
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL);
+    ASSERT_EQ(killed.trace.size(), n);
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(testing::without_ids(killed.trace[i]), testing::without_ids(full.trace[i]))
+          << "the steps differ";
+    }
+    ASSERT_EQ(world.restart(), "");
+    summary += "\n  " + step + "\n      -> " + check.run(world.capture(), n, journal);
+  }
+  std::set<std::string> reasons;
+  for (const auto& l : s.kept.leftovers) reasons.insert(l.folder + "/" + l.prefix + "*: " + l.why);
+  for (const auto& u : s.kept.stranded) reasons.insert(u.unit + ": " + u.why);
+  for (const std::string& reason : reasons) summary += "\n  kept: " + reason;
+  std::cout << summary << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CrashRecoveryTest, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace velmor
