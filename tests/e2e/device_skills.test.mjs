@@ -1,11 +1,11 @@
 // The device skills page on the real program, signed out, in a home where two agent tools are
 // detected (stand-in programs on PATH): the first scan and its toasts, the watcher adding a card,
-// a link leaving the scan folder reported as an issue, installing a library skill into another
+// a link leaving a project folder reported as an issue, installing a library skill into another
 // tool, removing installations, uninstalling an unmanaged skill, copying one into a tool, and a
 // folder that vanished; with files on disk checked after each step, axe-core on the page and each
 // dialog, and the keyboard path to a card and back.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, lstatSync, mkdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, lstatSync, mkdirSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -20,29 +20,42 @@ function writeSkill(folder, name, description = `About ${name}`) {
   writeFileSync(join(folder, 'SKILL.md'), `---\nname: ${name}\ndescription: ${description}\n---\n# ${name}\n`);
 }
 
+// A stand-in agent program answering "--version"; with `gate` it answers only once that file
+// exists, which holds a scan open for as long as the journey needs.
+function standInProgram(bin, name, gate = null) {
+  const wait = gate === null ? '' : `while [ ! -e '${gate}' ]; do sleep 0.05; done\n`;
+  const file = join(bin, name);
+  writeFileSync(`${file}.new`, `#!/bin/sh\n${wait}echo "${name} 1.0.0"\n`);
+  chmodSync(`${file}.new`, 0o755);
+  renameSync(`${file}.new`, file);
+}
+
 function standInPrograms(root) {
   const bin = join(root, 'bin');
   mkdirSync(bin);
-  for (const name of ['claude', 'codex']) {
-    writeFileSync(join(bin, name), `#!/bin/sh\necho "${name} 1.0.0"\n`);
-    chmodSync(join(bin, name), 0o755);
-  }
+  for (const name of ['claude', 'codex']) standInProgram(bin, name);
   return bin;
 }
 
-// Every toast shown since the page loaded, also those already gone.
+// Every toast shown since the page loaded, also those already gone, in the order they appeared.
 const toasts = (driver) =>
   driver.executeScript(`
     if (!window.__toastLog) {
       window.__toastLog = [];
-      const note = () => document.querySelectorAll('.ui-toast__message').forEach((t) => { if (!window.__toastLog.includes(t.textContent)) window.__toastLog.push(t.textContent); });
+      const seen = new WeakSet();
+      const note = () => document.querySelectorAll('.ui-toast__message').forEach((t) => {
+        if (!seen.has(t)) { seen.add(t); window.__toastLog.push(t.textContent); }
+      });
       new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
       note();
     }
     return window.__toastLog;`);
 
-async function waitForToast(driver, message, timeout = 15000) {
-  await driver.wait(async () => (await toasts(driver)).includes(message), timeout, `waiting for the toast "${message}"`);
+// A mark to wait for toasts shown after it: waitForToast(driver, message, await toastMark(driver)).
+const toastMark = async (driver) => (await toasts(driver)).length;
+
+async function waitForToast(driver, message, since = 0, timeout = 15000) {
+  await driver.wait(async () => (await toasts(driver)).slice(since).includes(message), timeout, `waiting for the toast "${message}"`);
 }
 
 const cardNames = (driver) =>
@@ -57,18 +70,38 @@ async function noBlockingViolations(driver, screen) {
   assert.deepEqual(blocking, [], `${screen}: ${JSON.stringify(blocking, null, 1)}`);
 }
 
-async function openMenu(driver, name, entry) {
-  await (await driver.findElement(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: ${name}"]`))).click();
-  const item = await driver.wait(until.elementLocated(By.xpath(`//ul[@role="menu"]//button[@role="menuitem"][.="${entry}"]`)), 5000);
-  await item.click();
+// Clicks an element once nothing lies over its centre (a dialog or menu still fading in or out
+// would take the click).
+async function clickFree(driver, element) {
+  await driver.wait(
+    () => driver.executeScript(
+      `const e = arguments[0]; const r = e.getBoundingClientRect();
+       const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+       return top !== null && (top === e || e.contains(top));`,
+      element,
+    ),
+    10000,
+    'waiting for the element to be free to click',
+  );
+  await element.click();
 }
 
+async function openMenu(driver, name, entry) {
+  await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'waiting for dialogs to close');
+  await clickFree(driver, await driver.findElement(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: ${name}"]`)));
+  const item = await driver.wait(until.elementLocated(By.xpath(`//ul[@role="menu"]//button[@role="menuitem"][.="${entry}"]`)), 5000);
+  await clickFree(driver, item);
+}
+
+// The open dialog titled `title`, once it has faded in.
 async function dialog(driver, title) {
-  return driver.wait(until.elementLocated(By.xpath(`//div[@role="dialog"][.//h2[normalize-space(.)="${title}"]]`)), 10000);
+  const found = await driver.wait(until.elementLocated(By.xpath(`//div[@role="dialog"][.//h2[normalize-space(.)="${title}"]]`)), 10000);
+  await driver.wait(async () => (await found.getText()).includes(title), 10000, `waiting for the dialog ${title} to show`);
+  return found;
 }
 
 async function pressIn(element, label) {
-  await (await element.findElement(By.xpath(`.//button[normalize-space(.)="${label}"]`))).click();
+  await clickFree(element.getDriver(), await element.findElement(By.xpath(`.//button[normalize-space(.)="${label}"]`)));
 }
 
 async function dialogGone(driver, title) {
@@ -76,7 +109,8 @@ async function dialogGone(driver, title) {
 }
 
 async function selectSidebar(driver, label) {
-  await (await driver.findElement(By.xpath(`//span[contains(@class,"sidebar__scope-label")][.="${label}"]`))).click();
+  await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'waiting for dialogs to close');
+  await clickFree(driver, await driver.findElement(By.xpath(`//span[contains(@class,"sidebar__scope-label")][.="${label}"]`)));
 }
 
 describe('device skills page', { timeout: 240000 }, () => {
@@ -85,16 +119,23 @@ describe('device skills page', { timeout: 240000 }, () => {
   let claude;
   let codex;
   let library;
+  let bin;
+  let project;
   before(async () => {
     home = tempHome();
     claude = join(home.env.HOME, '.claude', 'skills');
     codex = join(home.env.HOME, '.codex', 'skills');
     library = join(home.env.HOME, '.agents', 'skills');
-    for (const folder of [claude, codex, library]) mkdirSync(folder, { recursive: true });
-    const bin = standInPrograms(home.root);
+    project = join(home.env.HOME, 'work', 'app');
+    for (const folder of [claude, codex, library, project]) mkdirSync(folder, { recursive: true });
+    bin = standInPrograms(home.root);
     app = await startAnswering(home, { PATH: `${bin}:${process.env.PATH}` });
+    // English, and one project folder of this device, as the settings page would have kept it.
     await app.driver.executeScript(
-      `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));`,
+      `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));
+       localStorage.setItem('velmor-device-id', 'e2e-device');
+       localStorage.setItem('velmor-scan-sources-by-device', JSON.stringify({ 'e2e-device': [{ kind: 'project', path: arguments[0] }] }));`,
+      project,
     );
     await app.driver.get('app://localhost/index.html');
     await shellStarted(app.driver);
@@ -115,9 +156,15 @@ describe('device skills page', { timeout: 240000 }, () => {
     await driver.wait(until.elementIsEnabled(refresh), 15000);
     writeSkill(join(library, 'notes'), 'notes');
     writeSkill(join(claude, 'loose'), 'loose');
+    // A scan of a few folders answers within a frame, before the loading toast is ever drawn. A
+    // replaced stand-in program is asked for its version again, and this one answers only once
+    // the journey has seen the toast, so the scan stays open until then.
+    const gate = join(home.root, 'version-gate');
+    standInProgram(bin, 'claude', gate);
     // Pressed before the watcher's quiet rescan comes due, so this loud scan finds both folders.
     await refresh.click();
     await waitForToast(driver, text('skills.globalScanning'));
+    writeFileSync(gate, '');
     await driver.wait(async () => (await toasts(driver)).some((t) => /^Global scan complete, \d+ new Skills found\.$/.test(t)), 15000);
     await waitForCards(driver, ['notes']);
     const counts = await driver.executeScript(
@@ -149,12 +196,13 @@ describe('device skills page', { timeout: 240000 }, () => {
 
   it('installs a library skill into another tool as a link, then offers that tool as already installed', async () => {
     const { driver } = app;
+    const since = await toastMark(driver);
     await openMenu(driver, 'notes', text('deviceSkills.deployToAgents'));
     const install = await dialog(driver, text('deviceSkills.addDeploymentTitle', { name: 'notes' }));
     await noBlockingViolations(driver, 'install dialog');
     await (await install.findElement(By.xpath(`.//label[.//span[.="Codex"]]//input`))).click();
     await pressIn(install, text('deviceSkills.confirmAddDeployment'));
-    await waitForToast(driver, text('deviceSkills.deployAdded', { name: 'notes', success: 1 }));
+    await waitForToast(driver, text('deviceSkills.deployAdded', { name: 'notes', success: 1 }), since);
     await dialogGone(driver, text('deviceSkills.addDeploymentTitle', { name: 'notes' }));
     const placed = lstatSync(join(codex, 'notes'));
     assert.ok(placed.isSymbolicLink(), `not a link: dir=${placed.isDirectory()} ${JSON.stringify(await app.driver.executeScript('return window.__VELMOR_IPC__.invoke("list_library_skills", { refreshStatus: false, ownerUserId: null })'))}`);
@@ -169,17 +217,18 @@ describe('device skills page', { timeout: 240000 }, () => {
 
   it('removes one tool installation without asking, and asks before taking a skill out of the library', async () => {
     const { driver } = app;
+    const since = await toastMark(driver);
     await openMenu(driver, 'notes', text('deviceSkills.deployToAgents'));
     const install = await dialog(driver, text('deviceSkills.addDeploymentTitle', { name: 'notes' }));
     await (await install.findElement(By.xpath(`.//label[.//span[.="Claude Code"]]//input`))).click();
     await pressIn(install, text('deviceSkills.confirmAddDeployment'));
-    await waitForToast(driver, text('deviceSkills.deployAdded', { name: 'notes', success: 1 }));
+    await waitForToast(driver, text('deviceSkills.deployAdded', { name: 'notes', success: 1 }), since);
     assert.ok(lstatSync(join(claude, 'notes')).isSymbolicLink());
 
     await selectSidebar(driver, 'Codex');
     await waitForCards(driver, ['notes']);
     await openMenu(driver, 'notes', text('deviceSkills.uninstall'));
-    await waitForToast(driver, text('deviceSkills.deployRemoved', { name: 'notes' }));
+    await waitForToast(driver, text('deviceSkills.deployRemoved', { name: 'notes' }), since);
     assert.ok(!existsSync(join(codex, 'notes')));
     assert.ok(lstatSync(join(claude, 'notes')).isSymbolicLink());
     assert.ok(existsSync(join(library, 'notes', 'SKILL.md')));
@@ -193,7 +242,7 @@ describe('device skills page', { timeout: 240000 }, () => {
     assert.ok(body.includes(join(claude, 'notes')), body);
     await noBlockingViolations(driver, 'remove-from-library prompt');
     await pressIn(confirm, text('deviceSkills.uninstall'));
-    await waitForToast(driver, text('deviceSkills.removedFromLibrary', { name: 'notes' }));
+    await waitForToast(driver, text('deviceSkills.removedFromLibrary', { name: 'notes' }), since);
     assert.ok(!existsSync(join(library, 'notes')));
     assert.ok(!existsSync(join(claude, 'notes')));
     await waitForCards(driver, ['watched']);
@@ -201,6 +250,7 @@ describe('device skills page', { timeout: 240000 }, () => {
 
   it('copies an unmanaged skill into another tool while signed out, then uninstalls it from its tool', async () => {
     const { driver } = app;
+    const since = await toastMark(driver);
     await selectSidebar(driver, 'Claude Code');
     await waitForCards(driver, ['loose']);
     await openMenu(driver, 'loose', text('deviceSkills.deployToAgents'));
@@ -208,7 +258,7 @@ describe('device skills page', { timeout: 240000 }, () => {
     await noBlockingViolations(driver, 'copy dialog');
     await (await copy.findElement(By.xpath(`.//label[.//span[.="Codex"]]//input`))).click();
     await pressIn(copy, text('deviceSkills.copySkillConfirm'));
-    await waitForToast(driver, text('deviceSkills.copySkillSuccess', { name: 'loose', count: 1 }));
+    await waitForToast(driver, text('deviceSkills.copySkillSuccess', { name: 'loose', count: 1 }), since);
     assert.ok(existsSync(join(codex, 'loose', 'SKILL.md')));
 
     await openMenu(driver, 'loose', text('deviceSkills.uninstall'));
@@ -218,38 +268,47 @@ describe('device skills page', { timeout: 240000 }, () => {
     // Two quick presses send one uninstall.
     const button = await confirm.findElement(By.xpath(`.//button[normalize-space(.)="${text('deviceSkills.uninstall')}"]`));
     await driver.actions().click(button).click(button).perform();
-    await waitForToast(driver, text('deviceSkills.uninstallSuccess', { name: 'loose' }));
+    await waitForToast(driver, text('deviceSkills.uninstallSuccess', { name: 'loose' }), since);
+    await driver.wait(async () => !existsSync(join(claude, 'loose')), 5000);
+    const shown = (await toasts(driver)).slice(since);
+    assert.equal(shown.filter((t) => t === text('deviceSkills.uninstallSuccess', { name: 'loose' })).length, 1, JSON.stringify(shown));
     assert.ok(!existsSync(join(claude, 'loose')));
     assert.ok(existsSync(join(codex, 'loose', 'SKILL.md')), 'the copy in the other tool stays');
   });
 
-  it('reports a link leaving the scan folder and lists it with its code', async () => {
+  it('reports a link leaving a project folder and lists it with its code', async () => {
     const { driver } = app;
     const outside = join(home.root, 'outside-skill');
     writeSkill(outside, 'outside');
-    symlinkSync(outside, join(claude, 'outside'));
+    // Links that agent folders do not follow are left out without a trace; a project folder's are
+    // reported.
+    symlinkSync(outside, join(project, 'outside'));
     await selectSidebar(driver, text('nav.globalScope'));
     const title = text('deviceSkills.scanIssues', { count: 1 });
     await driver.wait(until.elementLocated(By.xpath(`//strong[contains(@class,"ui-alert__title")][.="${title}"]`)), 15000);
-    await (await driver.findElement(By.xpath(`//button[normalize-space(.)="${text('deviceSkills.viewScanIssues')}"]`))).click();
+    await clickFree(driver, await driver.findElement(By.xpath(`//button[normalize-space(.)="${text('deviceSkills.viewScanIssues')}"]`)));
     const issues = await dialog(driver, text('deviceSkills.scanIssuesTitle'));
     const body = await issues.getText();
     assert.ok(body.includes('link_outside_root'), body);
     assert.ok(body.includes(text('deviceSkills.scanIssueLinkOutsideRoot')), body);
-    assert.ok(body.includes(join(claude, 'outside')), body);
+    const path = await issues.findElement(By.css('.scan-issues-dialog__path'));
+    assert.equal(await path.getAttribute('textContent'), join(project, 'outside'));
+    assert.ok(await path.isDisplayed());
     await noBlockingViolations(driver, 'scan issues dialog');
     await pressIn(issues, text('deviceSkills.close'));
-    rmSync(join(claude, 'outside'));
+    await dialogGone(driver, text('deviceSkills.scanIssuesTitle'));
+    rmSync(join(project, 'outside'));
   });
 
   it('says so when the folder to open has vanished', async () => {
     const { driver } = app;
+    const since = await toastMark(driver);
     await waitForCards(driver, ['watched']);
     // The folder goes away while the menu is open, before a rescan can take the card away.
-    await (await driver.findElement(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: watched"]`))).click();
+    await clickFree(driver, await driver.findElement(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: watched"]`)));
     const item = await driver.wait(until.elementLocated(By.xpath(`//ul[@role="menu"]//button[.="${text('deviceSkills.openDirectory')}"]`)), 5000);
     rmSync(join(library, 'watched'), { recursive: true });
-    await item.click();
-    await waitForToast(driver, text('deviceSkills.openDirectoryFailed'));
+    await clickFree(driver, item);
+    await waitForToast(driver, text('deviceSkills.openDirectoryFailed'), since);
   });
 });

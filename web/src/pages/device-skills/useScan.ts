@@ -57,8 +57,10 @@ async function performScan(): Promise<ScanOutcome> {
   return { result, added, removed };
 }
 
-// A scan of its own for the caller, or null when the caller is to share the running one.
-async function ownScan(afterCurrent: boolean): Promise<Promise<ScanOutcome> | null> {
+// A scan of its own for the caller once it has started, or null when the caller is to share the
+// running one. The scan comes wrapped: an async function would otherwise settle with the scan's
+// outcome, so the caller would only hear of its scan once it was over.
+async function ownScan(afterCurrent: boolean): Promise<{ scan: Promise<ScanOutcome> } | null> {
   if (running !== null && !afterCurrent) return null;
   while (running !== null) {
     await running.catch(() => undefined);
@@ -71,14 +73,15 @@ async function ownScan(afterCurrent: boolean): Promise<Promise<ScanOutcome> | nu
     if (running === shared) running = null;
   };
   scan.then(release, release);
-  return scan;
+  return { scan };
 }
 
 // A scan without toasts or hook state, for the scan-folder watcher.
 export async function quietScan({ afterCurrent = false }: ScanOptions = {}): Promise<ScanResult> {
-  const scan = await ownScan(afterCurrent);
-  if (scan === null) return running as Promise<ScanResult>;
-  return (await scan).result;
+  const shared = running;
+  const own = await ownScan(afterCurrent);
+  if (own === null) return shared as Promise<ScanResult>;
+  return (await own.scan).result;
 }
 
 export function useScan() {
@@ -91,14 +94,14 @@ export function useScan() {
   const runScan = useCallback(
     async ({ silent = false, afterCurrent = false }: ScanOptions = {}): Promise<ScanResult> => {
       const shared = running;
-      const scan = await ownScan(afterCurrent);
-      if (scan === null) return shared as Promise<ScanResult>;
+      const own = await ownScan(afterCurrent);
+      if (own === null) return shared as Promise<ScanResult>;
       setScanning(true);
       setStatus('scanning');
       setError(null);
       const toast = silent ? null : showToast(t('skills.globalScanning'), 'loading');
       try {
-        const { result, added, removed } = await scan;
+        const { result, added, removed } = await own.scan;
         setStatus('success');
         if (toast !== null) {
           dismissToast(toast);
