@@ -1,11 +1,15 @@
 // The device skills page on the real program, signed out, in a home where two agent tools are
 // detected (stand-in programs on PATH): the first scan and its toasts, the watcher adding a card,
 // a link leaving a project folder reported as an issue, installing a library skill into another
-// tool, removing installations, uninstalling an unmanaged skill, copying one into a tool, and a
-// folder that vanished; with files on disk checked after each step, axe-core on the page and each
+// tool, removing installations, uninstalling an unmanaged skill, copying one into a tool, a folder
+// that vanished, the name-collision question before installing, and the project copies (submitted,
+// diverged, missing); with files on disk checked after each step, axe-core on the page and each
 // dialog, and the keyboard path to a card and back.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, lstatSync, mkdirSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  appendFileSync, chmodSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, readlinkSync, renameSync, rmSync,
+  symlinkSync, writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -65,6 +69,18 @@ async function waitForCards(driver, expected) {
   await driver.wait(async () => JSON.stringify((await cardNames(driver)).sort()) === JSON.stringify([...expected].sort()), 15000, `waiting for cards ${expected}`);
 }
 
+// The card named `name` whose text includes `part` (a badge or an action's label), once there is one.
+async function cardShowing(driver, name, part) {
+  const xpath = `//article[contains(@class,"skill-card")][.//span[contains(@class,"skill-card__name-text")][.="${name}"]]`;
+  const find = async () => {
+    for (const card of await driver.findElements(By.xpath(xpath))) {
+      if ((await card.getAttribute('textContent')).includes(part)) return card;
+    }
+    return null;
+  };
+  return driver.wait(find, 20000, `waiting for a card ${name} showing ${part}`);
+}
+
 async function noBlockingViolations(driver, screen) {
   const { blocking } = await checkAccessibility(driver, screen);
   assert.deepEqual(blocking, [], `${screen}: ${JSON.stringify(blocking, null, 1)}`);
@@ -86,9 +102,10 @@ async function clickFree(driver, element) {
   await element.click();
 }
 
-async function openMenu(driver, name, entry) {
+// Opens the menu of the card named `name` (of `card` when several share the name) and picks `entry`.
+async function openMenu(driver, name, entry, card = driver) {
   await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'waiting for dialogs to close');
-  await clickFree(driver, await driver.findElement(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: ${name}"]`)));
+  await clickFree(driver, await card.findElement(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: ${name}"]`)));
   const item = await driver.wait(until.elementLocated(By.xpath(`//ul[@role="menu"]//button[@role="menuitem"][.="${entry}"]`)), 5000);
   await clickFree(driver, item);
 }
@@ -106,6 +123,10 @@ async function pressIn(element, label) {
 
 async function dialogGone(driver, title) {
   await driver.wait(async () => (await driver.findElements(By.xpath(`//div[@role="dialog"][.//h2[normalize-space(.)="${title}"]]`))).length === 0, 10000);
+}
+
+async function selectScope(driver, label) {
+  await clickFree(driver, await driver.findElement(By.xpath(`//div[contains(@class,"sidebar__segmented")]//button[normalize-space(.)="${label}"]`)));
 }
 
 async function selectSidebar(driver, label) {
@@ -310,5 +331,102 @@ describe('device skills page', { timeout: 240000 }, () => {
     rmSync(join(library, 'watched'), { recursive: true });
     await clickFree(driver, item);
     await waitForToast(driver, text('deviceSkills.openDirectoryFailed'), since);
+  });
+
+  it('asks before installing over another skill of the same name: Cancel leaves it, Overwrite replaces it', async () => {
+    const { driver } = app;
+    const since = await toastMark(driver);
+    await selectSidebar(driver, text('nav.globalScope'));
+    writeSkill(join(library, 'alpha'), 'alpha');
+    writeSkill(join(library, 'beta'), 'beta');
+    // Codex holds beta under the folder name alpha: a link into the library, taken over by the scan.
+    symlinkSync(join(library, 'beta'), join(codex, 'alpha'));
+    await selectSidebar(driver, 'Codex');
+    await waitForCards(driver, ['beta', 'loose']);
+    await selectSidebar(driver, text('nav.globalScope'));
+    await waitForCards(driver, ['alpha', 'beta']);
+
+    const title = text('deviceSkills.addDeploymentTitle', { name: 'alpha' });
+    const chooseCodex = async () => {
+      await openMenu(driver, 'alpha', text('deviceSkills.deployToAgents'));
+      const install = await dialog(driver, title);
+      await (await install.findElement(By.xpath(`.//label[.//span[.="Codex"]]//input`))).click();
+      await pressIn(install, text('deviceSkills.confirmAddDeployment'));
+      return dialog(driver, text('deviceSkills.slugConflictTitle'));
+    };
+    let conflict = await chooseCodex();
+    assert.ok((await conflict.getText()).includes(text('deviceSkills.slugConflictDescription')));
+    await noBlockingViolations(driver, 'name collision prompt');
+    await pressIn(conflict, text('deviceSkills.cancel'));
+    await dialogGone(driver, text('deviceSkills.slugConflictTitle'));
+    assert.equal(readlinkSync(join(codex, 'alpha')), join(library, 'beta'), 'Cancel sent nothing');
+    const install = await dialog(driver, title);
+    await pressIn(install, text('deviceSkills.cancel'));
+    await dialogGone(driver, title);
+    assert.deepEqual((await toasts(driver)).slice(since), []);
+
+    conflict = await chooseCodex();
+    await pressIn(conflict, text('deviceSkills.slugConflictReplace'));
+    await waitForToast(driver, text('deviceSkills.deployAdded', { name: 'alpha', success: 1 }), since);
+    await dialogGone(driver, title);
+    assert.equal(readlinkSync(join(codex, 'alpha')), join(library, 'alpha'));
+    assert.ok(existsSync(join(library, 'beta', 'SKILL.md')), 'the other skill stays in the library');
+  });
+
+  it('keeps a project copy: submits its changes, resolves a divergence keeping both, reinstalls a missing copy', async () => {
+    const { driver } = app;
+    const since = await toastMark(driver);
+    const copy = join(project, '.agents', 'skills', 'proj');
+    const skillFile = (folder) => readFileSync(join(folder, 'SKILL.md'), 'utf8');
+    writeSkill(join(library, 'proj'), 'proj');
+    await selectSidebar(driver, text('nav.globalScope'));
+    await waitForCards(driver, ['alpha', 'beta', 'proj']);
+    await openMenu(driver, 'proj', text('deviceSkills.addToProject'));
+    const install = await dialog(driver, text('deviceSkills.addDeploymentTitle', { name: 'proj' }));
+    await noBlockingViolations(driver, 'install to project dialog');
+    await (await install.findElement(By.xpath(`.//label[.//span[.="app"]]//input`))).click();
+    await pressIn(install, text('deviceSkills.confirmAddDeployment'));
+    await waitForToast(driver, text('deviceSkills.deployAdded', { name: 'proj', success: 1 }), since);
+    assert.ok(lstatSync(copy).isDirectory() && !lstatSync(copy).isSymbolicLink());
+    assert.equal(skillFile(copy), skillFile(join(library, 'proj')));
+    await selectScope(driver, text('nav.projects'));
+    await selectSidebar(driver, 'app');
+    await waitForCards(driver, ['proj']);
+
+    // Changed in the project only: Submit takes the copy back into the library.
+    appendFileSync(join(copy, 'SKILL.md'), 'Edited in the project.\n');
+    await cardShowing(driver, 'proj', text('deviceSkills.projectLocalBadge'));
+    const card = await cardShowing(driver, 'proj', text('deviceSkills.submitProject'));
+    await clickFree(driver, await card.findElement(By.xpath(`.//button[normalize-space(.)="${text('deviceSkills.submitProject')}"]`)));
+    await waitForToast(driver, text('deviceSkills.projectPulled', { name: 'proj' }), since);
+    assert.ok(skillFile(join(library, 'proj')).includes('Edited in the project.'));
+    assert.equal(skillFile(copy), skillFile(join(library, 'proj')));
+
+    // Changed on both sides: keep both leaves the project's version beside the library's.
+    appendFileSync(join(copy, 'SKILL.md'), 'Project side.\n');
+    appendFileSync(join(library, 'proj', 'SKILL.md'), 'Device side.\n');
+    await cardShowing(driver, 'proj', text('deviceSkills.projectDivergedBadge'));
+    await openMenu(driver, 'proj', text('deviceSkills.resolveProjectConflict'));
+    const resolve = await dialog(driver, text('deviceSkills.projectConflictTitle'));
+    await noBlockingViolations(driver, 'project conflict dialog');
+    await pressIn(resolve, text('deviceSkills.projectConflictKeepBoth'));
+    await waitForToast(driver, text('deviceSkills.projectResolved', { name: 'proj' }), since);
+    const backups = readdirSync(join(project, '.agents', 'skills')).filter((n) => /^proj-diverged-backup-.+-[0-9a-f]{32}$/.test(n));
+    assert.equal(backups.length, 1, readdirSync(join(project, '.agents', 'skills')).join(', '));
+    assert.ok(skillFile(join(project, '.agents', 'skills', backups[0])).includes('Project side.'));
+    assert.ok(skillFile(copy).includes('Device side.') && !skillFile(copy).includes('Project side.'));
+    // The kept folder is a skill of the project of its own, beside the library's copy.
+    await waitForCards(driver, ['proj', 'proj']);
+
+    // The project folder went away (moved, or a drive not mounted): the copy is missing, while a
+    // copy deleted from a project that is still there is forgotten by the next refresh. Reinstall
+    // to project writes the copy anew from the library.
+    renameSync(project, `${project}-moved`);
+    const broken = await cardShowing(driver, 'proj', text('deviceSkills.projectMissingBadge'));
+    await openMenu(driver, 'proj', text('deviceSkills.redeployProject'), broken);
+    await waitForToast(driver, text('deviceSkills.projectPushed', { name: 'proj' }), since);
+    assert.deepEqual(readdirSync(copy), ['SKILL.md']);
+    assert.equal(skillFile(copy), skillFile(join(library, 'proj')));
+    assert.ok(existsSync(join(`${project}-moved`, '.agents', 'skills', backups[0], 'SKILL.md')), 'the moved project is left alone');
   });
 });
