@@ -352,21 +352,32 @@ export function useDeviceOperations(ctx: OperationsContext) {
     else setUnlinkProject({ record, deployment });
   }, []);
 
+  // A project command: the call, a refresh and a quiet rescan, then `done` (closing its dialog) and
+  // the success toast; a failure shows its fallback text and leaves the dialog open.
+  const projectStep = async (call: () => Promise<unknown>, success: string, fallback: TextKey, done?: () => void) => {
+    const { t, showToast } = latest.current;
+    try {
+      await call();
+      await latest.current.refresh();
+      await quietRescan();
+      done?.();
+      showToast(success, 'success');
+    } catch (failure) {
+      showToast(errorText(t, failure, fallback), 'error');
+    }
+  };
+
   const confirmUnlinkProject = useCallback(
     () =>
       run(async () => {
-        const { t, showToast } = latest.current;
         if (unlinkProject === null) return;
         const { record, deployment } = unlinkProject;
-        try {
-          await removeDeployment({ librarySkillId: deployment.librarySkillId, deploymentId: deployment.id });
-          await latest.current.refresh();
-          await quietRescan();
-          setUnlinkProject(null);
-          showToast(t('deviceSkills.deployRemoved', { name: record.skill.name }), 'success');
-        } catch (failure) {
-          showToast(errorText(t, failure, 'deviceSkills.deployRemoveFailed'), 'error');
-        }
+        await projectStep(
+          () => removeDeployment({ librarySkillId: deployment.librarySkillId, deploymentId: deployment.id }),
+          latest.current.t('deviceSkills.deployRemoved', { name: record.skill.name }),
+          'deviceSkills.deployRemoveFailed',
+          () => setUnlinkProject(null),
+        );
       }),
     [run, unlinkProject],
   );
@@ -374,18 +385,16 @@ export function useDeviceOperations(ctx: OperationsContext) {
   const projectCall = useCallback(
     (record: DeviceSkillRecord, call: 'push' | 'pull') =>
       run(async () => {
-        const { t, showToast, project } = latest.current;
+        const { t, project } = latest.current;
         const deployment = projectDeploymentOf(record, project);
         if (deployment === null || deployment.projectRoot === null) return;
         const args = { librarySkillId: deployment.librarySkillId, projectRoot: deployment.projectRoot };
-        try {
-          await (call === 'push' ? pushProjectDeployment(args) : pullProjectDeployment(args));
-          await latest.current.refresh();
-          await quietRescan();
-          showToast(t(call === 'push' ? 'deviceSkills.projectPushed' : 'deviceSkills.projectPulled', { name: record.skill.name }), 'success');
-        } catch (failure) {
-          showToast(errorText(t, failure, call === 'push' ? 'deviceSkills.projectPushFailed' : 'deviceSkills.projectPullFailed'), 'error');
-        }
+        const push = call === 'push';
+        await projectStep(
+          () => (push ? pushProjectDeployment(args) : pullProjectDeployment(args)),
+          t(push ? 'deviceSkills.projectPushed' : 'deviceSkills.projectPulled', { name: record.skill.name }),
+          push ? 'deviceSkills.projectPushFailed' : 'deviceSkills.projectPullFailed',
+        );
       }),
     [run],
   );
@@ -398,18 +407,16 @@ export function useDeviceOperations(ctx: OperationsContext) {
   const confirmResolveProject = useCallback(
     (action: ProjectDivergenceAction) =>
       run(async () => {
-        const { t, showToast } = latest.current;
-        if (projectConflict === null || projectConflict.deployment.projectRoot === null) return;
+        if (projectConflict === null) return;
         const { record, deployment } = projectConflict;
-        try {
-          await resolveProjectDivergence({ librarySkillId: deployment.librarySkillId, projectRoot: deployment.projectRoot!, action });
-          await latest.current.refresh();
-          await quietRescan();
-          setProjectConflict(null);
-          showToast(t('deviceSkills.projectResolved', { name: record.skill.name }), 'success');
-        } catch (failure) {
-          showToast(errorText(t, failure, 'deviceSkills.projectConflictResolveFailed'), 'error');
-        }
+        const projectRoot = deployment.projectRoot;
+        if (projectRoot === null) return;
+        await projectStep(
+          () => resolveProjectDivergence({ librarySkillId: deployment.librarySkillId, projectRoot, action }),
+          latest.current.t('deviceSkills.projectResolved', { name: record.skill.name }),
+          'deviceSkills.projectConflictResolveFailed',
+          () => setProjectConflict(null),
+        );
       }),
     [run, projectConflict],
   );
