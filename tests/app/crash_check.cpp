@@ -45,7 +45,8 @@ bool is_kept(const KeptAfterKill& kept, const std::string& path) {
 
 std::string without_ids(const std::string& text) {
   static const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-  return std::regex_replace(text, kUuid, "<id>");
+  static const std::regex kHex("(^|[^0-9a-f])[0-9a-f]{32}(?![0-9a-f])");
+  return std::regex_replace(std::regex_replace(text, kUuid, "<id>"), kHex, "$1<hex>");
 }
 
 JournalSteps journal_steps(const std::vector<std::string>& trace) {
@@ -150,7 +151,10 @@ void StepCheck::check_units(const WorldState& after, const StateLayout& layout) 
     const bool moved = file_state != "old" && file_state != "same";
     if (!before.empty() && moved && (row_state == "old" || files == nullptr)) {
       const auto at = found_elsewhere(before, layout, unit);
-      EXPECT_TRUE(at.has_value() || (rows_gone && is_link(before))) << unit << " lost its content";
+      const bool may_go =
+          stranded != nullptr && stranded->old_content_may_go && file_state == "new";
+      EXPECT_TRUE(at.has_value() || (rows_gone && is_link(before)) || may_go)
+          << unit << " lost its content";
       EXPECT_TRUE(!at || stranded != nullptr)
           << unit << " is left without its content, which is only in " << *at;
       kept = " (its content in " + without_ids(at.value_or("nothing")) + ")";

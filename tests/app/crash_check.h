@@ -22,11 +22,15 @@ struct Leftover {
 
 // A unit start-up may leave with other files than before while its rows are still as before,
 // provided its old content is whole somewhere else (a hidden entry or another folder). With
-// `rows_may_go`, start-up may also have dropped the unit's rows, and a link there with them.
+// `rows_may_go`, start-up may also have dropped the unit's rows, and a link there with them. With
+// `old_content_may_go`, the old content need not be kept: the unit already holds the new content
+// and its old content was only an earlier deployed copy of the library, which the command
+// replaces.
 struct Stranded {
   std::string unit;
   const char* why;
   bool rows_may_go = false;
+  bool old_content_may_go = false;
 };
 
 // What start-up leaves behind by design after a kill.
@@ -45,7 +49,8 @@ struct JournalSteps {
 };
 JournalSteps journal_steps(const std::vector<std::string>& trace);
 
-// `text` with every UUID replaced by "<id>", so that two runs' steps compare.
+// `text` with every UUID replaced by "<id>" and every other run of 32 hex digits (a UUID without
+// hyphens) by "<hex>", so that two runs' steps compare.
 std::string without_ids(const std::string& text);
 
 class StepCheck {

@@ -67,6 +67,32 @@ constexpr const char* kUpdatedFolderNotRecovered =
 constexpr const char* kRealignedCopyNotRecovered =
     "a project copy being realigned waits beside its target as .velmor-copy-backup-<id>, which "
     "start-up does not put back; the skill's rows may be dropped as for the library folder";
+constexpr const char* kSwitchBackupNotRecovered =
+    "a mode switch moves the old target aside as .velmor-switch-<id>-<name> until the row is "
+    "written; start-up neither puts it back nor removes it";
+constexpr const char* kLinkReplacedKept =
+    "a replaced link's real content waits beside the target as .velmor-link-replaced-<id>-<name>, "
+    "which start-up never visits (keep_both leaves it there for the user)";
+constexpr const char* kLinkRepairKept =
+    "a repair moves the foreign link aside as .velmor-link-repair-<id>-<name> until the new link's "
+    "row is written; start-up neither puts it back nor removes it";
+constexpr const char* kUninstallKept =
+    "an uninstall moves each folder aside as .velmor-uninstall-<id> before deleting it; start-up "
+    "passes these names over (they carry no folder name to restore)";
+constexpr const char* kPushedCopyRowsBehind =
+    "a push deletes the copy's old content (an unchanged earlier library version) before it writes "
+    "the row; a kill in between leaves the library content with the old row, which the next look "
+    "judges \"ok\" since the copy equals the library";
+constexpr const char* kIndexTempKept =
+    "index files are written through a <name>.tmp-<id> sibling; one left by a kill is ignored by "
+    "every reader (only .json files count) and not removed at start-up";
+constexpr const char* kPullSnapshotNotRecovered =
+    "a pull moves the library folder into .velmor-snapshots until the rows are written; start-up "
+    "neither puts it back nor removes it";
+constexpr const char* kDivergedBackupKept =
+    "keep_both first renames the copy to its visible backup name; until the library content is "
+    "written the copy's place stays empty (its row still shows the old hash, so the copy reads as "
+    "missing and a push writes it again)";
 constexpr const char* kIngestNotRecovered =
     "an interrupted ingest is not recovered at start-up: the moved folder stays in the library, "
     "unregistered";
@@ -75,6 +101,7 @@ const std::string kLibrary = "home/.agents/skills";
 const std::string kAgentSkills = "home/.claude/skills";
 const std::string kCodexSkills = "home/.codex/skills";
 const std::string kProjectSkills = "work/app/.agents/skills";
+const std::string kIndexClaims = kLibrary + "/.velmor-index/claims/ws";
 
 json deploy_args(const std::string& skill, json instances, json roots, bool replace = false) {
   json args = {{"librarySkillId", skill},
@@ -138,8 +165,9 @@ json ingest_args(const CrashWorld& w, const std::vector<stdfs::path>& also) {
       {"paths", paths}, {"projectRoots", {{place, w.project().string()}}}, {"workspaceId", "ws"}};
 }
 
-// An agent deployment as a copy (what a link-less system makes), one library version behind.
-void agent_copy_behind(CrashWorld& w) {
+// An agent deployment as a copy (what a link-less system makes) of the library content "v1",
+// with the library now holding `library_now`.
+void agent_copy(CrashWorld& w, const std::string& library_now) {
   w.add_library_skill("s1", "demo", "v1");
   const stdfs::path target = w.agent_skills() / "demo";
   CrashWorld::write_skill(target, "v1");
@@ -155,7 +183,55 @@ void agent_copy_behind(CrashWorld& w) {
   if (auto inserted = db::insert_deployment(w.db(), row); !inserted) {
     throw std::runtime_error(inserted.error().text);
   }
-  CrashWorld::write_skill(w.library() / "demo", "v2");
+  CrashWorld::write_skill(w.library() / "demo", library_now);
+}
+
+void agent_copy_behind(CrashWorld& w) { agent_copy(w, "v2"); }
+
+// The library skill "demo" with a project copy, then the library and the copy as `library_now`
+// and `copy_now` ("v1" leaves a side unchanged).
+void project_copy(CrashWorld& w, const std::string& library_now, const std::string& copy_now) {
+  w.add_library_skill("s1", "demo", "v1");
+  deploy_now(w, "copy", deploy_args("s1", json::array(), {w.project().string()}));
+  if (library_now != "v1") CrashWorld::write_skill(w.library() / "demo", library_now);
+  if (copy_now != "v1") CrashWorld::write_skill(w.project_skills() / "demo", copy_now);
+}
+
+json project_args(const CrashWorld& w) {
+  return {{"librarySkillId", "s1"}, {"projectRoot", w.project().string()}};
+}
+
+// The library skill "demo" linked into the agent's skill folder (deployment id under "link").
+void linked_demo(CrashWorld& w) {
+  w.add_library_skill("s1", "demo", "v1");
+  deploy_now(w, "link", deploy_args("s1", {w.agent_instance()}, json::array()));
+}
+
+// A link deployment of "demo" whose link the user replaced by a folder of their own.
+void link_replaced_by_a_folder(CrashWorld& w) {
+  linked_demo(w);
+  stdfs::remove(w.agent_skills() / "demo");
+  CrashWorld::write_skill(w.agent_skills() / "demo", "the user's own");
+}
+
+// Both resolutions that rebuild the link move the real content aside first.
+const KeptAfterKill kLinkReplacedAside = {
+    {{kAgentSkills, ".velmor-link-replaced-", kLinkReplacedKept}},
+    {{kAgentSkills + "/demo", kLinkReplacedKept}}};
+
+json link_replaced_args(const CrashWorld& w, const char* action) {
+  return {{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("link")}, {"action", action}};
+}
+
+std::string codex_instance(const CrashWorld& w) {
+  return "codex:" + (w.home() / ".codex").string();
+}
+
+// The content hash of the space folder ".spaces/ws/report" as it is now.
+std::string report_hash(const CrashWorld& w) {
+  auto manifest = skill::build_skill_manifest(w.library() / ".spaces/ws/report");
+  if (!manifest) throw std::runtime_error(manifest.error().text);
+  return manifest->content_hash;
 }
 
 const Scenario kScenarios[] = {
@@ -362,6 +438,124 @@ const Scenario kScenarios[] = {
       {{kLibrary + "/.spaces/ws/report", kUpdatedFolderNotRecovered, true},
        {kAgentSkills + "/report", kUpdatedFolderNotRecovered, true},
        {kProjectSkills + "/report", kRealignedCopyNotRecovered, true}}}},
+    {"PushLibraryContentToABehindProjectCopy",
+     [](CrashWorld& w) { project_copy(w, "v2", "v1"); },
+     "push_project_deployment",
+     project_args,
+     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kProjectSkills + "/demo", kPushedCopyRowsBehind, false, true}}}},
+    {"PullALocallyModifiedProjectCopyIntoTheLibrary",
+     [](CrashWorld& w) { project_copy(w, "v1", "edited in the project"); },
+     "pull_project_deployment",
+     project_args,
+     {{{"home/.agents/.velmor-snapshots", ".velmor-project-snapshot-", kPullSnapshotNotRecovered}},
+      {{kLibrary + "/demo", kPullSnapshotNotRecovered}}}},
+    {"ResolveADivergedProjectCopyKeepingBoth",
+     [](CrashWorld& w) { project_copy(w, "v2", "edited in the project"); },
+     "resolve_project_divergence",
+     [](const CrashWorld& w) {
+       json args = project_args(w);
+       args["action"] = "keep_both";
+       return args;
+     },
+     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kProjectSkills + "/demo", kDivergedBackupKept}}}},
+    {"ResolveAReplacedLinkKeepingBoth",
+     link_replaced_by_a_folder,
+     "resolve_library_link_replaced",
+     [](const CrashWorld& w) { return link_replaced_args(w, "keep_both"); },
+     kLinkReplacedAside},
+    {"ResolveAReplacedLinkWithTheLibrary",
+     link_replaced_by_a_folder,
+     "resolve_library_link_replaced",
+     [](const CrashWorld& w) { return link_replaced_args(w, "use_library"); },
+     kLinkReplacedAside},
+    {"RepairALinkThatPointsElsewhere",
+     [](CrashWorld& w) {
+       linked_demo(w);
+       CrashWorld::write_skill(w.root() / "elsewhere" / "demo", "another skill");
+       stdfs::remove(w.agent_skills() / "demo");
+       testing::make_link(w.root() / "elsewhere" / "demo", w.agent_skills() / "demo");
+     },
+     "repair_library_skill_deployment",
+     [](const CrashWorld& w) {
+       return json{{"librarySkillId", "s1"},
+                   {"deploymentId", w.ids.at("link")},
+                   {"confirmReplace", true}};
+     },
+     {{{kAgentSkills, ".velmor-link-repair-", kLinkRepairKept}},
+      {{kAgentSkills + "/demo", kLinkRepairKept}}}},
+    {"SwitchALinkDeploymentToACopy",
+     linked_demo,
+     "switch_deployment_mode",
+     [](const CrashWorld& w) {
+       return json{{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("link")}, {"mode", "copy"}};
+     },
+     {{{kAgentSkills, ".velmor-switch-", kSwitchBackupNotRecovered},
+       {kAgentSkills, ".velmor-copy-", kStagedCopyKept}},
+      {{kAgentSkills + "/demo", kSwitchBackupNotRecovered}}}},
+    {"SwitchACopyDeploymentToALink",
+     [](CrashWorld& w) { agent_copy(w, "v1"); },
+     "switch_deployment_mode",
+     [](const CrashWorld&) {
+       return json{{"librarySkillId", "s1"}, {"deploymentId", "d1"}, {"mode", "symlink"}};
+     },
+     {{{kAgentSkills, ".velmor-switch-", kSwitchBackupNotRecovered}},
+      {{kAgentSkills + "/demo", kSwitchBackupNotRecovered}}}},
+    {"UninstallScannedSkillsOfTwoAgents",
+     [](CrashWorld& w) {
+       CrashWorld::write_skill(w.agent_skills() / "notes", "mine");
+       CrashWorld::write_skill(w.codex_skills() / "notes", "mine");
+       const std::vector<std::string> scanned = {(w.agent_skills() / "notes").string(),
+                                                 (w.codex_skills() / "notes").string()};
+       if (!db::write_skill_scan_state(w.db(), {}, scanned)) {
+         throw std::runtime_error("cannot write the scan state");
+       }
+     },
+     "uninstall_skills",
+     [](const CrashWorld& w) {
+       return json{{"paths", {(w.agent_skills() / "notes").string(),
+                              (w.codex_skills() / "notes").string()}},
+                   {"customRoots", json::array()}};
+     },
+     {{{kAgentSkills, ".velmor-uninstall-", kUninstallKept},
+       {kCodexSkills, ".velmor-uninstall-", kUninstallKept}},
+      {{kAgentSkills + "/notes", kUninstallKept}, {kCodexSkills + "/notes", kUninstallKept}}}},
+    {"CopyASkillIntoAnotherAgent",
+     [](CrashWorld& w) { CrashWorld::write_skill(w.agent_skills() / "notes", "mine"); },
+     "copy_skill_to_agents",
+     [](const CrashWorld& w) {
+       return json{{"sourcePath", (w.agent_skills() / "notes").string()},
+                   {"agentInstanceIds", {codex_instance(w)}}};
+     },
+     {{{kCodexSkills, ".velmor-copy-", kStagedCopyKept}}, {}}},
+    {"ReconcileClaimsRegistersAndLinksASpaceFolder",
+     [](CrashWorld& w) { CrashWorld::write_skill(w.library() / ".spaces/ws/report", "v1"); },
+     "reconcile_library_cloud_claims",
+     [](const CrashWorld& w) {
+       const json skill = {{"cloudSkillId", "cs-1"},  {"slug", "report"},
+                           {"latestVersionId", "v1"}, {"latestVersionNo", nullptr},
+                           {"latestHash", report_hash(w)}, {"listing", nullptr}};
+       return json{{"ownerUserId", "u1"},
+                   {"workspaces",
+                    {{{"workspaceId", "ws"}, {"workspaceType", "team"}, {"skills", {skill}}}}}};
+     },
+     {{{kIndexClaims, "report.tmp-", kIndexTempKept}}, {}}},
+    {"ConfirmAClaimOfASpaceSkill",
+     [](CrashWorld& w) { w.add_library_skill("s2", ".spaces/ws/report", "v1"); },
+     "confirm_library_cloud_claims",
+     [](const CrashWorld& w) {
+       const std::string hash = report_hash(w);
+       const json decision = {{"relPath", ".spaces/ws/report"}, {"workspaceId", "ws"},
+                              {"workspaceType", "team"},        {"cloudSkillId", "cs-1"},
+                              {"cloudSlug", "report"},          {"localHash", hash},
+                              {"latestVersionId", "v1"},        {"latestVersionNo", nullptr},
+                              {"latestHash", hash},             {"baseVersionId", "v1"},
+                              {"baseVersionNo", nullptr},       {"baseHash", hash},
+                              {"listing", nullptr},             {"action", "associate"}};
+       return json{{"ownerUserId", "u1"}, {"decisions", {decision}}};
+     },
+     {{{kIndexClaims, "report.tmp-", kIndexTempKept}}, {}}},
 };
 
 class CrashRecoveryTest : public ::testing::TestWithParam<Scenario> {};
@@ -382,6 +576,7 @@ TEST_P(CrashRecoveryTest, AKillAtAnyStepLeavesTheOldOrTheNewStateAfterRestart) {
   ASSERT_TRUE(full.answer.contains("ok")) << full.answer.dump();
   if (full.answer["ok"].is_array()) {
     for (const json& outcome : full.answer["ok"]) {
+      if (!outcome.is_object()) continue;  // a list of paths, not of outcomes
       ASSERT_EQ(outcome.value("success", false), true) << outcome.dump();
     }
   }
@@ -396,7 +591,9 @@ TEST_P(CrashRecoveryTest, AKillAtAnyStepLeavesTheOldOrTheNewStateAfterRestart) {
   }
   ASSERT_NE(old_state.tree, new_state.tree) << "the command changed nothing on disk";
   const testing::JournalSteps journal = testing::journal_steps(full.trace);
-  if (journal.opened != 0) ASSERT_GT(journal.finished, journal.opened);
+  if (journal.opened != 0) {
+    ASSERT_GT(journal.finished, journal.opened);
+  }
 
   std::string summary = std::string(s.name) + ": " + std::to_string(full.trace.size()) + " steps";
   for (size_t n = 1; n <= full.trace.size(); ++n) {

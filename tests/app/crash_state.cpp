@@ -1,6 +1,7 @@
 // Taking a world state apart into units, hidden entries and the rest.
 #include "crash_state.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -61,7 +62,10 @@ Placement place(const std::string& key) {
     const std::string& name = parts[i];
     const bool staged_name = name.starts_with(".velmor-") && !is_one_of(name, kPrivateFolders);
     const bool in_staging_folder = i > 0 && is_one_of(parts[i - 1], kStagingFolders);
-    if (staged_name || in_staging_folder) {
+    const bool index_temp = name.find(".tmp-") != std::string::npos &&
+                            std::find(parts.begin(), parts.begin() + i, ".velmor-index") !=
+                                parts.begin() + i;
+    if (staged_name || in_staging_folder || index_temp) {
       return {Placement::Hidden, join(parts, 0, i + 1), join(parts, i + 1, parts.size())};
     }
   }

@@ -20,10 +20,12 @@ struct JournalRow {
 };
 
 struct WorldState {
-  // The folders "home" and "work" below the world's root, keyed by paths relative to the root.
+  // The folders "home" and "work" below the world's root, keyed by paths relative to the root,
+  // with a random id of 32 hex digits in a name written "<hex>".
   TreeSnapshot tree;
-  // Row facts by the root-relative path they name: a library skill by its folder, a deployment
-  // by its target. Sorted; without ids and times, which differ from run to run.
+  // Row facts by the root-relative path they name: a library skill and its attributions by its
+  // folder, a deployment by its target. Sorted; without ids and times, which differ from run to
+  // run.
   std::map<std::string, std::vector<std::string>> facts;
   std::vector<JournalRow> journal;
   std::string integrity;
@@ -41,8 +43,9 @@ struct StateLayout {
 // ".velmor-index"), each workspace folder of ".spaces", the agent skill folders
 // "home/.claude/skills" and "home/.codex/skills", and the project skill folder
 // "work/app/.agents/skills". Hidden entries
-// are names beginning ".velmor-" (the private folders themselves aside) and everything directly
-// inside ".velmor-staging", ".velmor-backups" and ".velmor-snapshots", which belong to neither.
+// are names beginning ".velmor-" (the private folders themselves aside), everything directly
+// inside ".velmor-staging", ".velmor-backups" and ".velmor-snapshots", and the temporary siblings
+// ("<name>.tmp-<id>") of index files inside ".velmor-index", which belong to neither.
 StateLayout lay_out(const TreeSnapshot& tree);
 
 // The folder that holds `path` ("" for a top-level name).

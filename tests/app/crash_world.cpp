@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 
 #include "db/db.h"
@@ -27,6 +28,22 @@ std::vector<std::string> split(const std::string& row) {
   }
   parts.push_back(row.substr(start));
   return parts;
+}
+
+// `key` with every run of 32 hex digits (a random id without hyphens, as in the visible backup
+// name of a kept project copy) replaced by "<hex>", so that two runs' trees compare.
+std::string without_random_hex(const std::string& key) {
+  static const std::regex kHex("(^|[^0-9a-f])[0-9a-f]{32}(?![0-9a-f])");
+  return std::regex_replace(key, kHex, "$1<hex>");
+}
+
+// An identity index file's text without the ids and times that differ from run to run (a new
+// library skill's id, the time of the claim), so that two runs' files compare.
+std::string without_run_values(const std::string& text) {
+  static const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  static const std::regex kTime(
+      "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?(Z|[+-][0-9]{2}:[0-9]{2})");
+  return std::regex_replace(std::regex_replace(text, kUuid, "<id>"), kTime, "<time>");
 }
 
 void copy_tree(const stdfs::path& from, const stdfs::path& to) {
@@ -151,7 +168,8 @@ WorldState CrashWorld::capture() {
   WorldState state;
   for (auto& [key, value] : snapshot_tree(root_)) {
     if (key == "home" || key.starts_with("home/") || key == "work" || key.starts_with("work/")) {
-      state.tree.emplace(key, std::move(value));
+      if (key.find("/.velmor-index/") != std::string::npos) value = without_run_values(value);
+      state.tree.emplace(without_random_hex(key), std::move(value));
     }
   }
   auto connection = db::Connection::open(root_ / "data" / "com.velmor.desktop" / "velmor.db");
@@ -161,6 +179,14 @@ WorldState CrashWorld::capture() {
     const auto f = split(row);
     state.facts[relative((library() / f.at(0)).string())].push_back("skill " + f.at(1) + " " +
                                                                     f.at(2));
+  }
+  for (const std::string& row : db::testing::rows(
+           *connection,
+           "SELECT s.rel_path, a.owner_user_id, a.cloud_skill_id, a.base_version "
+           "FROM library_skill_attributions a JOIN library_skills s ON s.id = a.library_skill_id")) {
+    const auto f = split(row);
+    state.facts[relative((library() / f.at(0)).string())].push_back(
+        "attribution of " + f.at(1) + " to " + f.at(2) + " at " + f.at(3));
   }
   for (const std::string& row : db::testing::rows(
            *connection,

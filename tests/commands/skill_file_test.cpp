@@ -7,6 +7,8 @@
 #include <climits>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/io_error.h"
 #include "support/fixture_tree.h"
@@ -34,6 +36,29 @@ std::string file_bytes(const stdfs::path& file) {
 
 class SyncCommandsTest : public ::testing::Test {
  protected:
+  // One refusal: the error text exactly, or a prefix when it ends with an OS description.
+  struct Refusal {
+    const char* label;
+    json args;
+    std::string err;
+    bool exact;
+  };
+
+  void expect_refusals(const char* command, const std::vector<Refusal>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      const json answer = host.call(command, c.args);
+      ASSERT_TRUE(answer.contains("err")) << answer.dump();
+      const std::string err = answer["err"];
+      if (c.exact) {
+        EXPECT_EQ(err, c.err);
+      } else {
+        EXPECT_TRUE(err.starts_with(c.err)) << err;
+        EXPECT_GT(err.size(), c.err.size());
+      }
+    }
+  }
+
   void SetUp() override {
     write_file(skill / "SKILL.md", "---\nname: pdf\n---\n");
     write_file(skill / "bin" / "run.sh", "#!/bin/sh\n", 0755);
@@ -85,12 +110,7 @@ TEST_F(SyncCommandsTest, InspectSkillManifestFailures) {
   write_file(home.root() / "plain.md", "x");
   make_link("nowhere", home.root() / "broken" / "dangling");
   const std::string plain = (home.root() / "plain.md").string();
-  struct Case {
-    const char* label;
-    json args;
-    std::string err;  // exact, or a prefix when it ends with an OS description
-    bool exact;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {"missing path", json::object(),
        "invalid args `path` for command `inspect_skill_manifest`: command inspect_skill_manifest "
        "missing required key path",
@@ -112,18 +132,7 @@ TEST_F(SyncCommandsTest, InspectSkillManifestFailures) {
        "无法解析路径 " + (stdfs::canonical(home.root() / "broken") / "dangling").string() + ": ",
        false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    const json answer = host.call("inspect_skill_manifest", c.args);
-    ASSERT_TRUE(answer.contains("err")) << answer.dump();
-    const std::string err = answer["err"];
-    if (c.exact) {
-      EXPECT_EQ(err, c.err);
-    } else {
-      EXPECT_TRUE(err.starts_with(c.err)) << err;
-      EXPECT_GT(err.size(), c.err.size());
-    }
-  }
+  expect_refusals("inspect_skill_manifest", cases);
   EXPECT_EQ(host.finish(), 0);
 }
 
@@ -180,12 +189,7 @@ TEST_F(SyncCommandsTest, ReadSkillFileReturnsTheBytes) {
 }
 
 TEST_F(SyncCommandsTest, ReadSkillFileRefusals) {
-  struct Case {
-    const char* label;
-    json args;
-    std::string err;
-    bool exact;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {"parent component",
        {{"rootPath", skill.string()}, {"relativePath", "../outside.md"}},
        "技能文件路径不安全",
@@ -225,18 +229,7 @@ TEST_F(SyncCommandsTest, ReadSkillFileRefusals) {
        "required key rootPath",
        true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    const json answer = host.call("read_skill_file", c.args);
-    ASSERT_TRUE(answer.contains("err")) << answer.dump();
-    const std::string err = answer["err"];
-    if (c.exact) {
-      EXPECT_EQ(err, c.err);
-    } else {
-      EXPECT_TRUE(err.starts_with(c.err)) << err;
-      EXPECT_GT(err.size(), c.err.size());
-    }
-  }
+  expect_refusals("read_skill_file", cases);
   EXPECT_EQ(host.finish(), 0);
 }
 

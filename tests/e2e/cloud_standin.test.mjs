@@ -2,28 +2,12 @@
 // connect to it (and to no other loopback port), and WebKit trusts its test certificate, so a
 // request with the transport's headers reaches it over HTTPS with a CORS preflight.
 import assert from 'node:assert/strict';
-import { request as httpsRequest } from 'node:https';
-import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launchStandin } from '../cloud-standin/launch.mjs';
 import { startSession, tempHome } from './support/app.mjs';
-
-// The control API over HTTPS, trusting the stand-in's certificate.
-function control(standin, method, path, body) {
-  const ca = readFileSync(standin.certificate);
-  return new Promise((resolve, reject) => {
-    const req = httpsRequest(`${standin.url}/__control/${path}`, { method, ca, headers: { 'content-type': 'application/json' } }, (res) => {
-      let text = '';
-      res.on('data', (chunk) => (text += chunk));
-      res.on('end', () => (res.statusCode < 300 ? resolve(text ? JSON.parse(text) : null) : reject(new Error(text))));
-    });
-    req.on('error', reject);
-    req.end(body === undefined ? undefined : JSON.stringify(body));
-  });
-}
+import { control, standinEnv, startStandin } from './support/standin.mjs';
 
 describe('cloud stand-in in automation mode', { timeout: 120000 }, () => {
   let home;
@@ -31,12 +15,9 @@ describe('cloud stand-in in automation mode', { timeout: 120000 }, () => {
   let session;
 
   before(async () => {
-    standin = await launchStandin({ https: true, appOrigins: ['app://localhost'] });
+    standin = await startStandin();
     home = tempHome();
-    session = await startSession(home, {
-      VELMOR_AUTOMATION_API_BASE: standin.url,
-      VELMOR_AUTOMATION_API_CERT: standin.certificate,
-    });
+    session = await startSession(home, standinEnv(standin));
     await session.driver.wait(until.elementLocated(By.css('.layout')), 15000);
   });
 

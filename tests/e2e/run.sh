@@ -11,5 +11,5 @@ exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- ba
   keyring_home=$(mktemp -d)
   eval "$(printf %s velmor-ci | HOME=$keyring_home gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
   export GNOME_KEYRING_CONTROL
-  node --test --test-concurrency=1 "$@"
+  node --test --test-concurrency=1 --test-timeout=600000 "$@"
 ' bash "${files[@]}"

@@ -100,26 +100,6 @@ describe('sidebar', () => {
     assert.equal(await row(driver, 'alpha').then((r) => r.findElement(By.css('button')).getAttribute('aria-pressed')), 'true');
   });
 
-  it('keeps the collapsed lists and the order across a restart', async () => {
-    let { driver } = app;
-    await driver.findElement(By.css('.sidebar__scope-collapse')).click();
-    assert.deepEqual(await labels(driver), ['Add Project']);
-    assert.equal((await storedNavigation(driver)).scopeCollapsed, true);
-
-    await app.stop();
-    app = await startAnswering(home);
-    driver = app.driver;
-    await driver.wait(async () => (await driver.executeScript('return document.documentElement.lang')) === 'en-US', 5000);
-    const collapse = await driver.findElement(By.css('.sidebar__scope-collapse'));
-    assert.equal(await collapse.getAttribute('aria-expanded'), 'false');
-    assert.equal(await collapse.getAttribute('aria-label'), 'Expand');
-    assert.deepEqual(await labels(driver), ['Global']);
-    await driver.findElement(By.xpath('//button[contains(@class,"sidebar__segmented-option")][.="Projects"]')).click();
-    assert.deepEqual(await labels(driver), ['Add Project']);
-    await collapse.click();
-    assert.deepEqual(await labels(driver), ['zeta', 'alpha', 'Add Project']);
-  });
-
   it('draws the Korean shell with real glyphs', async () => {
     const { driver } = app;
     await load(driver, 'ko-KR');
@@ -131,5 +111,28 @@ describe('sidebar', () => {
     assert.equal(await local.getText(), '로컬');
     assert.ok((await inkPixels(local)) > 20, 'the Korean section title has ink');
     assert.deepEqual((await checkAccessibility(driver, 'main screen (ko)')).blocking, []);
+  });
+
+  it('keeps the collapsed lists and the order across a restart', async () => {
+    let { driver } = app;
+    await load(driver, 'en-US');
+    await driver.findElement(By.xpath('//button[contains(@class,"sidebar__segmented-option")][.="Projects"]')).click();
+    await driver.findElement(By.css('.sidebar__scope-collapse')).click();
+    assert.deepEqual(await labels(driver), ['Add Project']);
+    assert.equal((await storedNavigation(driver)).scopeCollapsed, true);
+
+    await app.stop();
+    app = await startAnswering(home);
+    driver = app.driver;
+    await driver.wait(async () => (await driver.executeScript('return document.documentElement.lang')) === 'en-US', 5000);
+    const collapse = await driver.findElement(By.css('.sidebar__scope-collapse'));
+    // The stored navigation is read after the first paint; wait for it rather than the paint.
+    await driver.wait(async () => (await collapse.getAttribute('aria-expanded')) === 'false', 5000);
+    assert.equal(await collapse.getAttribute('aria-label'), 'Expand');
+    assert.deepEqual(await labels(driver), ['Global']);
+    await driver.findElement(By.xpath('//button[contains(@class,"sidebar__segmented-option")][.="Projects"]')).click();
+    assert.deepEqual(await labels(driver), ['Add Project']);
+    await collapse.click();
+    assert.deepEqual(await labels(driver), ['zeta', 'alpha', 'Add Project']);
   });
 });

@@ -97,6 +97,16 @@ async function pickFile(driver, container, path) {
   await input.sendKeys(path);
 }
 
+// Starts the program on `home`, scans (which registers skill folders lying directly in the library
+// folder as library skills) and shows the interface in English.
+async function startScanned(home) {
+  const app = await startAnswering(home);
+  const scan = await invokeInPage(app.driver, 'scan_agents', { sources: [] });
+  assert.ok(scan.ok, scan.err);
+  await english(app.driver);
+  return app;
+}
+
 describe('skill detail and display information', () => {
   let home;
   let app;
@@ -110,11 +120,7 @@ describe('skill detail and display information', () => {
     writeFileSync(join(pictures, 'huge.png'), png(900, 800, true));
     writeFileSync(join(pictures, 'anim.gif'), Buffer.from('GIF89a\x01\x00\x01\x00\x00\x00\x00;', 'latin1'));
     writeFileSync(join(pictures, 'broken.png'), Buffer.from('\x89PNG\r\n\x1a\nthis is not a picture', 'latin1'));
-    app = await startAnswering(home);
-    // The scan registers skill folders lying directly in the library folder as library skills.
-    const scan = await invokeInPage(app.driver, 'scan_agents', { sources: [] });
-    assert.ok(scan.ok, scan.err);
-    await english(app.driver);
+    app = await startScanned(home);
   });
   after(async () => {
     await app?.stop();
@@ -246,6 +252,20 @@ describe('skill detail and display information', () => {
       const img = document.querySelector('.skill-detail__icon-image--loaded');
       return img ? [img.naturalWidth, img.naturalHeight] : null;`), 10000);
     assert.deepEqual(size, [512, 256]);
+    // The decoded icon holds the picture: red grows from left to right over constant green and blue.
+    const samples = await driver.executeScript(`
+      const img = document.querySelector('.skill-detail__icon-image--loaded');
+      const canvas = document.createElement('canvas');
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(img, 0, 0);
+      return [16, 256, 496].map((x) => [...context.getImageData(x, 128, 1, 1).data]);`);
+    samples.forEach(([r, g, b, a], i) => {
+      const expectedRed = (([16, 256, 496][i] + 0.5) * 600) / 512 / 600 * 255;
+      assert.ok(Math.abs(r - expectedRed) <= 8 && Math.abs(g - 120) <= 4 && Math.abs(b - 200) <= 4 && a === 255,
+        `pixel ${i}: ${[r, g, b, a]}`);
+    });
     await driver.findElement(By.css('.skill-detail__back')).click();
     const entry = await driver.wait(until.elementLocated(By.css('.skill-card__icon img')), 10000);
     await driver.wait(async () => (await driver.executeScript('return arguments[0].naturalWidth', entry)) === 512, 10000);
@@ -258,10 +278,7 @@ describe('a 50 MiB file in the skill detail page', () => {
   before(async () => {
     home = tempHome();
     writeSkill(join(home.env.HOME, '.agents', 'skills'));
-    app = await startAnswering(home);
-    const scan = await invokeInPage(app.driver, 'scan_agents', { sources: [] });
-    assert.ok(scan.ok, scan.err);
-    await english(app.driver);
+    app = await startScanned(home);
   });
   after(async () => {
     await app?.stop();

@@ -2,7 +2,7 @@
 // host operations it uses, and what the page may not do (content policy, navigation, refused
 // operations).
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -18,18 +18,11 @@ import {
   waitFor,
   waitForVisibleWindow,
 } from './support/app.mjs';
+import { saveScreenshot } from './support/ui.mjs';
 
 const lightLayout = 'rgb(245, 247, 250)';
 const darkLayout = 'rgb(21, 21, 21)';
 const darkFirstFrame = 'rgb(31, 31, 31)';
-
-// Screenshots go where VELMOR_E2E_SHOTS points, when it is set.
-async function screenshot(driver, name) {
-  const folder = process.env.VELMOR_E2E_SHOTS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
-}
 
 // Resolves once the page has asked the host to show the window (two frames after its first
 // render) and the host has answered: a close before that would be undone by it.
@@ -90,7 +83,7 @@ describe('web interface shell', () => {
     assert.equal(look.title, 'Velmor');
     assert.equal(look.buttons.length, 3);
     await waitForVisibleWindow();
-    await screenshot(driver, 'shell-light');
+    await saveScreenshot(driver, 'shell-light');
   });
 
   it('paints the first frame and the shell dark with a stored dark theme, in English when chosen', async () => {
@@ -103,7 +96,7 @@ describe('web interface shell', () => {
     assert.equal(look.heading, 'Current Capabilities');
     assert.equal(look.lang, 'en-US');
     assert.deepEqual(look.buttons, ['Minimize', 'Maximize', 'Close']);
-    await screenshot(driver, 'shell-dark');
+    await saveScreenshot(driver, 'shell-dark');
     await loadWithSettings(driver, { theme: 'light', locale: 'en-US' });
     assert.deepEqual((await layoutLook(driver)).rootClasses, ['velmor-light']);
   });

@@ -1,7 +1,7 @@
 // Helpers for end-to-end journeys against the real desktop program: fresh homes, launching it,
 // a WebDriver session through WebKitWebDriver, and window checks through xdotool.
 import { execFile, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, chmodSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, rmSync, chmodSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -97,8 +97,30 @@ export async function freePort() {
 }
 
 // Ends every process of the group `launched` leads and waits until none is left (at most 10 s).
+// Pids of the processes in process group `group`, other than `except`.
+function groupMembers(group, except) {
+  const members = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === except) continue;
+    try {
+      // The fields after the command name (which may hold spaces) start with state, ppid, pgrp.
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[2]) === group) members.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return members;
+}
+
+// Gives the program and its web processes time to end by themselves once the session closed the
+// window, so that what the page stored is written out as on a user's quit; then ends the rest.
 async function endGroup(launched) {
-  const group = -launched.child.pid;
+  const pid = launched.child.pid;
+  const deadline = Date.now() + 5000;
+  while (groupMembers(pid, pid).length > 0 && Date.now() < deadline) await sleep(50);
+  const group = -pid;
   try {
     process.kill(group, 'SIGTERM');
   } catch {
@@ -139,7 +161,8 @@ export async function startSession(home, extraEnv = {}) {
     .build();
   const stop = async () => {
     try {
-      await driver.quit();
+      // A session that no longer answers must not keep the run waiting: the group is ended below.
+      await Promise.race([driver.quit(), new Promise((r) => setTimeout(r, 15000).unref())]);
     } catch {
       // the program may already be gone
     }

@@ -65,17 +65,44 @@ function recordContrast(findings) {
   writeFileSync(file, JSON.stringify([...all, ...findings], null, 1));
 }
 
+// WebKitGTK answers a screenshot after the page's next frame, and a page with nothing to redraw
+// draws none, so the answer can wait for ever. A one-pixel mark in the bottom left corner that
+// changes on every frame keeps frames coming while `take` runs.
+async function whileDrawing(driver, take) {
+  await driver.executeScript(`
+    const mark = document.createElement('div');
+    mark.id = '__velmor-e2e-frame-mark';
+    mark.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+    document.body.appendChild(mark);
+    let on = false;
+    const step = () => {
+      on = !on;
+      mark.style.background = on ? 'rgba(0,0,0,0.01)' : 'transparent';
+      mark.frame = requestAnimationFrame(step);
+    };
+    step();`);
+  try {
+    return await take();
+  } finally {
+    await driver.executeScript(`
+      const mark = document.getElementById('__velmor-e2e-frame-mark');
+      if (mark) { cancelAnimationFrame(mark.frame); mark.remove(); }`);
+  }
+}
+
 // Screenshots go where VELMOR_E2E_SHOTS points, when it is set.
 export async function saveScreenshot(driver, name) {
   const folder = process.env.VELMOR_E2E_SHOTS;
   if (!folder) return;
   mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
+  const png = await whileDrawing(driver, () => driver.takeScreenshot());
+  writeFileSync(join(folder, `${name}.png`), Buffer.from(png, 'base64'));
 }
 
 // Pixels of an element's screenshot that differ clearly from its most common colour.
 export async function inkPixels(element) {
-  const png = PNG.sync.read(Buffer.from(await element.takeScreenshot(), 'base64'));
+  const shot = await whileDrawing(element.getDriver(), () => element.takeScreenshot());
+  const png = PNG.sync.read(Buffer.from(shot, 'base64'));
   const counts = new Map();
   const colour = (i) => (png.data[i] << 16) | (png.data[i + 1] << 8) | png.data[i + 2];
   for (let i = 0; i < png.data.length; i += 4) counts.set(colour(i), (counts.get(colour(i)) ?? 0) + 1);

@@ -124,6 +124,7 @@ TEST_F(AutostartFolder, AnEntryHiddenByTheDesktopCountsAsDisabled) {
 TEST_F(AutostartFolder, StartsTheRunningProgramUnlessTheAppImageIsItsOwn) {
   const stdfs::path running = stdfs::canonical("/proc/self/exe");
   const std::string folder = running.parent_path().string();
+  const std::string elsewhere = image().parent_path().string();  // does not hold the executable
   // An inherited APPIMAGE (another AppImage program's) is not ours: no APPDIR, or one that does
   // not hold the running executable.
   const struct {
@@ -132,7 +133,7 @@ TEST_F(AutostartFolder, StartsTheRunningProgramUnlessTheAppImageIsItsOwn) {
     bool own;
   } cases[] = {{"own", folder.c_str(), true},
                {"no APPDIR", nullptr, false},
-               {"another mount", "/tmp", false},
+               {"another mount", elsewhere.c_str(), false},
                {"APPDIR is the executable", running.c_str(), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

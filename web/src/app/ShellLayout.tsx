@@ -1,9 +1,12 @@
 // The window's layout: title bar and page area, in the chosen theme and language, with the
 // start-up work of the shell, the cloud sync around it and the update notice in it.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 
 import { CloudSyncProvider } from '../cloud/sync/CloudSyncProvider';
+import { useAuthStore } from '../cloud/useAuthStore';
 import { useRefreshTokenRestore } from '../cloud/useRefreshTokenRestore';
+import { useWorkspacePolling, useWorkspaces } from '../cloud/useWorkspaces';
+import { AuthDialog } from '../dialogs/auth/AuthDialog';
 import { useI18n } from '../i18n/useI18n';
 import { migrateLegacyScanSources } from '../stores/deviceScanSources';
 import { useNavigationStore } from '../stores/useNavigationStore';
@@ -14,6 +17,7 @@ import { WindowTitlebar } from './WindowTitlebar';
 import { AppUpdateNotice } from './updates/AppUpdateNotice';
 import { Sidebar } from './sidebar/Sidebar';
 import { detectPlatform } from './platform';
+import { closeSignIn, requestSignIn, useSignInRequest } from './signInRequest';
 import { useBootCompletion } from './useBootCompletion';
 import { useDocumentLanguage } from './useDocumentLanguage';
 import { useResolvedTheme } from './useResolvedTheme';
@@ -38,10 +42,12 @@ export function ShellLayout() {
   const platform = useMemo(detectPlatform, []);
   const themeClass = `velmor-${useResolvedTheme(theme)}`;
   const contentRef = useRef<HTMLDivElement>(null);
-  // Open while the sign-in dialog should show; the sidebar and the settings page ask for it.
-  const [, setSignInOpen] = useState(false);
+  const signInOpen = useSignInRequest((state) => state.open);
+  const userId = useAuthStore((state) => state.session?.user.id ?? null);
 
   useRefreshTokenRestore();
+  useWorkspaces(userId);
+  useWorkspacePolling(userId);
   useScanSourceMigration();
   useScanWatcher(quietScan);
   useThemeClass(themeClass);
@@ -54,7 +60,7 @@ export function ShellLayout() {
   return (
     <CloudSyncProvider>
       <div className={`layout layout--${platform} ${themeClass}`}>
-        <Sidebar platform={platform} onRequestAuthentication={() => setSignInOpen(true)} />
+        <Sidebar platform={platform} onRequestAuthentication={requestSignIn} />
         <main className="main">
           <WindowTitlebar platform={platform} />
           <div className="main__surface">
@@ -64,6 +70,7 @@ export function ShellLayout() {
           </div>
         </main>
         <AppUpdateNotice />
+        <AuthDialog open={signInOpen} onClose={closeSignIn} />
       </div>
     </CloudSyncProvider>
   );

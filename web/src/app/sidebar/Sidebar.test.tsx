@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
+import type { AuthSession } from '../../cloud/records';
+import { useAuthStore } from '../../cloud/useAuthStore';
 import type { AgentInstance, ScannedSkill } from '../../host/records/scanRecords';
 import { LocaleContext } from '../../i18n/localeContext';
 import { ToastProvider } from '../../kit/ToastProvider';
@@ -150,5 +152,27 @@ describe('Sidebar', () => {
     expect(onRequestAuthentication).toHaveBeenCalledTimes(3);
     fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
     expect(useNavigationStore.getState().route.page).toBe('settings');
+  });
+
+  it('signed in, shows the user and leads to the personal page and the settings; signed out again, it asks for sign-in', () => {
+    const onRequestAuthentication = vi.fn();
+    useAuthStore.getState().setSession({ user: { id: 'u1', username: '  Ada   Lovelace ', email: 'ada@example.com' } } as AuthSession);
+    try {
+      renderSidebar(onRequestAuthentication);
+      const personal = screen.getByRole('button', { name: 'Personal Space' });
+      expect(personal.getAttribute('aria-pressed')).toBe('false');
+      fireEvent.click(personal);
+      expect(useNavigationStore.getState().route.page).toBe('personal-skills');
+      expect(personal.getAttribute('aria-pressed')).toBe('true');
+      fireEvent.click(screen.getByRole('button', { name: 'Ada Lovelace' }));
+      expect(useNavigationStore.getState().route.page).toBe('settings');
+      expect(onRequestAuthentication).not.toHaveBeenCalled();
+      act(() => useAuthStore.getState().setSession(null));
+      fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+      fireEvent.click(screen.getByRole('button', { name: 'Personal Space' }));
+      expect(onRequestAuthentication).toHaveBeenCalledTimes(2);
+    } finally {
+      useAuthStore.getState().setSession(null);
+    }
   });
 });

@@ -2,6 +2,8 @@
 // project folders) and the account area.
 import { useEffect } from 'react';
 
+import { useAuthStore } from '../../cloud/useAuthStore';
+import { migrateLibraryEntitiesToSpaces } from '../../host/libraryCommands';
 import { productMarkUrl } from '../../kit/pictures';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import type { Platform } from '../platform';
@@ -15,10 +17,18 @@ export interface SidebarProps {
 }
 
 export function Sidebar({ platform, onRequestAuthentication }: SidebarProps) {
-  // Nobody is signed in: the library is listed without an owner.
+  const userId = useAuthStore((state) => state.session?.user.id ?? null);
+  // The library follows the signed-in user: older entities move into that user's spaces first
+  // (a failure there still lists the library); signed out, it is listed without an owner.
   useEffect(() => {
-    void useLibraryStore.getState().refreshLibraryViews(null);
-  }, []);
+    if (userId === null) {
+      void useLibraryStore.getState().refreshLibraryViews(null);
+      return;
+    }
+    void migrateLibraryEntitiesToSpaces(userId)
+      .catch(() => undefined)
+      .then(() => useLibraryStore.getState().refreshLibraryViews(userId));
+  }, [userId]);
 
   return (
     <aside className="sidebar">

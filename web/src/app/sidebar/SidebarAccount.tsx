@@ -1,5 +1,8 @@
 // The account area at the foot of the sidebar: avatar, account name and the settings button.
-// Signed out, the name reads "Sign in" and asks for sign-in.
+// Signed out, the name reads "Sign in" and asks for sign-in; signed in, it shows the user's name
+// and leads to the settings.
+import { useAuthStore } from '../../cloud/useAuthStore';
+import { userDisplayName } from '../../cloud/usernames';
 import { useI18n } from '../../i18n/useI18n';
 import { IconButton } from '../../kit/IconButton';
 import { Tooltip } from '../../kit/Tooltip';
@@ -9,12 +12,15 @@ import { useNavigationStore } from '../../stores/useNavigationStore';
 export function SidebarAccount({ onRequestAuthentication }: { onRequestAuthentication: () => void }) {
   const { t } = useI18n();
   const navigate = useNavigationStore((state) => state.navigate);
-  const name = t('authDialog.accountTrigger');
+  const user = useAuthStore((state) => state.session?.user ?? null);
+  const displayName = user === null ? '' : userDisplayName(user);
+  const name = displayName !== '' ? displayName : t('authDialog.accountTrigger');
+  const onName = user === null ? onRequestAuthentication : () => navigate({ page: 'settings' });
   return (
     <div className="sidebar__account">
       <img className="sidebar__avatar" src={accountPictureUrl} alt="" />
       <Tooltip content={name}>
-        <button type="button" className="sidebar__account-name" onClick={onRequestAuthentication}>
+        <button type="button" className="sidebar__account-name" onClick={onName}>
           {name}
         </button>
       </Tooltip>

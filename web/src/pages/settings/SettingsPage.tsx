@@ -1,8 +1,9 @@
 // The settings page: the account card, general preferences, project folders and updates.
-import { useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 
 import { detectPlatform } from '../../app/platform';
+import { requestSignIn } from '../../app/signInRequest';
 import { useI18n } from '../../i18n/useI18n';
 import { PageHeader } from '../../kit/PageHeader';
 import { selectUpdateControls, useUpdateStore } from '../../stores/useUpdateStore';
@@ -16,12 +17,10 @@ export function SettingsPage() {
   const { t } = useI18n();
   const platform = useMemo(detectPlatform, []);
   const updates: UpdateControls = useUpdateStore(useShallow(selectUpdateControls));
-  // Open while the sign-in dialog should show.
-  const [, setSignInOpen] = useState(false);
   return (
     <div className="settings-page velmor-scrollbar-hidden">
       <PageHeader eyebrow={t('settings.eyebrow')} title={t('settings.title')} />
-      <SettingsUserCard onSignIn={() => setSignInOpen(true)} />
+      <SettingsUserCard onSignIn={requestSignIn} />
       <div className="settings-page__content">
         <GeneralGroup />
         <ProjectFoldersGroup platform={platform} />

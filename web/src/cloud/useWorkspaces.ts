@@ -1,0 +1,81 @@
+// The signed-in user's spaces: loaded when the owner changes and on request. Only the newest
+// request of a hook lands; the store itself drops answers for a previous owner.
+import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
+
+import { useWorkspaceStore, type WorkspaceRecord } from '../stores/useWorkspaceStore';
+import type { CloudWorkspace } from './records';
+import { listWorkspaces } from './workspaceEndpoints';
+
+export const workspacesLoadFailed = 'Unable to load workspaces';
+
+function errorMessage(error: unknown, fallback: string): string {
+  const message = error instanceof Error ? error.message : '';
+  return message !== '' ? message : fallback;
+}
+
+export function useWorkspaces(ownerUserId: string | null) {
+  const request = useRef(0);
+  const workspaces = useWorkspaceStore((state) => state.workspaces) as unknown as CloudWorkspace[];
+  const loading = useWorkspaceStore((state) => state.loading);
+  const error = useWorkspaceStore((state) => state.error);
+
+  const refresh = useCallback(
+    async (selectId?: string) => {
+      if (ownerUserId === null) return;
+      const store = useWorkspaceStore.getState();
+      const number = ++request.current;
+      store.setLoading(ownerUserId, true);
+      store.setError(ownerUserId, null);
+      try {
+        const list = await listWorkspaces();
+        if (number !== request.current) return;
+        useWorkspaceStore.getState().replaceWorkspaces(ownerUserId, list as unknown as WorkspaceRecord[]);
+        if (selectId !== undefined) useWorkspaceStore.getState().selectTeamWorkspace(ownerUserId, selectId);
+      } catch (failure) {
+        if (number === request.current) useWorkspaceStore.getState().setError(ownerUserId, errorMessage(failure, workspacesLoadFailed));
+      } finally {
+        if (number === request.current) useWorkspaceStore.getState().setLoading(ownerUserId, false);
+      }
+    },
+    [ownerUserId],
+  );
+
+  useLayoutEffect(() => {
+    request.current += 1;
+    useWorkspaceStore.getState().activateWorkspaceScope(ownerUserId);
+    if (ownerUserId !== null) void refresh();
+  }, [ownerUserId, refresh]);
+
+  const personalWorkspace = workspaces.find((w) => w.workspaceType === 'personal') ?? null;
+  return { workspaces, personalWorkspace, loading, error, refresh };
+}
+
+export const kWorkspacePollMs = 30_000;
+export const kWorkspacePollSpacingMs = 5_000;
+
+// Keeps the list fresh while a user is signed in: every 30 s and on window focus, never within
+// 5 s of the last poll and never while one is waiting. A failed poll changes nothing.
+export function useWorkspacePolling(ownerUserId: string | null): void {
+  useEffect(() => {
+    if (ownerUserId === null) return;
+    let last = Date.now();
+    let running = false;
+    const poll = () => {
+      if (running || Date.now() - last < kWorkspacePollSpacingMs) return;
+      running = true;
+      last = Date.now();
+      listWorkspaces().then(
+        (list) => useWorkspaceStore.getState().replaceWorkspaces(ownerUserId, list as unknown as WorkspaceRecord[]),
+        () => undefined,
+      ).finally(() => {
+        running = false;
+      });
+    };
+    const timer = window.setInterval(poll, kWorkspacePollMs);
+    window.addEventListener('focus', poll);
+    return () => {
+      window.clearInterval(timer);
+      window.removeEventListener('focus', poll);
+    };
+  }, [ownerUserId]);
+}
