@@ -195,7 +195,8 @@ describe('skill detail and display information', () => {
     const { driver } = app;
     await cardMenu(driver, 'notes', 'Edit display info');
     const dialog = await driver.wait(until.elementLocated(By.css('.skill-ingest-dialog')), 10000);
-    const name = await dialog.findElement(By.xpath('.//input[@required][1]'));
+    // The fields come once the skill's display information is read.
+    const name = await driver.wait(until.elementLocated(By.xpath('//*[contains(@class,"skill-ingest-dialog")]//input[@required][1]')), 10000);
     const version = await dialog.findElement(By.css('input[placeholder="1.0.0"]'));
     const save = await dialog.findElement(By.xpath('.//button[.="Save"]'));
     await replaceText(driver, version, '1.2', Key.TAB);
