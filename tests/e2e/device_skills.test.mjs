@@ -73,12 +73,29 @@ async function waitForCards(driver, expected) {
 async function cardShowing(driver, name, part) {
   const xpath = `//article[contains(@class,"skill-card")][.//span[contains(@class,"skill-card__name-text")][.="${name}"]]`;
   const find = async () => {
-    for (const card of await driver.findElements(By.xpath(xpath))) {
-      if ((await card.getAttribute('textContent')).includes(part)) return card;
+    try {
+      for (const card of await driver.findElements(By.xpath(xpath))) {
+        if ((await card.getAttribute('textContent')).includes(part)) return card;
+      }
+    } catch (failure) {
+      // the list was drawn anew meanwhile: look again
+      if (failure.name !== 'StaleElementReferenceError') throw failure;
     }
     return null;
   };
   return driver.wait(find, 20000, `waiting for a card ${name} showing ${part}`);
+}
+
+// Runs `action` on the card named `name` showing `part`, again on the new card when the list is
+// drawn anew in between.
+async function onCard(driver, name, part, action) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await action(await cardShowing(driver, name, part));
+    } catch (failure) {
+      if (failure.name !== 'StaleElementReferenceError' || attempt === 5) throw failure;
+    }
+  }
 }
 
 async function noBlockingViolations(driver, screen) {
@@ -396,8 +413,8 @@ describe('device skills page', { timeout: 240000 }, () => {
     // Changed in the project only: Submit takes the copy back into the library.
     appendFileSync(join(copy, 'SKILL.md'), 'Edited in the project.\n');
     await cardShowing(driver, 'proj', text('deviceSkills.projectLocalBadge'));
-    const card = await cardShowing(driver, 'proj', text('deviceSkills.submitProject'));
-    await clickFree(driver, await card.findElement(By.xpath(`.//button[normalize-space(.)="${text('deviceSkills.submitProject')}"]`)));
+    await onCard(driver, 'proj', text('deviceSkills.submitProject'), async (card) =>
+      clickFree(driver, await card.findElement(By.xpath(`.//button[normalize-space(.)="${text('deviceSkills.submitProject')}"]`))));
     await waitForToast(driver, text('deviceSkills.projectPulled', { name: 'proj' }), since);
     assert.ok(skillFile(join(library, 'proj')).includes('Edited in the project.'));
     assert.equal(skillFile(copy), skillFile(join(library, 'proj')));
@@ -422,8 +439,8 @@ describe('device skills page', { timeout: 240000 }, () => {
     // copy deleted from a project that is still there is forgotten by the next refresh. Reinstall
     // to project writes the copy anew from the library.
     renameSync(project, `${project}-moved`);
-    const broken = await cardShowing(driver, 'proj', text('deviceSkills.projectMissingBadge'));
-    await openMenu(driver, 'proj', text('deviceSkills.redeployProject'), broken);
+    await onCard(driver, 'proj', text('deviceSkills.projectMissingBadge'), (broken) =>
+      openMenu(driver, 'proj', text('deviceSkills.redeployProject'), broken));
     await waitForToast(driver, text('deviceSkills.projectPushed', { name: 'proj' }), since);
     assert.deepEqual(readdirSync(copy), ['SKILL.md']);
     assert.equal(skillFile(copy), skillFile(join(library, 'proj')));
