@@ -71,7 +71,13 @@ async function english(driver) {
   await shellStarted(driver);
 }
 
-const entryButton = (driver, label) => driver.wait(until.elementLocated(By.css(`.library-skill-entry button[aria-label="${label}"]`)), 15000);
+const entryButton = (driver, label) => driver.wait(until.elementLocated(By.css(`.skill-card button[aria-label="${label}"]`)), 15000);
+
+// Picks `entry` from the menu of the card named `name`.
+async function cardMenu(driver, name, entry) {
+  await (await entryButton(driver, `More actions: ${name}`)).click();
+  await (await driver.wait(until.elementLocated(By.xpath(`//ul[@role="menu"]//button[@role="menuitem"][.="${entry}"]`)), 5000)).click();
+}
 
 async function listing(driver) {
   const answer = await invokeInPage(driver, 'list_library_skills', { refreshStatus: false, ownerUserId: null });
@@ -187,9 +193,10 @@ describe('skill detail and display information', () => {
 
   it('edits the display information and the listing shows it', async () => {
     const { driver } = app;
-    await (await entryButton(driver, 'Edit display info: notes')).click();
+    await cardMenu(driver, 'notes', 'Edit display info');
     const dialog = await driver.wait(until.elementLocated(By.css('.skill-ingest-dialog')), 10000);
-    const name = await dialog.findElement(By.xpath('.//input[@required][1]'));
+    // The fields come once the skill's display information is read.
+    const name = await driver.wait(until.elementLocated(By.xpath('//*[contains(@class,"skill-ingest-dialog")]//input[@required][1]')), 10000);
     const version = await dialog.findElement(By.css('input[placeholder="1.0.0"]'));
     const save = await dialog.findElement(By.xpath('.//button[.="Save"]'));
     await replaceText(driver, version, '1.2', Key.TAB);
@@ -212,7 +219,7 @@ describe('skill detail and display information', () => {
     assert.equal(skill.title, 'Better Notes');
     assert.equal(skill.version, '2.1.0');
     assert.deepEqual(skill.tags, ['data-analysis', 'web-scraping']);
-    await waitForText(driver, '.library-skill-entry__name', 'Better Notes');
+    await waitForText(driver, '.skill-card__name-text', 'Better Notes');
   });
 
   it('refuses a 2 MiB PNG, a GIF and a broken picture, and stages a 600 × 300 PNG as a 512 × 256 WebP icon', async () => {
@@ -261,7 +268,7 @@ describe('skill detail and display information', () => {
         `pixel ${i}: ${[r, g, b, a]}`);
     });
     await driver.findElement(By.css('.skill-detail__back')).click();
-    const entry = await driver.wait(until.elementLocated(By.css('.library-skill-entry__icon img')), 10000);
+    const entry = await driver.wait(until.elementLocated(By.css('.skill-card__icon img')), 10000);
     await driver.wait(async () => (await driver.executeScript('return arguments[0].naturalWidth', entry)) === 512, 10000);
   });
 });

@@ -14,10 +14,10 @@ const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 // Starts the program with dialogs answered from a file in the home folder; `answer(path)` sets
 // what the next dialog returns (null: the user cancels).
-export async function startAnswering(home) {
+export async function startAnswering(home, extraEnv = {}) {
   const answerFile = join(home.root, 'dialog-answer');
   writeFileSync(answerFile, '');
-  const session = await startSession(home, { VELMOR_AUTOMATION_DIALOG_ANSWER: answerFile });
+  const session = await startSession(home, { VELMOR_AUTOMATION_DIALOG_ANSWER: answerFile, ...extraEnv });
   await session.driver.get('app://localhost/index.html');
   await shellStarted(session.driver);
   const answer = (path) => writeFileSync(answerFile, path ?? '');

@@ -52,14 +52,18 @@ beforeEach(() => {
 });
 
 const editDialog = () => screen.getByRole('dialog', { name: 'Edit display info' });
-const openEdit = () => fireEvent.click(screen.getByRole('button', { name: 'Edit display info: Notes' }));
+const openEdit = async () => {
+  fireEvent.click(await screen.findByRole('button', { name: 'More actions: Notes' }));
+  fireEvent.click(screen.getByRole('menuitem', { name: 'Edit display info' }));
+};
+const openDetail = async () => fireEvent.click(await screen.findByRole('button', { name: 'View details: Notes' }));
 const save = () => fireEvent.click(within(editDialog()).getByRole('button', { name: 'Save' }));
 const field = (label: RegExp) => within(editDialog()).getByLabelText(label) as HTMLInputElement;
 
 describe('DeviceSkillsPage', () => {
   it('opens the detail page of a library skill from its folder and closes it', async () => {
     renderInEnglish(<DeviceSkillsPage />);
-    fireEvent.click(screen.getByRole('button', { name: 'View details: Notes' }));
+    await openDetail();
     expect(await screen.findByRole('heading', { name: 'Hello' })).toBeTruthy();
     expect(inspectSkillManifest).toHaveBeenCalledWith('/home/u/.agents/skills/notes');
     fireEvent.click(screen.getAllByRole('button', { name: 'Back' })[0] as HTMLElement);
@@ -69,14 +73,14 @@ describe('DeviceSkillsPage', () => {
   it('shows a failed load as a toast and no page', async () => {
     vi.mocked(inspectSkillManifest).mockRejectedValueOnce('无法读取技能目录 /x: gone');
     renderInEnglish(<DeviceSkillsPage />);
-    fireEvent.click(screen.getByRole('button', { name: 'View details: Notes' }));
+    await openDetail();
     expect(await screen.findByText('Could not load Skill details')).toBeTruthy();
     expect(document.querySelector('.skill-detail-page')).toBeNull();
   });
 
   it('sends no command for an edit without changes and still reports success', async () => {
     renderInEnglish(<DeviceSkillsPage />);
-    openEdit();
+    await openEdit();
     save();
     expect(await screen.findByText('Display info of Notes updated.')).toBeTruthy();
     expect(setLibrarySkillDisplayMetadata).not.toHaveBeenCalled();
@@ -85,7 +89,7 @@ describe('DeviceSkillsPage', () => {
 
   it('sends only what changed; a cleared description keeps the old one', async () => {
     renderInEnglish(<DeviceSkillsPage />);
-    openEdit();
+    await openEdit();
     fireEvent.change(field(/^Icon \/ display name/), { target: { value: ' Better notes ' } });
     fireEvent.change(field(/^Description/), { target: { value: '' } });
     fireEvent.change(field(/^Version/), { target: { value: 'v2.1.0' } });
@@ -99,7 +103,7 @@ describe('DeviceSkillsPage', () => {
     vi.mocked(setLibrarySkillDisplayMetadata).mockRejectedValueOnce('未知标签: x');
     const user = userEvent.setup();
     renderInEnglish(<DeviceSkillsPage />);
-    openEdit();
+    await openEdit();
     await user.click(within(editDialog()).getByLabelText('Tags'));
     await user.click(screen.getByRole('checkbox', { name: 'Web Scraping' }));
     await user.keyboard('{Escape}');
@@ -112,7 +116,7 @@ describe('DeviceSkillsPage', () => {
   it('records a template icon chosen in the detail page and shows it at once', async () => {
     const user = userEvent.setup();
     renderInEnglish(<DeviceSkillsPage />);
-    fireEvent.click(screen.getByRole('button', { name: 'View details: Notes' }));
+    await openDetail();
     await screen.findByRole('heading', { name: 'Hello' });
     await user.click(screen.getByRole('button', { name: 'Change icon' }));
     await user.click(await screen.findByRole('button', { name: 'Icon 05' }));

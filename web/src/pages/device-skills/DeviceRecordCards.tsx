@@ -1,0 +1,112 @@
+// The cards of the device page: one per record in scope, keyed by the record's folder name (its
+// skill id where two share one), with icons resolved from the library folder or the scanned one.
+import type { ReactNode } from 'react';
+
+import type { TextKey } from '../../i18n/dictionaries';
+import { useI18n } from '../../i18n/useI18n';
+import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
+import type { ActionsMenuItem } from '../../skills/SkillActionsMenu';
+import { SkillCard, StatusActionButton } from '../../skills/SkillCard';
+import type { DeviceSkillRecord } from '../../skills/deviceRecords';
+import { chooseIconRef, listKeyOf, localPathOf } from '../../skills/deviceRecords';
+import { useSkillIcon } from '../../skills/useSkillIcon';
+import type { CardAction, MenuEntry } from './cardRules';
+
+export interface RecordCardProps {
+  record: DeviceSkillRecord;
+  variant: string;
+  iconKey: string | null;
+  iconReload: number;
+  action: CardAction | null;
+  menu: readonly MenuEntry[];
+  footerLeft?: ReactNode;
+  titleExtra?: ReactNode;
+  onAction: (record: DeviceSkillRecord, action: CardAction) => void;
+  onMenu: (record: DeviceSkillRecord, entry: MenuEntry) => void;
+  onOpenDetail: (record: DeviceSkillRecord) => void;
+}
+
+function RecordCard(props: RecordCardProps) {
+  const { record, action } = props;
+  const { t } = useI18n();
+  const root = record.library?.libraryPath ?? localPathOf(record.skill) ?? undefined;
+  const url = useSkillIcon(
+    props.iconKey,
+    { rootPath: root, workspaceId: record.library?.workspaceId ?? undefined, skillId: record.library?.cloudSkillId ?? undefined },
+    props.iconReload,
+  );
+  const name = record.skill.name;
+  const items: ActionsMenuItem[] = props.menu.map((entry) => ({
+    key: entry.id,
+    label: t(entry.label),
+    danger: entry.danger,
+    separator: entry.separator,
+    onSelect: () => props.onMenu(record, entry),
+  }));
+  return (
+    <SkillCard
+      variant={props.variant}
+      iconUrl={url}
+      name={name}
+      description={record.skill.description || '—'}
+      openLabel={`${t('deviceSkills.viewDetails')}: ${name}`}
+      titleExtra={props.titleExtra}
+      footerLeft={props.footerLeft}
+      action={
+        action === null ? null : (
+          <StatusActionButton
+            tone={action.tone}
+            label={t(action.label as TextKey)}
+            busy={action.busy}
+            onClick={() => props.onAction(record, action)}
+          />
+        )
+      }
+      menu={<SkillActionsMenu label={`${t('deviceSkills.moreActions')}: ${name}`} items={items} />}
+      onOpenDetail={() => props.onOpenDetail(record)}
+    />
+  );
+}
+
+export interface RecordCardListProps extends Omit<RecordCardProps, 'record' | 'iconKey' | 'action' | 'menu' | 'footerLeft' | 'titleExtra'> {
+  records: readonly DeviceSkillRecord[];
+  cloudIcons: ReadonlyMap<string, string | null>;
+  iconOverrides: Readonly<Record<string, string>>;
+  actionOf: (record: DeviceSkillRecord) => CardAction | null;
+  menuOf: (record: DeviceSkillRecord) => MenuEntry[];
+  footerLeftOf: (record: DeviceSkillRecord) => ReactNode;
+  titleExtraOf: (record: DeviceSkillRecord) => ReactNode;
+}
+
+export function RecordCardList(props: RecordCardListProps) {
+  const { records, cloudIcons, iconOverrides } = props;
+  const keys = records.map(listKeyOf);
+  const counts = new Map<string, number>();
+  for (const key of keys) counts.set(key, (counts.get(key) ?? 0) + 1);
+  return (
+    <ul className="record-card-list">
+      {records.map((record, i) => {
+        const key = (counts.get(keys[i] as string) ?? 0) > 1 ? record.skill.id : (keys[i] as string);
+        const cloudSkillId = record.library?.cloudSkillId;
+        const iconKey = iconOverrides[record.skill.id] ?? chooseIconRef(record.skill.icon, cloudSkillId ? cloudIcons.get(cloudSkillId) : null);
+        return (
+          <li key={key} className="record-card-list__item" data-skill-id={record.skill.id}>
+            <RecordCard
+              record={record}
+              variant={props.variant}
+              iconKey={iconKey}
+              iconReload={props.iconReload}
+              action={props.actionOf(record)}
+              menu={props.menuOf(record)}
+              footerLeft={props.footerLeftOf(record)}
+              titleExtra={props.titleExtraOf(record)}
+              onAction={props.onAction}
+              onMenu={props.onMenu}
+              onOpenDetail={props.onOpenDetail}
+            />
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
