@@ -1,6 +1,8 @@
 // A card's "more actions" menu: a trigger and a list of entries in a layer on the page body,
-// placed beside the trigger when it opens, closed by a press outside or Escape.
+// placed beside the trigger when it opens, moved through with the arrow keys, Home and End, closed
+// by a press outside, Escape or Tab.
 import { useLayoutEffect, useRef, useState } from 'react';
+import type { KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 
 import { classNames } from '../kit/classNames';
@@ -54,6 +56,20 @@ export function SkillActionsMenu({ label, items }: { label: string; items: reado
     menuRef.current.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
   }, [open]);
 
+  const onMenuKey = (event: KeyboardEvent<HTMLUListElement>) => {
+    const entries = Array.from(menuRef.current?.querySelectorAll<HTMLButtonElement>('button:not(:disabled)') ?? []);
+    if (entries.length === 0) return;
+    const current = entries.indexOf(document.activeElement as HTMLButtonElement);
+    const focus = (index: number) => entries[(index + entries.length) % entries.length].focus();
+    if (event.key === 'ArrowDown') focus(current + 1);
+    else if (event.key === 'ArrowUp') focus(current < 0 ? -1 : current - 1);
+    else if (event.key === 'Home') focus(0);
+    else if (event.key === 'End') focus(-1);
+    else if (event.key === 'Tab') setOpen(false);
+    else return;
+    if (event.key !== 'Tab') event.preventDefault();
+  };
+
   const toggle = () => {
     setPosition(null);
     setOpen((value) => !value);
@@ -78,6 +94,7 @@ export function SkillActionsMenu({ label, items }: { label: string; items: reado
             className="skill-actions-menu"
             role="menu"
             aria-label={label}
+            onKeyDown={onMenuKey}
             style={{ position: 'fixed', top: position?.top ?? 0, left: position?.left ?? 0, visibility: position ? 'visible' : 'hidden' }}
           >
             {items.map((item) => (

@@ -14,6 +14,7 @@ import { EmptyState } from '../../kit/EmptyState';
 import { PageHeader } from '../../kit/PageHeader';
 import { PromptDialog } from '../../kit/PromptDialog';
 import { useToast } from '../../kit/toastContext';
+import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import { useNavigationStore } from '../../stores/useNavigationStore';
 import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
@@ -26,7 +27,6 @@ import {
   useDeploymentCleanup,
   useWorkspaceSkillRemoval,
 } from './cloudSkillActions';
-import { CloudSkillMenu } from './CloudSkillMenu';
 import { type CloudSkillRecord, loadErrorText, pageBody } from './cloudSkillRecords';
 import { deploymentsByCloudSkill } from './deploymentsByCloudSkill';
 import { useWorkspaceSkillRecords } from './useWorkspaceSkillRecords';
@@ -87,7 +87,7 @@ export function PersonalSkillsPage() {
   };
   const menuItems = (record: CloudSkillRecord) => [
     { key: 'share', label: t('personalSkills.share'), onSelect: () => void share(record) },
-    { key: 'remove', label: t('personalSkills.remove'), danger: true, separatorBefore: true, onSelect: () => removal.open(record.skill.id) },
+    { key: 'remove', label: t('personalSkills.remove'), danger: true, separator: true, onSelect: () => removal.open(record.skill.id) },
   ];
 
   return (
@@ -124,7 +124,7 @@ export function PersonalSkillsPage() {
                   key={record.skill.id}
                   record={record}
                   workspaceId={personalId}
-                  actions={<CloudSkillMenu label={t('personalSkills.moreActions')} items={menuItems(record)} />}
+                  actions={<SkillActionsMenu label={t('personalSkills.moreActions')} items={menuItems(record)} />}
                 />
               ))}
             </ul>
