@@ -1,5 +1,6 @@
 // One cloud skill of a space as a card: icon, name, description, first primary tag, when it was
-// updated and its version, and the card's actions.
+// updated and its version, the card's actions and where the skill is installed. The whole face
+// opens the detail; the actions and chips sit above that button as siblings.
 import type { ReactNode } from 'react';
 
 import { formatRelativeTime } from '../../i18n/formatRelativeTime';
@@ -12,9 +13,12 @@ export interface CloudSkillCardProps {
   record: CloudSkillRecord;
   workspaceId: string;
   actions?: ReactNode;
+  footer?: ReactNode;
+  openLabel?: string;
+  onOpenDetail?: () => void;
 }
 
-export function CloudSkillCard({ record, workspaceId, actions }: CloudSkillCardProps) {
+export function CloudSkillCard({ record, workspaceId, actions, footer, openLabel, onOpenDetail }: CloudSkillCardProps) {
   const { t, locale } = useI18n();
   const { skill, latestVersion } = record;
   const icon = useSkillIcon(skill.icon, { manifest: latestVersion?.manifest, workspaceId, skillId: skill.id });
@@ -24,6 +28,9 @@ export function CloudSkillCard({ record, workspaceId, actions }: CloudSkillCardP
   const description = skill.description?.trim() ? skill.description : '—';
   return (
     <li className="cloud-skill-card">
+      {onOpenDetail !== undefined && (
+        <button type="button" className="cloud-skill-card__open" aria-label={openLabel ?? skill.name} onClick={onOpenDetail} />
+      )}
       <div className="cloud-skill-card__head">
         {icon ? (
           <img className="cloud-skill-card__icon" src={icon} alt="" />
@@ -41,6 +48,7 @@ export function CloudSkillCard({ record, workspaceId, actions }: CloudSkillCardP
         {updated !== '' && <span className="cloud-skill-card__updated">{t('deviceSkills.badgeUpdated', { time: updated })}</span>}
         {version !== null && <span className="cloud-skill-card__version">{version}</span>}
       </div>
+      {footer !== undefined && <div className="cloud-skill-card__footer">{footer}</div>}
     </li>
   );
 }
