@@ -3,9 +3,8 @@
 // detail, installs into agent tools and shows where it is installed.
 import '../../styles/personal-skills.css';
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useState } from 'react';
 
-import { detectPlatform } from '../../app/platform';
 import { sanitizeError } from '../../app/sanitizeError';
 import { requestSignIn } from '../../app/signInRequest';
 import { downloadBlob } from '../../cloud/contentEndpoints';
@@ -17,12 +16,8 @@ import { Alert } from '../../kit/Alert';
 import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
 import { PageHeader } from '../../kit/PageHeader';
-import { folderPictureUrl } from '../../kit/pictures';
-import { PromptDialog } from '../../kit/PromptDialog';
 import { useToast } from '../../kit/toastContext';
-import { InstallTargetChips } from '../../skills/InstallTargetChips';
 import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
-import { useLibraryStore } from '../../stores/useLibraryStore';
 import { useNavigationStore } from '../../stores/useNavigationStore';
 import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { quietScan } from '../device-skills/useScan';
@@ -30,17 +25,15 @@ import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
 import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
 import { CloudSkillCard, CloudSkillListSkeleton } from './CloudSkillCard';
 import {
-  type CleanupOutcome,
   type RemovalOutcome,
-  type ShareOutcome,
   useCloudSkillShare,
   useDeploymentCleanup,
   useWorkspaceSkillRemoval,
 } from './cloudSkillActions';
 import { type CloudSkillRecord, loadErrorText, pageBody } from './cloudSkillRecords';
-import { deploymentsByCloudSkill } from './deploymentsByCloudSkill';
 import { usePersonalInstall } from './usePersonalInstall';
-import { removingKeyOf, type TargetRemovalOutcome, useTargetRemoval } from './useTargetRemoval';
+import { removingKeyOf, useTargetRemoval } from './useTargetRemoval';
+import { CardChips, DeploymentCleanupPrompt, SpaceRemovalPrompt, useSpaceDeployments, useSpaceSkillToasts } from './spaceSkillViews';
 import { useWorkspaceSkillRecords } from './useWorkspaceSkillRecords';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
@@ -56,23 +49,10 @@ export function PersonalSkillsPage() {
   const navigate = useNavigationStore((state) => state.navigate);
   const { records, loading, error, refresh } = useWorkspaceSkillRecords(userId, personalId);
   const body = pageBody(userId !== null, loading, records.length);
-  const libraryViews = useLibraryStore((state) => state.libraryViews);
-  const deployments = useMemo(() => deploymentsByCloudSkill(libraryViews), [libraryViews]);
   // Where the space's skills are installed comes from the library, listed afresh for this user.
-  useEffect(() => {
-    if (userId !== null) void useLibraryStore.getState().refreshLibraryViews(userId);
-  }, [userId]);
-
-  const onShared = useCallback(
-    (outcome: ShareOutcome) => {
-      if ('kind' in outcome) showToast(t('deviceSkills.installPromptUnavailable'), 'warning');
-      else if (outcome.ok) showToast(t('deviceSkills.installPromptShared'), 'success');
-      else if (outcome.stage === 'copy') showToast(t('deviceSkills.installPromptCopyFailed'), 'error');
-      else showToast(sanitizeError(outcome.error, t('deviceSkills.installPromptShareFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const { share } = useCloudSkillShare(personalId, onShared);
+  const { deployments, reloadLibrary } = useSpaceDeployments(userId);
+  const toasts = useSpaceSkillToasts();
+  const { share } = useCloudSkillShare(personalId, toasts.onShared);
 
   const onRemoved = useCallback(
     (outcome: RemovalOutcome) => {
@@ -83,30 +63,11 @@ export function PersonalSkillsPage() {
   );
   const removal = useWorkspaceSkillRemoval(personalId, refresh, onRemoved);
 
-  const onCleanup = useCallback(
-    (outcome: CleanupOutcome) => {
-      if (outcome.kind === 'success') showToast(t('skillDetail.unbindSuccess', { name: outcome.name }), 'success');
-      else showToast(sanitizeError(outcome.error, t('skillDetail.unbindFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const reloadLibrary = useCallback(() => void useLibraryStore.getState().refreshLibraryViews(userId), [userId]);
-  const cleanup = useDeploymentCleanup(userId, deployments, onCleanup, reloadLibrary);
+  const cleanup = useDeploymentCleanup(userId, deployments, toasts.onCleanup, reloadLibrary);
 
   const { install, targets } = usePersonalInstall(userId, personalId, rescan, refresh);
-  const onTargetRemoved = useCallback(
-    (outcome: TargetRemovalOutcome) => {
-      if (outcome.kind === 'success') showToast(t('skills.removeDeploymentSuccess', { name: outcome.name }), 'success');
-      else showToast(sanitizeError(outcome.error, t('skills.removeDeploymentFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const targetRemoval = useTargetRemoval(deployments, rescan, onTargetRemoved);
-  const onDetailFailed = useCallback(
-    (failure: unknown) => showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error'),
-    [showToast, t],
-  );
-  const detail = useCloudSkillDetail(onDetailFailed);
+  const targetRemoval = useTargetRemoval(deployments, rescan, toasts.onTargetRemoved);
+  const detail = useCloudSkillDetail(toasts.onDetailFailed);
   const [openRecord, setOpenRecord] = useState<CloudSkillRecord | null>(null);
   const openDetail = (record: CloudSkillRecord) => {
     setOpenRecord(record);
@@ -115,12 +76,6 @@ export function PersonalSkillsPage() {
   const closeDetail = () => {
     setOpenRecord(null);
     detail.close();
-  };
-  const chipLabels = {
-    installed: t('skills.installedLabel'),
-    more: t('skills.installedMoreLabel'),
-    add: t('skills.addInstallTargetLabel'),
-    remove: (name: string) => t('skills.removeDeploymentTooltip', { name }),
   };
   const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
 
@@ -177,10 +132,8 @@ export function PersonalSkillsPage() {
                   openLabel={t('skills.viewDetails')}
                   onOpenDetail={() => openDetail(record)}
                   footer={
-                    <InstallTargetChips
+                    <CardChips
                       targets={targetsOf(record)}
-                      folderIconUrl={folderPictureUrl(detectPlatform())}
-                      labels={chipLabels}
                       removingKey={removingKeyOf(targetRemoval.removingKey, record.skill.id)}
                       onRemoveTarget={(target) => void targetRemoval.remove(record.skill.id, target)}
                       onAdd={() => install.open(record)}
@@ -218,28 +171,8 @@ export function PersonalSkillsPage() {
         />
       )}
       <CloudInstallDialogs install={install} targets={targets} texts="personalSkills" />
-      <PromptDialog
-        open={removal.pending.length > 0}
-        title={t('personalSkills.removeTitle')}
-        description={t('personalSkills.removeDescription', { count: removal.pending.length })}
-        cancelLabel={t('personalSkills.cancel')}
-        confirmLabel={t('personalSkills.confirmRemove')}
-        confirmVariant="danger"
-        busy={removal.removing}
-        onClose={removal.close}
-        onConfirm={() => void confirmRemoval()}
-      />
-      <PromptDialog
-        open={cleanup.pending !== null}
-        title={t('skillDetail.removeLocalDeploymentsTitle')}
-        description={t('skillDetail.removeLocalDeploymentsDescription', { count: cleanup.pending?.deploymentCount ?? 0 })}
-        cancelLabel={t('skillDetail.removeLocalDeploymentsKeep')}
-        confirmLabel={t('skillDetail.removeLocalDeploymentsConfirm')}
-        confirmVariant="danger"
-        busy={cleanup.busy}
-        onClose={() => void cleanup.resolve(false)}
-        onConfirm={() => void cleanup.resolve(true)}
-      />
+      <SpaceRemovalPrompt texts="personalSkills" removal={removal} onConfirm={() => void confirmRemoval()} />
+      <DeploymentCleanupPrompt cleanup={cleanup} />
     </div>
   );
 }

@@ -10,13 +10,12 @@ import type { AgentInstallTarget } from '../../dialogs/cloud-install/installTarg
 import type { CloudSkillInstall } from '../../dialogs/cloud-install/useCloudSkillInstall';
 import type { ManifestFile } from '../../host/records/manifestRecords';
 import { useI18n } from '../../i18n/useI18n';
-import { PromptDialog } from '../../kit/PromptDialog';
 import { useToast } from '../../kit/toastContext';
 import type { InstallTarget } from '../../skills/InstallTargetChips';
-import { useLibraryStore } from '../../stores/useLibraryStore';
-import { type CleanupOutcome, type RemovalOutcome, useDeploymentCleanup, useWorkspaceSkillRemoval } from '../personal-skills/cloudSkillActions';
+import { type RemovalOutcome, useDeploymentCleanup, useWorkspaceSkillRemoval } from '../personal-skills/cloudSkillActions';
 import type { CloudSkillRecord } from '../personal-skills/cloudSkillRecords';
 import type { CloudSkillDeployments } from '../personal-skills/deploymentsByCloudSkill';
+import { DeploymentCleanupPrompt, SpaceRemovalPrompt, type useSpaceSkillToasts } from '../personal-skills/spaceSkillViews';
 import { removingKeyOf } from '../personal-skills/useTargetRemoval';
 import { quietScan } from '../device-skills/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
@@ -30,6 +29,8 @@ export interface TeamDialogsHostProps {
   space: CloudWorkspace | null;
   records: readonly CloudSkillRecord[];
   deployments: ReadonlyMap<string, CloudSkillDeployments>;
+  reloadLibrary: () => void;
+  toasts: ReturnType<typeof useSpaceSkillToasts>;
   openRecord: CloudSkillRecord | null;
   onCloseDetail: () => void;
   install: CloudSkillInstall;
@@ -41,16 +42,12 @@ export interface TeamDialogsHostProps {
 }
 
 export function TeamDialogsHost(props: TeamDialogsHostProps) {
-  const { userId, space, records, deployments, openRecord, onCloseDetail, install, targets, targetsOf, targetRemoval, share, refresh } = props;
+  const { userId, space, records, deployments, reloadLibrary, toasts, openRecord, onCloseDetail, install, targets, targetsOf, targetRemoval, share, refresh } = props;
   const { t } = useI18n();
   const { showToast } = useToast();
   const spaceId = space?.id ?? null;
 
-  const onDetailFailed = useCallback(
-    (failure: unknown) => showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error'),
-    [showToast, t],
-  );
-  const detail = useCloudSkillDetail(onDetailFailed);
+  const detail = useCloudSkillDetail(toasts.onDetailFailed);
   const { open: openDetail, close: closeDetail } = detail;
   useEffect(() => {
     if (openRecord === null) closeDetail();
@@ -65,18 +62,12 @@ export function TeamDialogsHost(props: TeamDialogsHostProps) {
     [showToast, t],
   );
   const removal = useWorkspaceSkillRemoval(spaceId, refresh, onRemoved);
-  const onCleanup = useCallback(
-    (outcome: CleanupOutcome) => {
-      if (outcome.kind === 'success') showToast(t('skillDetail.unbindSuccess', { name: outcome.name }), 'success');
-      else showToast(sanitizeError(outcome.error, t('skillDetail.unbindFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const reloadLibrary = useCallback(() => {
+  // After the clean-up the device is scanned again, quietly.
+  const afterCleanup = useCallback(() => {
     void quietScan({ afterCurrent: true }).catch(() => undefined);
-    void useLibraryStore.getState().refreshLibraryViews(userId);
-  }, [userId]);
-  const cleanup = useDeploymentCleanup(userId, deployments, onCleanup, reloadLibrary);
+    reloadLibrary();
+  }, [reloadLibrary]);
+  const cleanup = useDeploymentCleanup(userId, deployments, toasts.onCleanup, afterCleanup);
 
   // Owners and admins remove any skill; everyone else only the skills they created.
   const mayRemove = (record: CloudSkillRecord) => canManageSpace(space?.role) || record.skill.createdByUserId === userId;
@@ -110,28 +101,8 @@ export function TeamDialogsHost(props: TeamDialogsHostProps) {
         />
       )}
       <CloudInstallDialogs install={install} targets={targets} texts="teamSkills" showFolders />
-      <PromptDialog
-        open={removal.pending.length > 0}
-        title={t('teamSkills.removeTitle')}
-        description={t('teamSkills.removeDescription', { count: removal.pending.length })}
-        cancelLabel={t('personalSkills.cancel')}
-        confirmLabel={t('teamSkills.confirmRemove')}
-        confirmVariant="danger"
-        busy={removal.removing}
-        onClose={removal.close}
-        onConfirm={() => void confirmRemoval()}
-      />
-      <PromptDialog
-        open={cleanup.pending !== null}
-        title={t('skillDetail.removeLocalDeploymentsTitle')}
-        description={t('skillDetail.removeLocalDeploymentsDescription', { count: cleanup.pending?.deploymentCount ?? 0 })}
-        cancelLabel={t('skillDetail.removeLocalDeploymentsKeep')}
-        confirmLabel={t('skillDetail.removeLocalDeploymentsConfirm')}
-        confirmVariant="danger"
-        busy={cleanup.busy}
-        onClose={() => void cleanup.resolve(false)}
-        onConfirm={() => void cleanup.resolve(true)}
-      />
+      <SpaceRemovalPrompt texts="teamSkills" removal={removal} onConfirm={() => void confirmRemoval()} />
+      <DeploymentCleanupPrompt cleanup={cleanup} />
     </>
   );
 }
