@@ -3,9 +3,8 @@
 // detail, installs into agent tools and shows where it is installed.
 import '../../styles/personal-skills.css';
 
-import { useCallback, useState } from 'react';
+import { useState } from 'react';
 
-import { sanitizeError } from '../../app/sanitizeError';
 import { requestSignIn } from '../../app/signInRequest';
 import { downloadBlob } from '../../cloud/contentEndpoints';
 import { CloudInstallDialogs } from '../../dialogs/cloud-install/CloudInstallDialogs';
@@ -16,16 +15,13 @@ import { Alert } from '../../kit/Alert';
 import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
 import { PageHeader } from '../../kit/PageHeader';
-import { useToast } from '../../kit/toastContext';
-import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
 import { useNavigationStore } from '../../stores/useNavigationStore';
 import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { quietScan } from '../device-skills/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
 import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
-import { CloudSkillCard, CloudSkillListSkeleton } from './CloudSkillCard';
+import { CloudSkillListSkeleton } from './CloudSkillCard';
 import {
-  type RemovalOutcome,
   useCloudSkillShare,
   useDeploymentCleanup,
   useWorkspaceSkillRemoval,
@@ -33,7 +29,7 @@ import {
 import { type CloudSkillRecord, loadErrorText, pageBody } from './cloudSkillRecords';
 import { usePersonalInstall } from './usePersonalInstall';
 import { removingKeyOf, useTargetRemoval } from './useTargetRemoval';
-import { CardChips, DeploymentCleanupPrompt, SpaceRemovalPrompt, useSpaceDeployments, useSpaceSkillToasts } from './spaceSkillViews';
+import { DeploymentCleanupPrompt, SpaceSkillCard, SpaceRemovalPrompt, useSpaceDeployments, useSpaceSkillToasts } from './spaceSkillViews';
 import { useWorkspaceSkillRecords } from './useWorkspaceSkillRecords';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
@@ -41,7 +37,6 @@ const rescan = () => quietScan({ afterCurrent: true });
 
 export function PersonalSkillsPage() {
   const { t } = useI18n();
-  const { showToast } = useToast();
   const userId = useAuthStore((state) => state.session?.user.id ?? null);
   const personalId = useWorkspaceStore(
     (state) => (state.ownerUserId === userId ? state.workspaces.find((w) => w.workspaceType === 'personal')?.id : undefined) ?? null,
@@ -54,14 +49,7 @@ export function PersonalSkillsPage() {
   const toasts = useSpaceSkillToasts();
   const { share } = useCloudSkillShare(personalId, toasts.onShared);
 
-  const onRemoved = useCallback(
-    (outcome: RemovalOutcome) => {
-      if (outcome.kind === 'success') showToast(t('personalSkills.removeSuccess', { count: outcome.count }), 'success');
-      else showToast(sanitizeError(outcome.error, t('personalSkills.removeFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const removal = useWorkspaceSkillRemoval(personalId, refresh, onRemoved);
+  const removal = useWorkspaceSkillRemoval(personalId, refresh, toasts.onRemoved.personalSkills);
 
   const cleanup = useDeploymentCleanup(userId, deployments, toasts.onCleanup, reloadLibrary);
 
@@ -124,21 +112,16 @@ export function PersonalSkillsPage() {
           {body === 'list' && personalId !== null && (
             <ul key={personalId} className="cloud-skill-list">
               {records.map((record) => (
-                <CloudSkillCard
+                <SpaceSkillCard
                   key={record.skill.id}
                   record={record}
                   workspaceId={personalId}
-                  actions={<SkillActionsMenu label={t('personalSkills.moreActions')} items={menuItems(record)} />}
-                  openLabel={t('skills.viewDetails')}
-                  onOpenDetail={() => openDetail(record)}
-                  footer={
-                    <CardChips
-                      targets={targetsOf(record)}
-                      removingKey={removingKeyOf(targetRemoval.removingKey, record.skill.id)}
-                      onRemoveTarget={(target) => void targetRemoval.remove(record.skill.id, target)}
-                      onAdd={() => install.open(record)}
-                    />
-                  }
+                  menuLabel={t('personalSkills.moreActions')}
+                  menuItems={menuItems(record)}
+                  targets={targetsOf(record)}
+                  targetRemoval={targetRemoval}
+                  onOpen={() => openDetail(record)}
+                  onAdd={() => install.open(record)}
                 />
               ))}
             </ul>

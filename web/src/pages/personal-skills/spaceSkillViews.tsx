@@ -10,10 +10,13 @@ import { folderPictureUrl } from '../../kit/pictures';
 import { PromptDialog } from '../../kit/PromptDialog';
 import { useToast } from '../../kit/toastContext';
 import { type InstallTarget, InstallTargetChips } from '../../skills/InstallTargetChips';
+import { type ActionsMenuItem, SkillActionsMenu } from '../../skills/SkillActionsMenu';
 import { useLibraryStore } from '../../stores/useLibraryStore';
-import type { CleanupOutcome, ShareOutcome, useDeploymentCleanup, useWorkspaceSkillRemoval } from './cloudSkillActions';
+import type { CleanupOutcome, RemovalOutcome, ShareOutcome, useDeploymentCleanup, useWorkspaceSkillRemoval } from './cloudSkillActions';
+import { CloudSkillCard } from './CloudSkillCard';
+import type { CloudSkillRecord } from './cloudSkillRecords';
 import { deploymentsByCloudSkill } from './deploymentsByCloudSkill';
-import type { TargetRemovalOutcome } from './useTargetRemoval';
+import { removingKeyOf, type TargetRemovalOutcome } from './useTargetRemoval';
 
 export function useSpaceSkillToasts() {
   const { t } = useI18n();
@@ -34,6 +37,16 @@ export function useSpaceSkillToasts() {
         if (outcome.kind === 'success') showToast(t('skills.removeDeploymentSuccess', { name: outcome.name }), 'success');
         else showToast(sanitizeError(outcome.error, t('skills.removeDeploymentFailed'), t), 'error');
       },
+      // Removal from a space, in the page's own words for a success.
+      onRemoved: Object.fromEntries(
+        (['personalSkills', 'teamSkills'] as const).map((texts) => [
+          texts,
+          (outcome: RemovalOutcome) => {
+            if (outcome.kind === 'success') showToast(t(`${texts}.removeSuccess`, { count: outcome.count }), 'success');
+            else showToast(sanitizeError(outcome.error, t('personalSkills.removeFailed'), t), 'error');
+          },
+        ]),
+      ) as Record<'personalSkills' | 'teamSkills', (outcome: RemovalOutcome) => void>,
       onDetailFailed: (failure: unknown) => showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error'),
     }),
     [showToast, t],
@@ -51,14 +64,21 @@ export function useSpaceDeployments(userId: string | null) {
   return { deployments, reloadLibrary };
 }
 
-export interface CardChipsProps {
+export interface SpaceSkillCardProps {
+  record: CloudSkillRecord;
+  workspaceId: string;
+  menuLabel: string;
+  menuItems: readonly ActionsMenuItem[];
+  badge?: string;
+  // Where the skill is installed on this device, and the page's removal of one such target.
   targets: readonly InstallTarget[];
-  removingKey: string | null;
-  onRemoveTarget: (target: InstallTarget) => void;
+  targetRemoval: { removingKey: string | null; remove: (cloudSkillId: string, target: InstallTarget) => Promise<void> };
+  onOpen: () => void;
   onAdd: () => void;
 }
 
-export function CardChips(props: CardChipsProps) {
+// A cloud skill's card with its actions menu and its installed-target chips.
+export function SpaceSkillCard({ record, workspaceId, menuLabel, menuItems, badge, targets, targetRemoval, onOpen, onAdd }: SpaceSkillCardProps) {
   const { t } = useI18n();
   const labels = {
     installed: t('skills.installedLabel'),
@@ -66,7 +86,27 @@ export function CardChips(props: CardChipsProps) {
     add: t('skills.addInstallTargetLabel'),
     remove: (name: string) => t('skills.removeDeploymentTooltip', { name }),
   };
-  return <InstallTargetChips {...props} folderIconUrl={folderPictureUrl(detectPlatform())} labels={labels} />;
+  const id = record.skill.id;
+  return (
+    <CloudSkillCard
+      record={record}
+      workspaceId={workspaceId}
+      badge={badge}
+      actions={<SkillActionsMenu label={menuLabel} items={menuItems} />}
+      openLabel={t('skills.viewDetails')}
+      onOpenDetail={onOpen}
+      footer={
+        <InstallTargetChips
+          targets={targets}
+          folderIconUrl={folderPictureUrl(detectPlatform())}
+          labels={labels}
+          removingKey={removingKeyOf(targetRemoval.removingKey, id)}
+          onRemoveTarget={(target) => void targetRemoval.remove(id, target)}
+          onAdd={onAdd}
+        />
+      }
+    />
+  );
 }
 
 export function DeploymentCleanupPrompt({ cleanup }: { cleanup: ReturnType<typeof useDeploymentCleanup> }) {

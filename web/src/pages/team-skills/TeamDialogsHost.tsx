@@ -2,17 +2,14 @@
 // question, the removal from the space and, after it, the question about local deployments.
 import { useCallback, useEffect } from 'react';
 
-import { sanitizeError } from '../../app/sanitizeError';
 import { downloadBlob } from '../../cloud/contentEndpoints';
 import type { CloudWorkspace } from '../../cloud/records';
 import { CloudInstallDialogs } from '../../dialogs/cloud-install/CloudInstallDialogs';
 import type { AgentInstallTarget } from '../../dialogs/cloud-install/installTargets';
 import type { CloudSkillInstall } from '../../dialogs/cloud-install/useCloudSkillInstall';
 import type { ManifestFile } from '../../host/records/manifestRecords';
-import { useI18n } from '../../i18n/useI18n';
-import { useToast } from '../../kit/toastContext';
 import type { InstallTarget } from '../../skills/InstallTargetChips';
-import { type RemovalOutcome, useDeploymentCleanup, useWorkspaceSkillRemoval } from '../personal-skills/cloudSkillActions';
+import { useDeploymentCleanup, useWorkspaceSkillRemoval } from '../personal-skills/cloudSkillActions';
 import type { CloudSkillRecord } from '../personal-skills/cloudSkillRecords';
 import type { CloudSkillDeployments } from '../personal-skills/deploymentsByCloudSkill';
 import { DeploymentCleanupPrompt, SpaceRemovalPrompt, type useSpaceSkillToasts } from '../personal-skills/spaceSkillViews';
@@ -43,8 +40,6 @@ export interface TeamDialogsHostProps {
 
 export function TeamDialogsHost(props: TeamDialogsHostProps) {
   const { userId, space, records, deployments, reloadLibrary, toasts, openRecord, onCloseDetail, install, targets, targetsOf, targetRemoval, share, refresh } = props;
-  const { t } = useI18n();
-  const { showToast } = useToast();
   const spaceId = space?.id ?? null;
 
   const detail = useCloudSkillDetail(toasts.onDetailFailed);
@@ -54,14 +49,7 @@ export function TeamDialogsHost(props: TeamDialogsHostProps) {
     else void openDetail(openRecord, spaceId);
   }, [openRecord, spaceId, openDetail, closeDetail]);
 
-  const onRemoved = useCallback(
-    (outcome: RemovalOutcome) => {
-      if (outcome.kind === 'success') showToast(t('teamSkills.removeSuccess', { count: outcome.count }), 'success');
-      else showToast(sanitizeError(outcome.error, t('personalSkills.removeFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const removal = useWorkspaceSkillRemoval(spaceId, refresh, onRemoved);
+  const removal = useWorkspaceSkillRemoval(spaceId, refresh, toasts.onRemoved.teamSkills);
   // After the clean-up the device is scanned again, quietly.
   const afterCleanup = useCallback(() => {
     void quietScan({ afterCurrent: true }).catch(() => undefined);

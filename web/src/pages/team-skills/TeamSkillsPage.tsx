@@ -16,13 +16,12 @@ import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
 import { FilterTabs } from '../../kit/FilterTabs';
 import { PageHeader } from '../../kit/PageHeader';
-import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
 import { quietScan } from '../device-skills/useScan';
-import { CloudSkillCard, CloudSkillListSkeleton } from '../personal-skills/CloudSkillCard';
+import { CloudSkillListSkeleton } from '../personal-skills/CloudSkillCard';
 import { useCloudSkillShare } from '../personal-skills/cloudSkillActions';
 import { type CloudSkillRecord, loadErrorText } from '../personal-skills/cloudSkillRecords';
-import { CardChips, useSpaceDeployments, useSpaceSkillToasts } from '../personal-skills/spaceSkillViews';
-import { removingKeyOf, useTargetRemoval } from '../personal-skills/useTargetRemoval';
+import { SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from '../personal-skills/spaceSkillViews';
+import { useTargetRemoval } from '../personal-skills/useTargetRemoval';
 import { useWorkspaceSkillRecords } from '../personal-skills/useWorkspaceSkillRecords';
 import { TeamDialogsHost } from './TeamDialogsHost';
 import { allTagsValue, filterByTag, hasOutdatedInstallation, tagFilterOptions } from './teamSkillRules';
@@ -137,22 +136,17 @@ export function TeamSkillsPage() {
         ) : (
           <ul key={space.id} className="cloud-skill-list">
             {shown.map((record) => (
-              <CloudSkillCard
+              <SpaceSkillCard
                 key={record.skill.id}
                 record={record}
                 workspaceId={space.id}
                 badge={hasOutdatedInstallation(record) ? t('teamSkills.updateBadge') : undefined}
-                actions={<SkillActionsMenu label={t('teamSkills.moreActions')} items={menuItems(record)} />}
-                openLabel={t('skills.viewDetails')}
-                onOpenDetail={() => setOpenRecord(record)}
-                footer={
-                  <CardChips
-                    targets={targetsOf(record)}
-                    removingKey={removingKeyOf(targetRemoval.removingKey, record.skill.id)}
-                    onRemoveTarget={(target) => void targetRemoval.remove(record.skill.id, target)}
-                    onAdd={() => install.open(record)}
-                  />
-                }
+                menuLabel={t('teamSkills.moreActions')}
+                menuItems={menuItems(record)}
+                targets={targetsOf(record)}
+                targetRemoval={targetRemoval}
+                onOpen={() => setOpenRecord(record)}
+                onAdd={() => install.open(record)}
               />
             ))}
           </ul>
