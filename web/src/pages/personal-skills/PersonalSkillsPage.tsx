@@ -3,9 +3,8 @@
 // detail, installs into agent tools and shows where it is installed.
 import '../../styles/personal-skills.css';
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo } from 'react';
 
-import { detectPlatform } from '../../app/platform';
 import { sanitizeError } from '../../app/sanitizeError';
 import { requestSignIn } from '../../app/signInRequest';
 import { downloadBlob } from '../../cloud/contentEndpoints';
@@ -17,18 +16,16 @@ import { Alert } from '../../kit/Alert';
 import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
 import { PageHeader } from '../../kit/PageHeader';
-import { folderPictureUrl } from '../../kit/pictures';
 import { PromptDialog } from '../../kit/PromptDialog';
 import { useToast } from '../../kit/toastContext';
-import { InstallTargetChips } from '../../skills/InstallTargetChips';
 import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import { useNavigationStore } from '../../stores/useNavigationStore';
 import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { quietScan } from '../device-skills/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
-import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
 import { CloudSkillCard, CloudSkillListSkeleton } from './CloudSkillCard';
+import { CloudSkillTargets } from './CloudSkillTargets';
 import {
   type CleanupOutcome,
   type RemovalOutcome,
@@ -40,7 +37,8 @@ import {
 import { type CloudSkillRecord, loadErrorText, pageBody } from './cloudSkillRecords';
 import { deploymentsByCloudSkill } from './deploymentsByCloudSkill';
 import { usePersonalInstall } from './usePersonalInstall';
-import { removingKeyOf, type TargetRemovalOutcome, useTargetRemoval } from './useTargetRemoval';
+import { usePersonalDetail } from './usePersonalDetail';
+import { removingKeyOf } from './useTargetRemoval';
 import { useWorkspaceSkillRecords } from './useWorkspaceSkillRecords';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
@@ -93,35 +91,8 @@ export function PersonalSkillsPage() {
   const reloadLibrary = useCallback(() => void useLibraryStore.getState().refreshLibraryViews(userId), [userId]);
   const cleanup = useDeploymentCleanup(userId, deployments, onCleanup, reloadLibrary);
 
-  const { install, targets } = usePersonalInstall(userId, personalId, rescan, refresh);
-  const onTargetRemoved = useCallback(
-    (outcome: TargetRemovalOutcome) => {
-      if (outcome.kind === 'success') showToast(t('skills.removeDeploymentSuccess', { name: outcome.name }), 'success');
-      else showToast(sanitizeError(outcome.error, t('skills.removeDeploymentFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const targetRemoval = useTargetRemoval(deployments, rescan, onTargetRemoved);
-  const onDetailFailed = useCallback(
-    (failure: unknown) => showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error'),
-    [showToast, t],
-  );
-  const detail = useCloudSkillDetail(onDetailFailed);
-  const [openRecord, setOpenRecord] = useState<CloudSkillRecord | null>(null);
-  const openDetail = (record: CloudSkillRecord) => {
-    setOpenRecord(record);
-    void detail.open(record, personalId);
-  };
-  const closeDetail = () => {
-    setOpenRecord(null);
-    detail.close();
-  };
-  const chipLabels = {
-    installed: t('skills.installedLabel'),
-    more: t('skills.installedMoreLabel'),
-    add: t('skills.addInstallTargetLabel'),
-    remove: (name: string) => t('skills.removeDeploymentTooltip', { name }),
-  };
+  const { install, targets, targetRemoval } = usePersonalInstall(userId, personalId, deployments, rescan, refresh);
+  const { record: openRecord, detail, openDetail, closeDetail } = usePersonalDetail(personalId);
   const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
 
   const removingRecord = records.find((record) => record.skill.id === removal.pending[0]);
@@ -177,12 +148,10 @@ export function PersonalSkillsPage() {
                   openLabel={t('skills.viewDetails')}
                   onOpenDetail={() => openDetail(record)}
                   footer={
-                    <InstallTargetChips
+                    <CloudSkillTargets
                       targets={targetsOf(record)}
-                      folderIconUrl={folderPictureUrl(detectPlatform())}
-                      labels={chipLabels}
                       removingKey={removingKeyOf(targetRemoval.removingKey, record.skill.id)}
-                      onRemoveTarget={(target) => void targetRemoval.remove(record.skill.id, target)}
+                      onRemove={(target) => void targetRemoval.remove(record.skill.id, target)}
                       onAdd={() => install.open(record)}
                     />
                   }
@@ -202,7 +171,7 @@ export function PersonalSkillsPage() {
       {openRecord !== null && (
         <SkillDetailPage
           context="cloud"
-          detail={detail.detail}
+          detail={detail}
           fileReader={readBlob}
           workspaceId={personalId}
           workspaceType="personal"
