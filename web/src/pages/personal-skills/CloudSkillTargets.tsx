@@ -3,6 +3,7 @@ import { detectPlatform } from '../../app/platform';
 import { useI18n } from '../../i18n/useI18n';
 import { folderPictureUrl } from '../../kit/pictures';
 import { type InstallTarget, InstallTargetChips } from '../../skills/InstallTargetChips';
+import { installTargetChipLabels } from '../../skills/installTargetChipLabels';
 
 export interface CloudSkillTargetsProps {
   targets: readonly InstallTarget[];
@@ -17,12 +18,7 @@ export function CloudSkillTargets({ targets, removingKey, onRemove, onAdd }: Clo
     <InstallTargetChips
       targets={targets}
       folderIconUrl={folderPictureUrl(detectPlatform())}
-      labels={{
-        installed: t('skills.installedLabel'),
-        more: t('skills.installedMoreLabel'),
-        add: t('skills.addInstallTargetLabel'),
-        remove: (name) => t('skills.removeDeploymentTooltip', { name }),
-      }}
+      labels={installTargetChipLabels(t)}
       removingKey={removingKey}
       onRemoveTarget={onRemove}
       onAdd={onAdd}
