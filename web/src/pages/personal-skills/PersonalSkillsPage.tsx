@@ -3,8 +3,6 @@
 // detail, installs into agent tools and shows where it is installed.
 import '../../styles/personal-skills.css';
 
-import { useState } from 'react';
-
 import { requestSignIn } from '../../app/signInRequest';
 import { downloadBlob } from '../../cloud/contentEndpoints';
 import { CloudInstallDialogs } from '../../dialogs/cloud-install/CloudInstallDialogs';
@@ -19,7 +17,6 @@ import { useNavigationStore } from '../../stores/useNavigationStore';
 import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { quietScan } from '../device-skills/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
-import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
 import { CloudSkillListSkeleton } from './CloudSkillCard';
 import {
   useCloudSkillShare,
@@ -28,8 +25,9 @@ import {
 } from './cloudSkillActions';
 import { type CloudSkillRecord, loadErrorText, pageBody } from './cloudSkillRecords';
 import { usePersonalInstall } from './usePersonalInstall';
-import { removingKeyOf, useTargetRemoval } from './useTargetRemoval';
-import { DeploymentCleanupPrompt, SpaceSkillCard, SpaceRemovalPrompt, useSpaceDeployments, useSpaceSkillToasts } from './spaceSkillViews';
+import { DeploymentCleanupPrompt, SpaceRemovalPrompt, SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from './spaceSkillViews';
+import { usePersonalDetail } from './usePersonalDetail';
+import { removingKeyOf } from './useTargetRemoval';
 import { useWorkspaceSkillRecords } from './useWorkspaceSkillRecords';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
@@ -53,18 +51,8 @@ export function PersonalSkillsPage() {
 
   const cleanup = useDeploymentCleanup(userId, deployments, toasts.onCleanup, reloadLibrary);
 
-  const { install, targets } = usePersonalInstall(userId, personalId, rescan, refresh);
-  const targetRemoval = useTargetRemoval(deployments, rescan, toasts.onTargetRemoved);
-  const detail = useCloudSkillDetail(toasts.onDetailFailed);
-  const [openRecord, setOpenRecord] = useState<CloudSkillRecord | null>(null);
-  const openDetail = (record: CloudSkillRecord) => {
-    setOpenRecord(record);
-    void detail.open(record, personalId);
-  };
-  const closeDetail = () => {
-    setOpenRecord(null);
-    detail.close();
-  };
+  const { install, targets, targetRemoval } = usePersonalInstall(userId, personalId, deployments, rescan, refresh);
+  const { record: openRecord, detail, openDetail, closeDetail } = usePersonalDetail(personalId);
   const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
 
   const removingRecord = records.find((record) => record.skill.id === removal.pending[0]);
@@ -138,7 +126,7 @@ export function PersonalSkillsPage() {
       {openRecord !== null && (
         <SkillDetailPage
           context="cloud"
-          detail={detail.detail}
+          detail={detail}
           fileReader={readBlob}
           workspaceId={personalId}
           workspaceType="personal"

@@ -1,19 +1,18 @@
 // What the personal and the team space pages show alike: the outcome toasts of sharing, removing
-// an installed target, the clean-up after a removal and a failed detail; where this user's library
+// an installed target, the removal from a space and the clean-up after it; where this user's library
 // has the space's skills installed; the installed-target chips of a card; the clean-up question.
 import { useCallback, useEffect, useMemo } from 'react';
 
-import { detectPlatform } from '../../app/platform';
 import { sanitizeError } from '../../app/sanitizeError';
 import { useI18n } from '../../i18n/useI18n';
-import { folderPictureUrl } from '../../kit/pictures';
 import { PromptDialog } from '../../kit/PromptDialog';
 import { useToast } from '../../kit/toastContext';
-import { type InstallTarget, InstallTargetChips } from '../../skills/InstallTargetChips';
+import type { InstallTarget } from '../../skills/InstallTargetChips';
 import { type ActionsMenuItem, SkillActionsMenu } from '../../skills/SkillActionsMenu';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import type { CleanupOutcome, RemovalOutcome, ShareOutcome, useDeploymentCleanup, useWorkspaceSkillRemoval } from './cloudSkillActions';
 import { CloudSkillCard } from './CloudSkillCard';
+import { CloudSkillTargets } from './CloudSkillTargets';
 import type { CloudSkillRecord } from './cloudSkillRecords';
 import { deploymentsByCloudSkill } from './deploymentsByCloudSkill';
 import { removingKeyOf, type TargetRemovalOutcome } from './useTargetRemoval';
@@ -47,7 +46,6 @@ export function useSpaceSkillToasts() {
           },
         ]),
       ) as Record<'personalSkills' | 'teamSkills', (outcome: RemovalOutcome) => void>,
-      onDetailFailed: (failure: unknown) => showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error'),
     }),
     [showToast, t],
   );
@@ -80,12 +78,6 @@ export interface SpaceSkillCardProps {
 // A cloud skill's card with its actions menu and its installed-target chips.
 export function SpaceSkillCard({ record, workspaceId, menuLabel, menuItems, badge, targets, targetRemoval, onOpen, onAdd }: SpaceSkillCardProps) {
   const { t } = useI18n();
-  const labels = {
-    installed: t('skills.installedLabel'),
-    more: t('skills.installedMoreLabel'),
-    add: t('skills.addInstallTargetLabel'),
-    remove: (name: string) => t('skills.removeDeploymentTooltip', { name }),
-  };
   const id = record.skill.id;
   return (
     <CloudSkillCard
@@ -96,12 +88,10 @@ export function SpaceSkillCard({ record, workspaceId, menuLabel, menuItems, badg
       openLabel={t('skills.viewDetails')}
       onOpenDetail={onOpen}
       footer={
-        <InstallTargetChips
+        <CloudSkillTargets
           targets={targets}
-          folderIconUrl={folderPictureUrl(detectPlatform())}
-          labels={labels}
           removingKey={removingKeyOf(targetRemoval.removingKey, id)}
-          onRemoveTarget={(target) => void targetRemoval.remove(id, target)}
+          onRemove={(target) => void targetRemoval.remove(id, target)}
           onAdd={onAdd}
         />
       }

@@ -1,6 +1,6 @@
 // The dialogs of the team space page: the skill detail, the install dialog with its overwrite
 // question, the removal from the space and, after it, the question about local deployments.
-import { useCallback, useEffect } from 'react';
+import { useCallback } from 'react';
 
 import { downloadBlob } from '../../cloud/contentEndpoints';
 import type { CloudWorkspace } from '../../cloud/records';
@@ -16,7 +16,7 @@ import { DeploymentCleanupPrompt, SpaceRemovalPrompt, type useSpaceSkillToasts }
 import { removingKeyOf } from '../personal-skills/useTargetRemoval';
 import { quietScan } from '../device-skills/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
-import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
+import type { SkillDetail } from '../skill-detail/skillDetail';
 import { canManageSpace } from './teamSkillRules';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
@@ -29,6 +29,7 @@ export interface TeamDialogsHostProps {
   reloadLibrary: () => void;
   toasts: ReturnType<typeof useSpaceSkillToasts>;
   openRecord: CloudSkillRecord | null;
+  detail: SkillDetail | null;
   onCloseDetail: () => void;
   install: CloudSkillInstall;
   targets: readonly AgentInstallTarget[];
@@ -39,15 +40,9 @@ export interface TeamDialogsHostProps {
 }
 
 export function TeamDialogsHost(props: TeamDialogsHostProps) {
-  const { userId, space, records, deployments, reloadLibrary, toasts, openRecord, onCloseDetail, install, targets, targetsOf, targetRemoval, share, refresh } = props;
+  const { userId, space, records, deployments, reloadLibrary, toasts, openRecord, detail, onCloseDetail, install, targets, targetsOf, targetRemoval, share, refresh } = props;
   const spaceId = space?.id ?? null;
 
-  const detail = useCloudSkillDetail(toasts.onDetailFailed);
-  const { open: openDetail, close: closeDetail } = detail;
-  useEffect(() => {
-    if (openRecord === null) closeDetail();
-    else void openDetail(openRecord, spaceId);
-  }, [openRecord, spaceId, openDetail, closeDetail]);
 
   const removal = useWorkspaceSkillRemoval(spaceId, refresh, toasts.onRemoved.teamSkills);
   // After the clean-up the device is scanned again, quietly.
@@ -73,7 +68,7 @@ export function TeamDialogsHost(props: TeamDialogsHostProps) {
       {openRecord !== null && space !== null && (
         <SkillDetailPage
           context="cloud"
-          detail={detail.detail}
+          detail={detail}
           fileReader={readBlob}
           workspaceId={space.id}
           workspaceType={space.workspaceType ?? 'team'}

@@ -22,6 +22,7 @@ import { useCloudSkillShare } from '../personal-skills/cloudSkillActions';
 import { type CloudSkillRecord, loadErrorText } from '../personal-skills/cloudSkillRecords';
 import { SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from '../personal-skills/spaceSkillViews';
 import { useTargetRemoval } from '../personal-skills/useTargetRemoval';
+import { usePersonalDetail } from '../personal-skills/usePersonalDetail';
 import { useWorkspaceSkillRecords } from '../personal-skills/useWorkspaceSkillRecords';
 import { TeamDialogsHost } from './TeamDialogsHost';
 import { allTagsValue, filterByTag, hasOutdatedInstallation, tagFilterOptions } from './teamSkillRules';
@@ -50,14 +51,14 @@ export function TeamSkillsPage() {
   const { share } = useCloudSkillShare(spaceId, toasts.onShared);
   const { install, targets } = useTeamInstall(userId, space, refresh);
   const targetRemoval = useTargetRemoval(deployments, quietRescan, toasts.onTargetRemoved);
-  const [openRecord, setOpenRecord] = useState<CloudSkillRecord | null>(null);
+  const { record: openRecord, detail, openDetail, closeDetail } = usePersonalDetail(spaceId);
 
   // Another space: its own install flow and no detail of the previous one.
   const closeInstall = install.close;
   useEffect(() => {
     closeInstall();
-    setOpenRecord(null);
-  }, [spaceId, closeInstall]);
+    closeDetail();
+  }, [spaceId, closeInstall, closeDetail]);
 
   const retry = async () => {
     await refreshSpaces(spaceId ?? undefined);
@@ -84,7 +85,7 @@ export function TeamSkillsPage() {
   const notice = typeof spacesError === 'string' && spacesError !== '' ? spacesError : recordsError;
   const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
   const menuItems = (record: CloudSkillRecord) => [
-    { key: 'details', label: t('skills.viewDetails'), onSelect: () => setOpenRecord(record) },
+    { key: 'details', label: t('skills.viewDetails'), onSelect: () => openDetail(record) },
     { key: 'share', label: t('deviceSkills.share'), onSelect: () => void share(record) },
     { key: 'install', label: t('teamSkills.installOther'), onSelect: () => install.open(record) },
   ];
@@ -145,7 +146,7 @@ export function TeamSkillsPage() {
                 menuItems={menuItems(record)}
                 targets={targetsOf(record)}
                 targetRemoval={targetRemoval}
-                onOpen={() => setOpenRecord(record)}
+                onOpen={() => openDetail(record)}
                 onAdd={() => install.open(record)}
               />
             ))}
@@ -160,7 +161,8 @@ export function TeamSkillsPage() {
         reloadLibrary={reloadLibrary}
         toasts={toasts}
         openRecord={openRecord}
-        onCloseDetail={() => setOpenRecord(null)}
+        detail={detail}
+        onCloseDetail={closeDetail}
         install={install}
         targets={targets}
         targetsOf={targetsOf}
