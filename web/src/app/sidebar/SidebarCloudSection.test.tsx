@@ -130,6 +130,11 @@ describe('SidebarCloudSection', () => {
     fireEvent.click(screen.getByRole('button', { name: 'New Space' }));
     const dialog = screen.getByRole('dialog', { name: 'Space type' });
     expect(within(dialog).getByRole('radio', { name: /^Team Space/ }).getAttribute('aria-checked')).toBe('true');
+    // The arrow keys move the choice and back.
+    fireEvent.keyDown(within(dialog).getByRole('radiogroup'), { key: 'ArrowRight' });
+    expect(within(dialog).getByRole('radio', { name: /^Circle/ }).getAttribute('aria-checked')).toBe('true');
+    expect(document.activeElement).toBe(within(dialog).getByRole('radio', { name: /^Circle/ }));
+    fireEvent.keyDown(within(dialog).getByRole('radiogroup'), { key: 'ArrowUp' });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Next' }));
     const info = screen.getByRole('dialog', { name: 'Space details' });
     const create = within(info).getByRole('button', { name: 'Create' }) as HTMLButtonElement;

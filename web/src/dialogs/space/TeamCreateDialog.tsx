@@ -82,13 +82,27 @@ export function TeamCreateDialog(props: TeamCreateDialogProps) {
           </>
         }
       >
-        <div className="team-create-dialog__audience" role="radiogroup" aria-label={labels.typeTitle}>
+        <div
+          className="team-create-dialog__audience"
+          role="radiogroup"
+          aria-label={labels.typeTitle}
+          onKeyDown={(event) => {
+            // Arrow keys move the choice, as in any radio group.
+            const next = { ArrowLeft: 'team', ArrowUp: 'team', ArrowRight: 'creator', ArrowDown: 'creator' }[event.key] as SpaceAudience | undefined;
+            if (next === undefined) return;
+            event.preventDefault();
+            props.onAudienceChange(next);
+            event.currentTarget.querySelector<HTMLElement>(`[data-audience="${next}"]`)?.focus();
+          }}
+        >
           {options.map((option) => (
             <button
               key={option.value}
               type="button"
               role="radio"
               aria-checked={audience === option.value}
+              tabIndex={audience === option.value ? 0 : -1}
+              data-audience={option.value}
               className={classNames(
                 'team-create-dialog__audience-option',
                 audience === option.value && 'team-create-dialog__audience-option--active',
