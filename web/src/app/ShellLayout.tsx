@@ -10,7 +10,7 @@ import { AuthDialog } from '../dialogs/auth/AuthDialog';
 import { useI18n } from '../i18n/useI18n';
 import { migrateLegacyScanSources } from '../stores/deviceScanSources';
 import { useNavigationStore } from '../stores/useNavigationStore';
-import { quietScan } from '../pages/device-skills/useScan';
+import { quietScan } from '../skills/scan/useScan';
 import { useSettingsStore } from '../stores/useSettingsStore';
 import { PageRouter } from './PageRouter';
 import { WindowTitlebar } from './WindowTitlebar';

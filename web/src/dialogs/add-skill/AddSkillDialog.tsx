@@ -2,7 +2,7 @@
 // install cards.
 import '../../styles/add-skill.css';
 
-import type { FileReader } from '../../pages/skill-detail/skillDetail';
+import type { FileReader } from '../../skills/detail/skillDetail';
 import { Dialog } from '../../kit/Dialog';
 import { ToggleGroup } from '../../kit/ToggleGroup';
 import type { AddSkillItem, AddSkillTab } from './addSkillItems';

@@ -1,7 +1,7 @@
 // One cloud skill offered for adding to this device: icon, name, owner, description and tags, and
 // the add button or, once added, a check mark. The card's face opens the skill's preview; the add
 // button is a sibling above it, so its clicks never open the preview.
-import type { FileReader } from '../../pages/skill-detail/skillDetail';
+import type { FileReader } from '../../skills/detail/skillDetail';
 import { useI18n } from '../../i18n/useI18n';
 import { classNames } from '../../kit/classNames';
 import { CheckIcon, SpinnerIcon } from '../../kit/icons';

@@ -37,7 +37,7 @@ import { detailRecordOf } from './libraryDetail';
 import { useDeviceOperations } from './useDeviceOperations';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
-import { useScanOnStart } from './useScan';
+import { useScanOnStart } from '../../skills/scan/useScan';
 import { useSkillIconSave } from './useSkillIconSave';
 
 const noWorkspaces: CloudWorkspace[] = [];

@@ -3,7 +3,7 @@
 // from this device alone has none.
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import type { SkillManifest } from '../../host/records/manifestRecords';
-import type { DetailRecord, SkillDetail } from '../skill-detail/skillDetail';
+import type { DetailRecord, SkillDetail } from '../../skills/detail/skillDetail';
 
 export const libraryViewId = (librarySkillId: string) => `library:${librarySkillId}`;
 

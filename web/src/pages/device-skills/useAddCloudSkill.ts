@@ -12,7 +12,7 @@ import type { AgentInstance } from '../../host/records/scanRecords';
 import type { TranslateFn } from '../../i18n/useI18n';
 import type { ToastKind } from '../../kit/toastContext';
 import type { DeviceSkillRecord } from '../../skills/deviceRecords';
-import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
+import { useCloudSkillDetail } from '../../skills/detail/useCloudSkillDetail';
 
 export interface AddCloudSkillContext {
   ownerUserId: string | null;

@@ -8,7 +8,7 @@ import { inspectSkillManifest } from '../../host/skillFileCommands';
 import { useI18n } from '../../i18n/useI18n';
 import { useToast } from '../../kit/toastContext';
 import { useLibraryStore } from '../../stores/useLibraryStore';
-import type { SkillDetail } from '../skill-detail/skillDetail';
+import type { SkillDetail } from '../../skills/detail/skillDetail';
 import { detailSignature, libraryDetailOf } from './libraryDetail';
 
 interface OpenDetail {

@@ -15,20 +15,20 @@ import { EmptyState } from '../../kit/EmptyState';
 import { PageHeader } from '../../kit/PageHeader';
 import { useNavigationStore } from '../../stores/useNavigationStore';
 import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
-import { quietScan } from '../device-skills/useScan';
+import { quietScan } from '../../skills/scan/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
-import { CloudSkillListSkeleton } from './CloudSkillCard';
+import { CloudSkillListSkeleton } from '../../skills/spaces/CloudSkillCard';
 import {
   useCloudSkillShare,
   useDeploymentCleanup,
   useWorkspaceSkillRemoval,
-} from './cloudSkillActions';
-import { type CloudSkillRecord, loadErrorText, pageBody } from './cloudSkillRecords';
+} from '../../skills/spaces/cloudSkillActions';
+import { type CloudSkillRecord, loadErrorText, pageBody } from '../../skills/spaces/cloudSkillRecords';
 import { usePersonalInstall } from './usePersonalInstall';
-import { DeploymentCleanupPrompt, SpaceRemovalPrompt, SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from './spaceSkillViews';
-import { usePersonalDetail } from './usePersonalDetail';
-import { removingKeyOf } from './useTargetRemoval';
-import { useWorkspaceSkillRecords } from './useWorkspaceSkillRecords';
+import { DeploymentCleanupPrompt, SpaceRemovalPrompt, SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from '../../skills/spaces/spaceSkillViews';
+import { usePersonalDetail } from '../../skills/spaces/usePersonalDetail';
+import { removingKeyOf } from '../../skills/spaces/useTargetRemoval';
+import { useWorkspaceSkillRecords } from '../../skills/spaces/useWorkspaceSkillRecords';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
 const rescan = () => quietScan({ afterCurrent: true });

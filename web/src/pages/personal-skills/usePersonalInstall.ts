@@ -9,8 +9,8 @@ import { useCloudSkillInstall } from '../../dialogs/cloud-install/useCloudSkillI
 import { useI18n } from '../../i18n/useI18n';
 import { useToast } from '../../kit/toastContext';
 import { useAgentStore } from '../../stores/useAgentStore';
-import type { CloudSkillDeployments } from './deploymentsByCloudSkill';
-import { type TargetRemovalOutcome, useTargetRemoval } from './useTargetRemoval';
+import type { CloudSkillDeployments } from '../../skills/spaces/deploymentsByCloudSkill';
+import { type TargetRemovalOutcome, useTargetRemoval } from '../../skills/spaces/useTargetRemoval';
 
 export function usePersonalInstall(
   ownerUserId: string | null,

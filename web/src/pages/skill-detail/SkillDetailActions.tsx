@@ -7,7 +7,7 @@ import { folderPictureUrl } from '../../kit/pictures';
 import { InstallTargetChips } from '../../skills/InstallTargetChips';
 import { installTargetChipLabels } from '../../skills/installTargetChipLabels';
 import type { SkillDetailPageProps } from './detailProps';
-import type { DetailRecord, SkillDetail } from './skillDetail';
+import type { DetailRecord, SkillDetail } from '../../skills/detail/skillDetail';
 
 type Props = SkillDetailPageProps & { detail: SkillDetail };
 

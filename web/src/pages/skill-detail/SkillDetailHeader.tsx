@@ -11,7 +11,7 @@ import { useSkillIcon } from '../../skills/useSkillIcon';
 import type { SkillDetailPageProps } from './detailProps';
 import { CloudTargets, SkillDetailActions } from './SkillDetailActions';
 import { SkillDetailIcon } from './SkillDetailIcon';
-import type { SkillDetail } from './skillDetail';
+import type { SkillDetail } from '../../skills/detail/skillDetail';
 import { SkillIconEditor } from './SkillIconEditor';
 
 type Props = SkillDetailPageProps & { detail: SkillDetail };

@@ -21,7 +21,7 @@ import { saveStagedSkillIcon } from '../../host/iconCommands';
 import type { ManifestFile } from '../../host/records/manifestRecords';
 import { readSkillFile } from '../../host/skillFileCommands';
 import { ImageProcessingError, processSkillIconImage } from '../../skills/processImage';
-import type { DetailRecord, DetailVersion, SkillDetail } from './skillDetail';
+import type { DetailRecord, DetailVersion, SkillDetail } from '../../skills/detail/skillDetail';
 import { SkillDetailPage } from './SkillDetailPage';
 
 const file = (path: string, size: number): ManifestFile => ({ path, blobHash: `h${path}`, size, mime: null, executable: false });

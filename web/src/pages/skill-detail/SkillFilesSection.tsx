@@ -6,7 +6,7 @@ import { IconButton } from '../../kit/IconButton';
 import { splitFrontMatter } from '../../skills/frontMatter';
 import { slashPath } from '../../skills/fileChanges';
 import { SkillMarkdown } from '../../skills/SkillMarkdown';
-import type { SkillDetail } from './skillDetail';
+import type { SkillDetail } from '../../skills/detail/skillDetail';
 import { PlainTextPreview } from './PlainTextPreview';
 import { SkillFileBrowser } from './SkillFileBrowser';
 import { ReadState } from './SkillOverview';

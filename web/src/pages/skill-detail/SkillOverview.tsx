@@ -5,7 +5,7 @@ import { useI18n } from '../../i18n/useI18n';
 import { SkillMarkdown } from '../../skills/SkillMarkdown';
 import { skillTagName } from '../../skills/skillTags';
 import { splitFrontMatter } from '../../skills/frontMatter';
-import type { DetailContext, SkillDetail } from './skillDetail';
+import type { DetailContext, SkillDetail } from '../../skills/detail/skillDetail';
 
 export function ReadState({ loading, error }: { loading: boolean; error: string | null }) {
   const { t } = useI18n();

@@ -6,8 +6,8 @@ import { stripFrontMatter } from '../../skills/frontMatter';
 import { SkillMarkdown } from '../../skills/SkillMarkdown';
 import { useSkillIcon } from '../../skills/useSkillIcon';
 import { failureMessage, readDetailFile } from './readDetailFile';
-import { skillDocumentPath } from './skillDetail';
-import type { FileReader, SkillDetail } from './skillDetail';
+import { skillDocumentPath } from '../../skills/detail/skillDetail';
+import type { FileReader, SkillDetail } from '../../skills/detail/skillDetail';
 import { ReadState } from './SkillOverview';
 
 export interface SkillPreviewDialogProps {

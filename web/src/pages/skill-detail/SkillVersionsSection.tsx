@@ -5,8 +5,8 @@ import { useState } from 'react';
 import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
 import { classNames } from '../../kit/classNames';
-import { sortedVersions, versionDateText } from './skillDetail';
-import type { DetailVersion } from './skillDetail';
+import { sortedVersions, versionDateText } from '../../skills/detail/skillDetail';
+import type { DetailVersion } from '../../skills/detail/skillDetail';
 
 export interface SkillVersionsSectionProps {
   versions: readonly DetailVersion[];

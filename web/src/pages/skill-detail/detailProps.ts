@@ -1,6 +1,6 @@
 // The props of the skill detail page in its two contexts.
 import type { InstallTarget } from '../../skills/InstallTargetChips';
-import type { DetailContext, DetailRecord, DetailVersion, FileReader, SkillDetail } from './skillDetail';
+import type { DetailContext, DetailRecord, DetailVersion, FileReader, SkillDetail } from '../../skills/detail/skillDetail';
 
 export interface CommonDetailProps {
   detail: SkillDetail | null;

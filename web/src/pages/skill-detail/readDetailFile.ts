@@ -2,7 +2,7 @@
 // through the desktop host from the manifest's folder; always decoded as UTF-8 text.
 import { readSkillFile } from '../../host/skillFileCommands';
 import type { SkillManifest } from '../../host/records/manifestRecords';
-import type { FileReader } from './skillDetail';
+import type { FileReader } from '../../skills/detail/skillDetail';
 
 export class MissingManifestEntry extends Error {}
 

@@ -4,8 +4,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 
 import { useI18n } from '../../i18n/useI18n';
 import { failureMessage, MissingManifestEntry, readDetailFile } from './readDetailFile';
-import { skillDocumentPath } from './skillDetail';
-import type { FileReader, SkillDetail } from './skillDetail';
+import { skillDocumentPath } from '../../skills/detail/skillDetail';
+import type { FileReader, SkillDetail } from '../../skills/detail/skillDetail';
 
 export type DetailSection = 'overview' | 'files' | 'versions';
 

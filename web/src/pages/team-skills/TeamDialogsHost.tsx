@@ -9,14 +9,14 @@ import type { AgentInstallTarget } from '../../dialogs/cloud-install/installTarg
 import type { CloudSkillInstall } from '../../dialogs/cloud-install/useCloudSkillInstall';
 import type { ManifestFile } from '../../host/records/manifestRecords';
 import type { InstallTarget } from '../../skills/InstallTargetChips';
-import { useDeploymentCleanup, useWorkspaceSkillRemoval } from '../personal-skills/cloudSkillActions';
-import type { CloudSkillRecord } from '../personal-skills/cloudSkillRecords';
-import type { CloudSkillDeployments } from '../personal-skills/deploymentsByCloudSkill';
-import { DeploymentCleanupPrompt, SpaceRemovalPrompt, type useSpaceSkillToasts } from '../personal-skills/spaceSkillViews';
-import { removingKeyOf } from '../personal-skills/useTargetRemoval';
-import { quietScan } from '../device-skills/useScan';
+import { useDeploymentCleanup, useWorkspaceSkillRemoval } from '../../skills/spaces/cloudSkillActions';
+import type { CloudSkillRecord } from '../../skills/spaces/cloudSkillRecords';
+import type { CloudSkillDeployments } from '../../skills/spaces/deploymentsByCloudSkill';
+import { DeploymentCleanupPrompt, SpaceRemovalPrompt, type useSpaceSkillToasts } from '../../skills/spaces/spaceSkillViews';
+import { removingKeyOf } from '../../skills/spaces/useTargetRemoval';
+import { quietScan } from '../../skills/scan/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
-import type { SkillDetail } from '../skill-detail/skillDetail';
+import type { SkillDetail } from '../../skills/detail/skillDetail';
 import { canManageSpace } from './teamSkillRules';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);

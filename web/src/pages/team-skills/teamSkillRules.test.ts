@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { CloudSkillRecord } from '../personal-skills/cloudSkillRecords';
+import type { CloudSkillRecord } from '../../skills/spaces/cloudSkillRecords';
 import { filterByTag, hasOutdatedInstallation, tagFilterOptions, uncategorizedValue } from './teamSkillRules';
 
 function record(id: string, tags: string[], latest: string | null = null, installed: Array<[string, string]> = []): CloudSkillRecord {

@@ -1,7 +1,7 @@
 // The rules of the team space page that need no screen: the tag filter's options and what each
 // keeps, and whether an installation of a record lags behind its latest version.
 import type { Locale } from '../../i18n/locales';
-import type { CloudSkillRecord } from '../personal-skills/cloudSkillRecords';
+import type { CloudSkillRecord } from '../../skills/spaces/cloudSkillRecords';
 import { skillTagName, skillTags } from '../../skills/skillTags';
 
 export const allTagsValue = '__all__';

@@ -10,7 +10,7 @@ import { useCloudSkillInstall } from '../../dialogs/cloud-install/useCloudSkillI
 import { useI18n } from '../../i18n/useI18n';
 import { useToast } from '../../kit/toastContext';
 import { useAgentStore } from '../../stores/useAgentStore';
-import { useScan } from '../device-skills/useScan';
+import { useScan } from '../../skills/scan/useScan';
 
 export function useTeamInstall(ownerUserId: string | null, space: CloudWorkspace | null, refresh: () => Promise<unknown> | void) {
   const { t } = useI18n();

@@ -2,8 +2,8 @@
 import { detectPlatform } from '../../app/platform';
 import { useI18n } from '../../i18n/useI18n';
 import { folderPictureUrl } from '../../kit/pictures';
-import { type InstallTarget, InstallTargetChips } from '../../skills/InstallTargetChips';
-import { installTargetChipLabels } from '../../skills/installTargetChipLabels';
+import { type InstallTarget, InstallTargetChips } from '../InstallTargetChips';
+import { installTargetChipLabels } from '../installTargetChipLabels';
 
 export interface CloudSkillTargetsProps {
   targets: readonly InstallTarget[];

@@ -2,8 +2,8 @@
 // attributed to it and its installed targets (one per tool or project, however many
 // deployments reach it).
 import type { DeploymentRecord, LibrarySkillListItem } from '../../host/records/libraryRecords';
-import { agentDisplayName } from '../../skills/agentTools';
-import type { InstallTarget } from '../../skills/InstallTargetChips';
+import { agentDisplayName } from '../agentTools';
+import type { InstallTarget } from '../InstallTargetChips';
 
 export type InstalledTarget = InstallTarget;
 

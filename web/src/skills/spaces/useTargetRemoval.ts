@@ -3,7 +3,7 @@
 import { useCallback, useRef, useState } from 'react';
 
 import { removeDeployment } from '../../host/deploymentCommands';
-import type { InstallTarget } from '../../skills/InstallTargetChips';
+import type { InstallTarget } from '../InstallTargetChips';
 import type { CloudSkillDeployments } from './deploymentsByCloudSkill';
 
 export type TargetRemovalOutcome = { kind: 'success'; name: string } | { kind: 'error'; error: unknown };

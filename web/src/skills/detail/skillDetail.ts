@@ -1,7 +1,7 @@
 // What the skill detail page is given: the skill in its context, its manifest, its cloud versions
 // and its changes against the base version; and what it reads of a device record.
 import type { ManifestFile, SkillManifest } from '../../host/records/manifestRecords';
-import type { FileChanges } from '../../skills/fileChanges';
+import type { FileChanges } from '../fileChanges';
 
 export type DetailContext = 'device' | 'cloud';
 export type SourceBadge = 'personal' | 'team' | 'creator';

@@ -5,8 +5,8 @@ import type { ReactNode } from 'react';
 
 import { formatRelativeTime } from '../../i18n/formatRelativeTime';
 import { useI18n } from '../../i18n/useI18n';
-import { primaryTagOf, skillTagName } from '../../skills/skillTags';
-import { useSkillIcon } from '../../skills/useSkillIcon';
+import { primaryTagOf, skillTagName } from '../skillTags';
+import { useSkillIcon } from '../useSkillIcon';
 import { type CloudSkillRecord, versionLabel } from './cloudSkillRecords';
 
 export interface CloudSkillCardProps {

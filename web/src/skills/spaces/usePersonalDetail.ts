@@ -5,7 +5,7 @@ import { useCallback, useState } from 'react';
 import { sanitizeError } from '../../app/sanitizeError';
 import { useI18n } from '../../i18n/useI18n';
 import { useToast } from '../../kit/toastContext';
-import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
+import { useCloudSkillDetail } from '../detail/useCloudSkillDetail';
 import type { CloudSkillRecord } from './cloudSkillRecords';
 
 export function usePersonalDetail(workspaceId: string | null) {
