@@ -1,0 +1,116 @@
+// A member row's role menu: a trigger showing the role, and a list of entries in a layer over the
+// page, 4 px below the trigger and right-aligned with it (above it near the window's bottom,
+// left-aligned near the window's left edge). A press outside or Escape closes it; choosing an
+// entry closes it and then runs the entry.
+import { useLayoutEffect, useRef, useState } from 'react';
+import type { KeyboardEvent } from 'react';
+import { createPortal } from 'react-dom';
+
+import { classNames } from '../../kit/classNames';
+import { CheckIcon, ChevronDownIcon } from '../../kit/icons';
+import { usePopoverDismiss } from '../../kit/usePopoverDismiss';
+
+export interface RoleMenuItem {
+  key: string;
+  label: string;
+  selected?: boolean;
+  danger?: boolean;
+  disabled?: boolean;
+  separatorBefore?: boolean;
+  action: () => void;
+}
+
+const gap = 4;
+const margin = 8;
+
+export function placeRoleMenu(
+  trigger: { top: number; bottom: number; left: number; right: number },
+  menu: { width: number; height: number },
+  viewport: { height: number },
+): { top: number; left: number } {
+  const below = trigger.bottom + gap;
+  const top = below + menu.height > viewport.height - margin ? trigger.top - gap - menu.height : below;
+  const rightAligned = trigger.right - menu.width;
+  return { top, left: rightAligned < margin ? trigger.left : rightAligned };
+}
+
+export function RoleMenu({ label, triggerText, items }: { label: string; triggerText: string; items: readonly RoleMenuItem[] }) {
+  const [open, setOpen] = useState(false);
+  const [position, setPosition] = useState<{ top: number; left: number } | null>(null);
+  const triggerRef = useRef<HTMLButtonElement>(null);
+  const menuRef = useRef<HTMLUListElement>(null);
+  usePopoverDismiss(open, [triggerRef, menuRef], () => setOpen(false), triggerRef);
+
+  useLayoutEffect(() => {
+    if (!open || triggerRef.current === null || menuRef.current === null) return;
+    const menu = menuRef.current.getBoundingClientRect();
+    setPosition(placeRoleMenu(triggerRef.current.getBoundingClientRect(), menu, { height: window.innerHeight }));
+    menuRef.current.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
+  }, [open]);
+
+  const onMenuKey = (event: KeyboardEvent<HTMLUListElement>) => {
+    const entries = Array.from(menuRef.current?.querySelectorAll<HTMLButtonElement>('button:not(:disabled)') ?? []);
+    if (entries.length === 0) return;
+    const index = entries.indexOf(document.activeElement as HTMLButtonElement);
+    const focus = (next: number) => entries[(next + entries.length) % entries.length]?.focus();
+    if (event.key === 'ArrowDown') focus(index + 1);
+    else if (event.key === 'ArrowUp') focus(index < 0 ? -1 : index - 1);
+    else if (event.key === 'Home') focus(0);
+    else if (event.key === 'End') focus(-1);
+    else if (event.key === 'Tab') setOpen(false);
+    else return;
+    if (event.key !== 'Tab') event.preventDefault();
+  };
+
+  return (
+    <div className="team-manage-dialog__role">
+      <button
+        ref={triggerRef}
+        type="button"
+        className="team-manage-dialog__role-trigger"
+        aria-label={label}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => {
+          setPosition(null);
+          setOpen((value) => !value);
+        }}
+      >
+        <span>{triggerText}</span>
+        <ChevronDownIcon size={14} />
+      </button>
+      {open &&
+        createPortal(
+          <ul
+            ref={menuRef}
+            className="team-manage-dialog__role-menu"
+            role="menu"
+            aria-label={label}
+            onKeyDown={onMenuKey}
+            style={{ position: 'fixed', top: position?.top ?? 0, left: position?.left ?? 0, visibility: position ? 'visible' : 'hidden' }}
+          >
+            {items.map((item) => (
+              <li key={item.key} role="none" className={classNames(item.separatorBefore && 'team-manage-dialog__role-item--separated')}>
+                <button
+                  type="button"
+                  role={item.selected === undefined ? 'menuitem' : 'menuitemradio'}
+                  aria-checked={item.selected}
+                  className={classNames('team-manage-dialog__role-item', item.danger && 'team-manage-dialog__role-item--danger')}
+                  disabled={item.disabled}
+                  onClick={() => {
+                    setOpen(false);
+                    triggerRef.current?.focus();
+                    item.action();
+                  }}
+                >
+                  <span>{item.label}</span>
+                  {item.selected === true && <CheckIcon size={14} />}
+                </button>
+              </li>
+            ))}
+          </ul>,
+          document.body,
+        )}
+    </div>
+  );
+}

@@ -1,0 +1,74 @@
+// The Space Settings tab: the space's picture, name (with "Disband team" for the owner) and
+// description. Leaving a field saves.
+import { useId } from 'react';
+import type { ReactNode } from 'react';
+
+import type { CloudWorkspace, WorkspaceRole } from '../../cloud/records';
+import { useI18n } from '../../i18n/useI18n';
+import { Button } from '../../kit/Button';
+import { TextField } from '../../kit/TextField';
+import { canDisband } from './memberRoles';
+import { TeamAvatarSettingsField } from './TeamAvatarSettingsField';
+import { useAvatarFileUpload } from './useAvatarFileUpload';
+import type { SpaceSettingsForm } from './useSpaceSettingsForm';
+
+export interface SettingsTabProps {
+  workspace: CloudWorkspace;
+  userRole: WorkspaceRole;
+  form: SpaceSettingsForm;
+  avatar: ReactNode;
+  disbandDisabled: boolean;
+  onRequestDisband: () => void;
+}
+
+export function SettingsTab({ workspace, userRole, form, avatar, disbandDisabled, onRequestDisband }: SettingsTabProps) {
+  const { t } = useI18n();
+  const descriptionId = useId();
+  const onFileChange = useAvatarFileUpload(
+    t('teamSkills.teamAvatarTypeError'),
+    t('teamSkills.teamAvatarUploadError'),
+    form.setAvatarUploading,
+    form.onAvatarUploaded,
+  );
+  return (
+    <div className="team-manage-dialog__settings">
+      <TeamAvatarSettingsField
+        workspace={workspace}
+        previewUrl={form.avatarPreview}
+        uploading={form.avatarUploading}
+        avatar={avatar}
+        onFileChange={(event) => void onFileChange(event)}
+      />
+      <div className="team-manage-dialog__settings-name-row">
+        <TextField
+          className="team-manage-dialog__settings-field"
+          label={t('teamSkills.teamName')}
+          placeholder={t('teamSkills.teamNamePlaceholder')}
+          maxLength={80}
+          value={form.edited.name}
+          onChange={(event) => form.setName(event.target.value)}
+          onBlur={() => void form.save()}
+        />
+        {canDisband(userRole) && (
+          <Button variant="ghost" disabled={disbandDisabled} onClick={onRequestDisband}>
+            {t('teamSkills.disbandTeam')}
+          </Button>
+        )}
+      </div>
+      <div className="ui-field team-manage-dialog__settings-field">
+        <label className="ui-field__label" htmlFor={descriptionId}>
+          {t('teamSkills.teamDescription')}
+        </label>
+        <textarea
+          id={descriptionId}
+          className="ui-textarea"
+          rows={4}
+          maxLength={500}
+          value={form.edited.description}
+          onChange={(event) => form.setDescription(event.target.value)}
+          onBlur={() => void form.save()}
+        />
+      </div>
+    </div>
+  );
+}
