@@ -1,6 +1,6 @@
 // The signed-in user's spaces: loaded when the owner changes and on request. Only the newest
 // request of a hook lands; the store itself drops answers for a previous owner.
-import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 
 import { useWorkspaceStore, type WorkspaceRecord } from '../stores/useWorkspaceStore';
 import type { CloudWorkspace } from './records';
@@ -18,6 +18,7 @@ export function useWorkspaces(ownerUserId: string | null) {
   const workspaces = useWorkspaceStore((state) => state.workspaces) as unknown as CloudWorkspace[];
   const loading = useWorkspaceStore((state) => state.loading);
   const error = useWorkspaceStore((state) => state.error);
+  const currentId = useWorkspaceStore((state) => state.currentTeamWorkspaceId);
 
   const refresh = useCallback(
     async (selectId?: string) => {
@@ -46,8 +47,18 @@ export function useWorkspaces(ownerUserId: string | null) {
     if (ownerUserId !== null) void refresh();
   }, [ownerUserId, refresh]);
 
+  const selectTeamWorkspace = useCallback(
+    (id: string) => {
+      if (ownerUserId !== null) useWorkspaceStore.getState().selectTeamWorkspace(ownerUserId, id);
+    },
+    [ownerUserId],
+  );
+
   const personalWorkspace = workspaces.find((w) => w.workspaceType === 'personal') ?? null;
-  return { workspaces, personalWorkspace, loading, error, refresh };
+  const teamWorkspaces = useMemo(() => workspaces.filter((w) => w.workspaceType === 'team'), [workspaces]);
+  const currentTeamWorkspace =
+    workspaces.find((w) => w.id === currentId && (w.workspaceType === 'team' || w.workspaceType === 'creator')) ?? null;
+  return { workspaces, personalWorkspace, teamWorkspaces, currentTeamWorkspace, loading, error, refresh, selectTeamWorkspace };
 }
 
 export const kWorkspacePollMs = 30_000;

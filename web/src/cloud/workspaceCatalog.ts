@@ -30,3 +30,31 @@ export function loadWorkspaceCatalog(userId: string, workspaceId: string): Promi
   inFlight.set(key, request);
   return request;
 }
+
+export const kCatalogPrefetchDelayMs = 120;
+
+const scheduled = new Map<string, ReturnType<typeof setTimeout>>();
+
+// A space entry held under the pointer or focus for 120 ms loads its catalogue ahead of the page;
+// a pair that is cached, loading or already waiting is left alone. Failures are for the page.
+export function scheduleCatalogPrefetch(userId: string | null, workspaceId: string | null): void {
+  if (!userId || !workspaceId) return;
+  const key = keyOf(userId, workspaceId);
+  if (finished.has(key) || inFlight.has(key) || scheduled.has(key)) return;
+  scheduled.set(
+    key,
+    setTimeout(() => {
+      scheduled.delete(key);
+      loadWorkspaceCatalog(userId, workspaceId).catch(() => undefined);
+    }, kCatalogPrefetchDelayMs),
+  );
+}
+
+export function cancelCatalogPrefetch(userId: string | null, workspaceId: string | null): void {
+  if (!userId || !workspaceId) return;
+  const key = keyOf(userId, workspaceId);
+  const timer = scheduled.get(key);
+  if (timer === undefined) return;
+  clearTimeout(timer);
+  scheduled.delete(key);
+}

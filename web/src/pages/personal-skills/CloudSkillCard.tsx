@@ -12,9 +12,10 @@ export interface CloudSkillCardProps {
   record: CloudSkillRecord;
   workspaceId: string;
   actions?: ReactNode;
+  badge?: string;
 }
 
-export function CloudSkillCard({ record, workspaceId, actions }: CloudSkillCardProps) {
+export function CloudSkillCard({ record, workspaceId, actions, badge }: CloudSkillCardProps) {
   const { t, locale } = useI18n();
   const { skill, latestVersion } = record;
   const icon = useSkillIcon(skill.icon, { manifest: latestVersion?.manifest, workspaceId, skillId: skill.id });
@@ -40,6 +41,7 @@ export function CloudSkillCard({ record, workspaceId, actions }: CloudSkillCardP
         {tag !== undefined && <span className="cloud-skill-card__tag">{skillTagName(tag, locale)}</span>}
         {updated !== '' && <span className="cloud-skill-card__updated">{t('deviceSkills.badgeUpdated', { time: updated })}</span>}
         {version !== null && <span className="cloud-skill-card__version">{version}</span>}
+        {badge !== undefined && <span className="badge badge--warning cloud-skill-card__badge">{badge}</span>}
       </div>
     </li>
   );

@@ -1,12 +1,143 @@
-// The team space page, loaded as a script of its own. Its content comes with the team space.
+// The team space page: the current team space or circle chosen in the sidebar, with its cloud
+// skills as cards, filtered by primary tag. The last known cards stay over a failed load, under a
+// notice that offers "Retry".
+import '../../styles/personal-skills.css';
+import '../../styles/team-skills.css';
+
+import { useCallback, useMemo, useState } from 'react';
+
+import { sanitizeError } from '../../app/sanitizeError';
+import { requestSignIn } from '../../app/signInRequest';
+import { useAuthStore } from '../../cloud/useAuthStore';
+import { useWorkspaces } from '../../cloud/useWorkspaces';
 import { useI18n } from '../../i18n/useI18n';
+import { Alert } from '../../kit/Alert';
+import { Button } from '../../kit/Button';
+import { EmptyState } from '../../kit/EmptyState';
+import { FilterTabs } from '../../kit/FilterTabs';
 import { PageHeader } from '../../kit/PageHeader';
+import { useToast } from '../../kit/toastContext';
+import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
+import { CloudSkillCard, CloudSkillListSkeleton } from '../personal-skills/CloudSkillCard';
+import { type ShareOutcome, useCloudSkillShare } from '../personal-skills/cloudSkillActions';
+import { type CloudSkillRecord, loadErrorText } from '../personal-skills/cloudSkillRecords';
+import { useWorkspaceSkillRecords } from '../personal-skills/useWorkspaceSkillRecords';
+import { allTagsValue, filterByTag, hasOutdatedInstallation, tagFilterOptions } from './teamSkillRules';
 
 export function TeamSkillsPage() {
-  const { t } = useI18n();
+  const { t, locale } = useI18n();
+  const { showToast } = useToast();
+  const userId = useAuthStore((state) => state.session?.user.id ?? null);
+  const { currentTeamWorkspace: space, loading: spacesLoading, error: spacesError, refresh: refreshSpaces } = useWorkspaces(userId);
+  const spaceId = space?.id ?? null;
+  const { records, loading, error: recordsError, refresh } = useWorkspaceSkillRecords(userId, spaceId);
+  // The filter belongs to the space it was chosen in: another space starts unfiltered.
+  const [tagFilter, setTagFilter] = useState<{ spaceId: string | null; tag: string | null }>({ spaceId: null, tag: null });
+  const filter = tagFilter.spaceId === spaceId ? tagFilter.tag : null;
+  const chooseFilter = (value: string) => setTagFilter({ spaceId, tag: value === allTagsValue ? null : value });
+
+  const options = useMemo(
+    () => tagFilterOptions(records, { all: t('teamSkills.tagFilterAll'), uncategorized: t('teamSkills.tagFilterUncategorized') }, locale),
+    [records, t, locale],
+  );
+  const shown = useMemo(() => filterByTag(records, filter), [records, filter]);
+
+  const onShared = useCallback(
+    (outcome: ShareOutcome) => {
+      if ('kind' in outcome) showToast(t('deviceSkills.installPromptUnavailable'), 'warning');
+      else if (outcome.ok) showToast(t('deviceSkills.installPromptShared'), 'success');
+      else if (outcome.stage === 'copy') showToast(t('deviceSkills.installPromptCopyFailed'), 'error');
+      else showToast(sanitizeError(outcome.error, t('deviceSkills.installPromptShareFailed'), t), 'error');
+    },
+    [showToast, t],
+  );
+  const { share } = useCloudSkillShare(spaceId, onShared);
+
+  const retry = async () => {
+    await refreshSpaces(spaceId ?? undefined);
+    await refresh();
+  };
+
+  if (userId === null) {
+    return (
+      <div className="team-skills-page">
+        <PageHeader title={t('nav.teamSkills')} />
+        <EmptyState
+          title={t('teamSkills.loginTitle')}
+          description={t('teamSkills.loginDescription')}
+          actions={
+            <Button variant="primary" onClick={requestSignIn}>
+              {t('authDialog.loginNow')}
+            </Button>
+          }
+        />
+      </div>
+    );
+  }
+
+  const notice = typeof spacesError === 'string' && spacesError !== '' ? spacesError : recordsError;
+  const menuItems = (record: CloudSkillRecord) => [
+    { key: 'share', label: t('deviceSkills.share'), onSelect: () => void share(record) },
+  ];
+
   return (
     <div className="team-skills-page">
-      <PageHeader title={t('nav.teamSkills')} />
+      <PageHeader title={space?.name ?? t('nav.teamSkills')} />
+      {notice !== null && notice !== '' && (
+        <div className="team-skills__notice">
+          <Alert
+            variant="error"
+            actions={
+              <Button size="small" onClick={() => void retry()}>
+                {t('teamSkills.retry')}
+              </Button>
+            }
+          >
+            {loadErrorText(notice, t)}
+          </Alert>
+        </div>
+      )}
+      {space !== null && records.length > 0 && (
+        <FilterTabs
+          className="team-skills__tag-filter"
+          label={t('teamSkills.tagFilterLabel')}
+          value={filter ?? allTagsValue}
+          options={options}
+          onChange={chooseFilter}
+        />
+      )}
+      <div className="team-skills__body">
+        {space === null ? (
+          spacesLoading ? (
+            <EmptyState title={t('teamSkills.loading')} />
+          ) : (
+            <EmptyState title={t('teamSkills.noTeamTitle')} description={t('teamSkills.noTeamDescription')} />
+          )
+        ) : records.length === 0 ? (
+          loading ? (
+            <CloudSkillListSkeleton label={t('teamSkills.loading')} />
+          ) : (
+            <EmptyState description={t('teamSkills.emptyDescription')} />
+          )
+        ) : shown.length === 0 ? (
+          <EmptyState
+            title={t('skills.noMatches')}
+            actions={<Button onClick={() => setTagFilter({ spaceId, tag: null })}>{t('deviceSkills.clearFilter')}</Button>}
+          />
+        ) : (
+          <ul key={space.id} className="cloud-skill-list">
+            {shown.map((record) => (
+              <CloudSkillCard
+                key={record.skill.id}
+                record={record}
+                workspaceId={space.id}
+                badge={hasOutdatedInstallation(record) ? t('teamSkills.updateBadge') : undefined}
+                actions={<SkillActionsMenu label={t('teamSkills.moreActions')} items={menuItems(record)} />}
+              />
+            ))}
+          </ul>
+        )}
+      </div>
     </div>
   );
 }
