@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 
 import type { CloudWorkspace, InviteLink } from '../../cloud/records';
 import { useAuthStore } from '../../cloud/useAuthStore';
+import { useUserAvatar } from '../../cloud/userAvatar';
 import { userDisplayName } from '../../cloud/usernames';
 import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
@@ -11,7 +12,6 @@ import { useToast } from '../../kit/toastContext';
 import { drawInviteCard, formatQrExpiry } from './inviteQrCard';
 import { canvasPng, copyQrImage, saveQrImage } from './qrImageExport';
 import { useLoadedImage, useSpaceAvatarUrl } from './useCardPictures';
-import { useMemberAvatar } from './useMemberAvatar';
 
 export interface InviteQrDialogProps {
   open: boolean;
@@ -26,7 +26,7 @@ export function InviteQrDialog({ open, workspace, link, onClose }: InviteQrDialo
   const user = useAuthStore((state) => state.session?.user ?? null);
   const shown = open && workspace !== null && link !== null;
   const inviterName = user === null ? '' : userDisplayName(user);
-  const inviterAvatar = useLoadedImage(useMemberAvatar(user?.avatarUrl ?? null, user?.id ?? null));
+  const inviterAvatar = useLoadedImage(useUserAvatar(user?.avatarUrl ?? null, user?.id ?? null).url);
   const spaceAvatar = useLoadedImage(useSpaceAvatarUrl(workspace?.avatarUrl ?? null, shown));
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const [saving, setSaving] = useState(false);

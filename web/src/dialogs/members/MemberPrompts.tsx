@@ -5,12 +5,19 @@ import { useI18n } from '../../i18n/useI18n';
 import { PromptDialog } from '../../kit/PromptDialog';
 import { memberDisplayName } from './memberRoles';
 import type { TeamMembersState } from './useTeamMembers';
-import type { WorkspaceActions } from './useWorkspaceActions';
+
+// The disband state and operations of the space's workspace actions.
+export interface DisbandControls {
+  pendingDisband: boolean;
+  disbandBusy: boolean;
+  requestDisband: () => void;
+  cancelDisband: () => void;
+}
 
 export interface MemberPromptsProps {
   workspace: CloudWorkspace;
   members: TeamMembersState;
-  disband: Pick<WorkspaceActions, 'pendingDisband' | 'disbandBusy' | 'cancelDisband'>;
+  disband: DisbandControls;
   onConfirmDisband: () => void;
 }
 

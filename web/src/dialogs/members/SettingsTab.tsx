@@ -7,9 +7,9 @@ import type { CloudWorkspace, WorkspaceRole } from '../../cloud/records';
 import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
 import { TextField } from '../../kit/TextField';
+import { useAvatarFileUpload } from '../../skills/useAvatarFileUpload';
 import { canDisband } from './memberRoles';
 import { TeamAvatarSettingsField } from './TeamAvatarSettingsField';
-import { useAvatarFileUpload } from './useAvatarFileUpload';
 import type { SpaceSettingsForm } from './useSpaceSettingsForm';
 
 export interface SettingsTabProps {

@@ -12,11 +12,11 @@ import { InviteQrDialog } from './InviteQrDialog';
 import { InviteSection } from './InviteSection';
 import { MemberList } from './MemberList';
 import { MemberPrompts } from './MemberPrompts';
+import type { DisbandControls } from './MemberPrompts';
 import { SettingsTab } from './SettingsTab';
 import { useInviteLink } from './useInviteLink';
 import { useSpaceSettingsForm } from './useSpaceSettingsForm';
 import type { TeamMembersState } from './useTeamMembers';
-import type { WorkspaceActions } from './useWorkspaceActions';
 
 type Tab = 'members' | 'settings';
 
@@ -24,7 +24,7 @@ export interface TeamManageDialogProps {
   workspace: CloudWorkspace;
   userId: string;
   members: TeamMembersState;
-  disband: Pick<WorkspaceActions, 'pendingDisband' | 'disbandBusy' | 'requestDisband' | 'cancelDisband'>;
+  disband: DisbandControls;
   onConfirmDisband: () => void;
   onSaveSettings: (change: WorkspaceChange) => Promise<unknown>;
   // The space's current picture on the settings tab.

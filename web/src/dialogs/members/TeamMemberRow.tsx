@@ -1,12 +1,12 @@
 // One row of the member list: avatar, display name and the role control the signed-in user gets
 // for that member (the role as text, the role menu, or the own row's "Leave team").
 import type { WorkspaceMember, WorkspaceRole } from '../../cloud/records';
+import { useUserAvatar } from '../../cloud/userAvatar';
 import { useI18n } from '../../i18n/useI18n';
 import { assignableRoles, canTransferOwnership, memberRowControl, roleTextKey } from './memberRoles';
 import type { InviteRole } from './memberRoles';
 import { RoleMenu } from './RoleMenu';
 import type { RoleMenuItem } from './RoleMenu';
-import { useMemberAvatar } from './useMemberAvatar';
 
 export interface TeamMemberRowProps {
   member: WorkspaceMember;
@@ -41,7 +41,7 @@ function manageItems(props: TeamMemberRowProps, label: (role: WorkspaceRole) => 
 export function TeamMemberRow(props: TeamMemberRowProps) {
   const { member, name, userId, userRole, leaving } = props;
   const { t } = useI18n();
-  const avatar = useMemberAvatar(member.avatarUrl, member.userId);
+  const avatar = useUserAvatar(member.avatarUrl, member.userId).url;
   const roleLabel = (role: WorkspaceRole) => t(roleTextKey(role));
   const accessibleLabel = t('teamSkills.changeMemberRole', { name });
   const control = memberRowControl(userRole, userId, member);

@@ -5,29 +5,21 @@ import { useCallback } from 'react';
 
 import { sanitizeError } from '../../app/sanitizeError';
 import type { CloudWorkspace } from '../../cloud/records';
+import { useWorkspaceActions } from '../../cloud/useWorkspaceActions';
+import type { WorkspaceActionKind } from '../../cloud/useWorkspaceActions';
 import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
 import { useToast } from '../../kit/toastContext';
-import { colorFromSeed, initialOf } from '../../skills/avatarColors';
+import { WorkspaceAvatar } from '../../skills/WorkspaceAvatar';
 import { canOpenManageDialog } from './memberRoles';
 import { TeamManageDialog } from './TeamManageDialog';
 import { useTeamMembers } from './useTeamMembers';
 import type { RefreshWorkspaceCatalog } from './useTeamMembers';
-import { useWorkspaceActions } from './useWorkspaceActions';
-import type { WorkspaceActionKind } from './useWorkspaceActions';
 
 export interface TeamMembersEntryProps {
   workspace: CloudWorkspace | null;
   userId: string;
   refreshWorkspaceCatalog: RefreshWorkspaceCatalog;
-}
-
-function SpaceTile({ workspace }: { workspace: CloudWorkspace }) {
-  return (
-    <span className="workspace-avatar" aria-hidden="true" style={{ background: colorFromSeed(workspace.id !== '' ? workspace.id : workspace.name) }}>
-      {initialOf(workspace.name)}
-    </span>
-  );
 }
 
 export function TeamMembersEntry({ workspace, userId, refreshWorkspaceCatalog }: TeamMembersEntryProps) {
@@ -45,7 +37,7 @@ export function TeamMembersEntry({ workspace, userId, refreshWorkspaceCatalog }:
     [showToast, t],
   );
   const members = useTeamMembers(workspace, refreshWorkspaceCatalog, onMembersError);
-  const actions = useWorkspaceActions(workspace, refreshWorkspaceCatalog, onActionError);
+  const actions = useWorkspaceActions({ currentTeam: workspace, refreshWorkspaceCatalog, onError: onActionError });
 
   if (workspace === null || !canOpenManageDialog(workspace.role)) return null;
   const confirmDisband = async () => {
@@ -65,7 +57,7 @@ export function TeamMembersEntry({ workspace, userId, refreshWorkspaceCatalog }:
         disband={actions}
         onConfirmDisband={() => void confirmDisband()}
         onSaveSettings={actions.saveSettings}
-        avatar={<SpaceTile workspace={workspace} />}
+        avatar={<WorkspaceAvatar workspace={workspace} className="team-manage-dialog__settings-avatar-picture" />}
         onClose={members.closeDialog}
       />
     </>
