@@ -2,7 +2,7 @@
 // page, 4 px below the trigger and right-aligned with it (above it near the window's bottom,
 // left-aligned near the window's left edge). A press outside or Escape closes it; choosing an
 // entry closes it and then runs the entry.
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useId, useLayoutEffect, useRef, useState } from 'react';
 import type { KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 
@@ -39,6 +39,7 @@ export function RoleMenu({ label, triggerText, items }: { label: string; trigger
   const [position, setPosition] = useState<{ top: number; left: number } | null>(null);
   const triggerRef = useRef<HTMLButtonElement>(null);
   const menuRef = useRef<HTMLUListElement>(null);
+  const ids = useId();
   usePopoverDismiss(open, [triggerRef, menuRef], () => setOpen(false), triggerRef);
 
   useLayoutEffect(() => {
@@ -68,7 +69,8 @@ export function RoleMenu({ label, triggerText, items }: { label: string; trigger
         ref={triggerRef}
         type="button"
         className="team-manage-dialog__role-trigger"
-        aria-label={label}
+        // Named by the label and the role it shows, so what the user reads is part of its name.
+        aria-labelledby={`${ids}-label ${ids}-role`}
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => {
@@ -76,7 +78,12 @@ export function RoleMenu({ label, triggerText, items }: { label: string; trigger
           setOpen((value) => !value);
         }}
       >
-        <span>{triggerText}</span>
+        <span id={`${ids}-label`} className="sr-only">
+          {label}
+        </span>
+        <span id={`${ids}-role`} className="team-manage-dialog__role-current">
+          {triggerText}
+        </span>
         <ChevronDownIcon size={14} />
       </button>
       {open &&

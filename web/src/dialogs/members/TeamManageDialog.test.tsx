@@ -73,7 +73,7 @@ function menuEntries(): HTMLButtonElement[] {
 }
 
 async function chooseFromMenu(name: string, item: string) {
-  fireEvent.click(await screen.findByRole('button', { name: `Change role of ${name}` }));
+  fireEvent.click(await screen.findByRole('button', { name: new RegExp(`^Change role of ${name} `) }));
   const entry = menuEntries().find((button) => button.textContent === item);
   fireEvent.click(entry as HTMLButtonElement);
 }
@@ -108,16 +108,16 @@ describe('who sees what', () => {
   it('an admin cannot change another admin, manages members without transfer, and has no Disband', async () => {
     const dialog = await openDialog(space('admin'));
     await within(dialog).findByText('Members (4)');
-    expect(within(dialog).queryByRole('button', { name: 'Change role of Adam' })).toBeNull();
-    expect(within(dialog).queryByRole('button', { name: 'Change role of Olga' })).toBeNull();
-    fireEvent.click(within(dialog).getByRole('button', { name: 'Change role of Mia' }));
+    expect(within(dialog).queryByRole('button', { name: /^Change role of Adam / })).toBeNull();
+    expect(within(dialog).queryByRole('button', { name: /^Change role of Olga / })).toBeNull();
+    fireEvent.click(within(dialog).getByRole('button', { name: /^Change role of Mia / }));
     expect(menuEntries().map((item) => [item.textContent, item.getAttribute('aria-checked')])).toEqual([
       ['Member', 'true'],
       ['Read-only member', 'false'],
       ['Remove', null],
     ]);
     fireEvent.keyDown(window, { key: 'Escape' });
-    fireEvent.click(within(dialog).getByRole('button', { name: 'Change role of Me' }));
+    fireEvent.click(within(dialog).getByRole('button', { name: /^Change role of Me / }));
     expect(menuEntries().map((item) => item.textContent)).toEqual(['Leave team']);
     fireEvent.keyDown(window, { key: 'Escape' });
     fireEvent.click(within(dialog).getByRole('tab', { name: 'Space Settings' }));
@@ -128,7 +128,7 @@ describe('who sees what', () => {
   it('an owner may transfer ownership, and disbands from the settings tab', async () => {
     api.deleteWorkspace.mockResolvedValue(undefined);
     const dialog = await openDialog(space('owner'));
-    fireEvent.click(await within(dialog).findByRole('button', { name: 'Change role of Adam' }));
+    fireEvent.click(await within(dialog).findByRole('button', { name: /^Change role of Adam / }));
     expect(menuEntries().map((item) => item.textContent)).toEqual(['Admin', 'Member', 'Read-only member', 'Transfer ownership', 'Remove']);
     fireEvent.keyDown(window, { key: 'Escape' });
     fireEvent.click(within(dialog).getByRole('tab', { name: 'Space Settings' }));
