@@ -10,6 +10,7 @@ import type { Model, ReviewOutcome } from './model.ts';
 import { matchRoute } from './router.ts';
 import type { Route } from './router.ts';
 import { settleReview } from './routes/review.ts';
+import { dropWorkspace } from './routes/workspaceRoutes.ts';
 import { seed } from './seed.ts';
 
 export interface LoggedRequest {
@@ -122,6 +123,15 @@ const routes: Array<{ method: string; pattern: string; handle: ControlHandler }>
       } catch (error) {
         throw badRequest((error as Error).message);
       }
+      return noContent();
+    },
+  },
+  // Someone else removes a space (its owner, on another device): gone for every member at once.
+  {
+    method: 'DELETE',
+    pattern: '/__control/workspaces/:workspaceId',
+    handle: (state, request) => {
+      if (!dropWorkspace(state.model, request.params.workspaceId as string)) throw notFound('workspace not found');
       return noContent();
     },
   },

@@ -53,6 +53,7 @@ export class StandinControl {
   authorizeGithub = (userCode: string, userId: string) =>
     this.call<void>('POST', 'github/authorize', { userCode, userId });
   fault = (body: Record<string, unknown>) => this.call<void>('POST', 'faults', body);
+  deleteWorkspace = (workspaceId: string) => this.call<void>('DELETE', `workspaces/${workspaceId}`);
   clearFaults = () => this.call<void>('DELETE', 'faults');
   requests = () => this.call<LoggedRequest[]>('GET', 'requests');
   clearRequests = () => this.call<void>('DELETE', 'requests');

@@ -70,6 +70,25 @@ describe('faults and the request log', () => {
   });
 });
 
+describe('removing a space behind its members\' backs', () => {
+  let w: World;
+  before(async () => (w = await world()));
+  after(() => w.standin.close());
+
+  it('drops the space with its skills for every member; an unknown space is 404', async () => {
+    await w.control.seed({ skills: [{ workspaceId: w.team, name: 'Gone', slug: 'gone', versions: [{ versionNo: '1', files: [{ path: 'SKILL.md', content: '# Gone\n' }] }] }] });
+    await w.control.deleteWorkspace(w.team);
+    for (const token of [w.owner.token, w.viewer.token]) {
+      const listed = (await api(w.standin, 'GET', '/v1/workspaces', { token })).body as Array<{ id: string }>;
+      assert.equal(listed.some((space) => space.id === w.team), false);
+    }
+    assert.equal((await api(w.standin, 'GET', `/v1/workspaces/${w.team}/skill-catalog`, { token: w.owner.token })).status, 404);
+    const state = await w.control.state();
+    assert.deepEqual((state.skills as Array<{ workspaceId: string }>).filter((skill) => skill.workspaceId === w.team), []);
+    await assert.rejects(w.control.deleteWorkspace(w.team), /404/);
+  });
+});
+
 describe('CORS', () => {
   let w: World;
   before(async () => (w = await world()));

@@ -65,7 +65,7 @@ describe('useWorkspacePolling', () => {
 
   it('a failed poll leaves the list, the loading mark and the error alone', async () => {
     const pending = answers();
-    useWorkspaceStore.setState({ workspaces: [space('t1')], currentTeamWorkspaceId: 't1' });
+    useWorkspaceStore.setState({ workspaces: [space('t1')] as never, currentTeamWorkspaceId: 't1' });
     renderHook(() => useWorkspacePolling('u1'));
     await advance(30_000);
     expect(listWorkspaces).toHaveBeenCalledTimes(1);

@@ -30,6 +30,15 @@ function touch(workspace: Workspace): void {
   workspace.updatedAt = nowIso();
 }
 
+// A space and its skills go; false when there was no such space.
+export function dropWorkspace(model: Model, workspaceId: string): boolean {
+  if (!model.workspaces.delete(workspaceId)) return false;
+  for (const skill of [...model.skills.values()]) {
+    if (skill.workspaceId === workspaceId) model.skills.delete(skill.id);
+  }
+  return true;
+}
+
 export const workspaceRoutes: Route[] = [
   {
     name: 'listWorkspaces',
@@ -95,10 +104,7 @@ export const workspaceRoutes: Route[] = [
       const workspace = memberWorkspace(model, request.params.workspaceId as string, user);
       if (workspace.workspaceType === 'personal') throw forbidden('the personal space cannot be deleted');
       if (roleIn(workspace, user) !== 'owner') throw forbidden('only the owner can delete this space');
-      model.workspaces.delete(workspace.id);
-      for (const skill of [...model.skills.values()]) {
-        if (skill.workspaceId === workspace.id) model.skills.delete(skill.id);
-      }
+      dropWorkspace(model, workspace.id);
       return noContent();
     },
   },

@@ -7,6 +7,8 @@ import type { ScanIssue } from '../../host/records/scanRecords';
 import { useI18n } from '../../i18n/useI18n';
 import { FolderIcon } from '../../kit/glyphs';
 import { PromptDialog } from '../../kit/PromptDialog';
+import { AddCloudSkillDialogs } from './AddCloudSkillDialogs';
+import type { AddCloudSkill } from './useAddCloudSkill';
 import type { DeviceOperations } from './useDeviceOperations';
 
 const lastSegment = (path: string) => path.replace(/\\/g, '/').replace(/\/+$/, '').split('/').pop() ?? path;
@@ -20,12 +22,13 @@ const toggled = (set: ReadonlySet<string>, key: string, checked: boolean) => {
 
 export interface DeviceDialogHostProps {
   ops: DeviceOperations;
+  addSkill?: AddCloudSkill;
   scanIssues: readonly ScanIssue[];
   scanIssuesOpen: boolean;
   onCloseScanIssues: () => void;
 }
 
-export function DeviceDialogHost({ ops, scanIssues, scanIssuesOpen, onCloseScanIssues }: DeviceDialogHostProps) {
+export function DeviceDialogHost({ ops, addSkill, scanIssues, scanIssuesOpen, onCloseScanIssues }: DeviceDialogHostProps) {
   const { t } = useI18n();
   const install = ops.install;
   const deployments = install?.record.library?.deployments ?? [];
@@ -49,6 +52,7 @@ export function DeviceDialogHost({ ops, scanIssues, scanIssuesOpen, onCloseScanI
   const removingTargets = removing?.library?.deployments ?? [];
   return (
     <>
+      {addSkill !== undefined && <AddCloudSkillDialogs add={addSkill} />}
       <UninstallConfirmDialog
         record={ops.uninstallScanned ? { name: ops.uninstallScanned.record.skill.name } : null}
         busy={ops.busy}

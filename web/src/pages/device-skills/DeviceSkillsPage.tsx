@@ -31,6 +31,7 @@ import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
 import { cardActionOf, cardMenuOf, categoryOf, hasPendingChanges, isOffBaseline, menuFolderOf, projectDeploymentOf, recordsInScope } from './cardRules';
 import type { CardAction, CardContext, MenuEntry } from './cardRules';
 import { DeviceDialogHost } from './DeviceDialogHost';
+import { useAddCloudSkill } from './useAddCloudSkill';
 import { RecordCardList } from './DeviceRecordCards';
 import { detailRecordOf } from './libraryDetail';
 import { useDeviceOperations } from './useDeviceOperations';
@@ -114,6 +115,10 @@ export function DeviceSkillsPage() {
 
   const scope = { project: selectedProject, agent: selectedProject === null ? selectedAgent : null };
   const inScope = useMemo(() => recordsInScope(shownRecords, scope, firstSeen), [shownRecords, scope.project, scope.agent, firstSeen]);
+
+  const addSkill = useAddCloudSkill({
+    ownerUserId, workspaces, catalog, recordsInScope: inScope, targetAgents: ops.targetAgents, ...scope, t, showToast, rescan, refresh: () => refresh(),
+  });
 
   const teamWorkspaces = workspaces.filter((w) => w.workspaceType === 'team');
   const teamIds = useMemo(() => new Set(teamWorkspaces.map((w) => w.id)), [teamWorkspaces.map((w) => w.id).join('\n')]);
@@ -260,11 +265,9 @@ export function DeviceSkillsPage() {
               disabled={busy}
               onClick={() => void runScan({ afterCurrent: true }).then(() => scan.markIconFilesChanged(), () => undefined)}
             />
-            {ownerUserId === null && (
-              <Button variant="primary" onClick={() => showToast(t('deviceSkills.loginToAddSkill'), 'warning')}>
-                {t('deviceSkills.addSkill')}
-              </Button>
-            )}
+            <Button variant="primary" onClick={addSkill.start}>
+              {t('deviceSkills.addSkill')}
+            </Button>
           </>
         }
       />
@@ -331,7 +334,7 @@ export function DeviceSkillsPage() {
         onClose={edit.closeEdit}
         onConfirm={(rows) => void edit.confirmEdit(rows)}
       />
-      <DeviceDialogHost ops={ops} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
+      <DeviceDialogHost ops={ops} addSkill={addSkill} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
     </div>
   );
 }

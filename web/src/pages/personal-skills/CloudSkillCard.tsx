@@ -1,5 +1,6 @@
 // One cloud skill of a space as a card: icon, name, description, first primary tag, when it was
-// updated and its version, and the card's actions.
+// updated and its version, the card's actions and where the skill is installed. The whole face
+// opens the detail; the actions and chips sit above that button as siblings.
 import type { ReactNode } from 'react';
 
 import { formatRelativeTime } from '../../i18n/formatRelativeTime';
@@ -13,9 +14,12 @@ export interface CloudSkillCardProps {
   workspaceId: string;
   actions?: ReactNode;
   badge?: string;
+  footer?: ReactNode;
+  openLabel?: string;
+  onOpenDetail?: () => void;
 }
 
-export function CloudSkillCard({ record, workspaceId, actions, badge }: CloudSkillCardProps) {
+export function CloudSkillCard({ record, workspaceId, actions, badge, footer, openLabel, onOpenDetail }: CloudSkillCardProps) {
   const { t, locale } = useI18n();
   const { skill, latestVersion } = record;
   const icon = useSkillIcon(skill.icon, { manifest: latestVersion?.manifest, workspaceId, skillId: skill.id });
@@ -25,6 +29,9 @@ export function CloudSkillCard({ record, workspaceId, actions, badge }: CloudSki
   const description = skill.description?.trim() ? skill.description : '—';
   return (
     <li className="cloud-skill-card">
+      {onOpenDetail !== undefined && (
+        <button type="button" className="cloud-skill-card__open" aria-label={openLabel ?? skill.name} onClick={onOpenDetail} />
+      )}
       <div className="cloud-skill-card__head">
         {icon ? (
           <img className="cloud-skill-card__icon" src={icon} alt="" />
@@ -43,6 +50,7 @@ export function CloudSkillCard({ record, workspaceId, actions, badge }: CloudSki
         {version !== null && <span className="cloud-skill-card__version">{version}</span>}
         {badge !== undefined && <span className="badge badge--warning cloud-skill-card__badge">{badge}</span>}
       </div>
+      {footer !== undefined && <div className="cloud-skill-card__footer">{footer}</div>}
     </li>
   );
 }

@@ -1,23 +1,33 @@
 // The personal space page: the signed-in user's cloud skills as cards, shown from the cache at
-// once and then reloaded; a failed load keeps the cards and offers "Retry".
+// once and then reloaded; a failed load keeps the cards and offers "Retry". A card opens its
+// detail, installs into agent tools and shows where it is installed.
 import '../../styles/personal-skills.css';
 
-import { useCallback, useEffect, useMemo } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 
+import { detectPlatform } from '../../app/platform';
 import { sanitizeError } from '../../app/sanitizeError';
 import { requestSignIn } from '../../app/signInRequest';
+import { downloadBlob } from '../../cloud/contentEndpoints';
+import { CloudInstallDialogs } from '../../dialogs/cloud-install/CloudInstallDialogs';
+import type { ManifestFile } from '../../host/records/manifestRecords';
 import { useAuthStore } from '../../cloud/useAuthStore';
 import { useI18n } from '../../i18n/useI18n';
 import { Alert } from '../../kit/Alert';
 import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
 import { PageHeader } from '../../kit/PageHeader';
+import { folderPictureUrl } from '../../kit/pictures';
 import { PromptDialog } from '../../kit/PromptDialog';
 import { useToast } from '../../kit/toastContext';
+import { InstallTargetChips } from '../../skills/InstallTargetChips';
 import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import { useNavigationStore } from '../../stores/useNavigationStore';
 import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
+import { quietScan } from '../device-skills/useScan';
+import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
+import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
 import { CloudSkillCard, CloudSkillListSkeleton } from './CloudSkillCard';
 import {
   type CleanupOutcome,
@@ -29,7 +39,12 @@ import {
 } from './cloudSkillActions';
 import { type CloudSkillRecord, loadErrorText, pageBody } from './cloudSkillRecords';
 import { deploymentsByCloudSkill } from './deploymentsByCloudSkill';
+import { usePersonalInstall } from './usePersonalInstall';
+import { removingKeyOf, type TargetRemovalOutcome, useTargetRemoval } from './useTargetRemoval';
 import { useWorkspaceSkillRecords } from './useWorkspaceSkillRecords';
+
+const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
+const rescan = () => quietScan({ afterCurrent: true });
 
 export function PersonalSkillsPage() {
   const { t } = useI18n();
@@ -78,14 +93,48 @@ export function PersonalSkillsPage() {
   const reloadLibrary = useCallback(() => void useLibraryStore.getState().refreshLibraryViews(userId), [userId]);
   const cleanup = useDeploymentCleanup(userId, deployments, onCleanup, reloadLibrary);
 
+  const { install, targets } = usePersonalInstall(userId, personalId, rescan, refresh);
+  const onTargetRemoved = useCallback(
+    (outcome: TargetRemovalOutcome) => {
+      if (outcome.kind === 'success') showToast(t('skills.removeDeploymentSuccess', { name: outcome.name }), 'success');
+      else showToast(sanitizeError(outcome.error, t('skills.removeDeploymentFailed'), t), 'error');
+    },
+    [showToast, t],
+  );
+  const targetRemoval = useTargetRemoval(deployments, rescan, onTargetRemoved);
+  const onDetailFailed = useCallback(
+    (failure: unknown) => showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error'),
+    [showToast, t],
+  );
+  const detail = useCloudSkillDetail(onDetailFailed);
+  const [openRecord, setOpenRecord] = useState<CloudSkillRecord | null>(null);
+  const openDetail = (record: CloudSkillRecord) => {
+    setOpenRecord(record);
+    void detail.open(record, personalId);
+  };
+  const closeDetail = () => {
+    setOpenRecord(null);
+    detail.close();
+  };
+  const chipLabels = {
+    installed: t('skills.installedLabel'),
+    more: t('skills.installedMoreLabel'),
+    add: t('skills.addInstallTargetLabel'),
+    remove: (name: string) => t('skills.removeDeploymentTooltip', { name }),
+  };
+  const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
+
   const removingRecord = records.find((record) => record.skill.id === removal.pending[0]);
   const confirmRemoval = async () => {
     const record = removingRecord;
     if (await removal.remove()) {
+      if (record !== undefined && openRecord?.skill.id === record.skill.id) closeDetail();
       if (record !== undefined) cleanup.requestAfterRemoval(record.skill.id, record.skill.name);
     }
   };
   const menuItems = (record: CloudSkillRecord) => [
+    { key: 'details', label: t('skills.viewDetails'), onSelect: () => openDetail(record) },
+    { key: 'install', label: t('personalSkills.installOther'), onSelect: () => install.open(record) },
     { key: 'share', label: t('personalSkills.share'), onSelect: () => void share(record) },
     { key: 'remove', label: t('personalSkills.remove'), danger: true, separator: true, onSelect: () => removal.open(record.skill.id) },
   ];
@@ -125,6 +174,18 @@ export function PersonalSkillsPage() {
                   record={record}
                   workspaceId={personalId}
                   actions={<SkillActionsMenu label={t('personalSkills.moreActions')} items={menuItems(record)} />}
+                  openLabel={t('skills.viewDetails')}
+                  onOpenDetail={() => openDetail(record)}
+                  footer={
+                    <InstallTargetChips
+                      targets={targetsOf(record)}
+                      folderIconUrl={folderPictureUrl(detectPlatform())}
+                      labels={chipLabels}
+                      removingKey={removingKeyOf(targetRemoval.removingKey, record.skill.id)}
+                      onRemoveTarget={(target) => void targetRemoval.remove(record.skill.id, target)}
+                      onAdd={() => install.open(record)}
+                    />
+                  }
                 />
               ))}
             </ul>
@@ -138,6 +199,25 @@ export function PersonalSkillsPage() {
           )}
         </>
       )}
+      {openRecord !== null && (
+        <SkillDetailPage
+          context="cloud"
+          detail={detail.detail}
+          fileReader={readBlob}
+          workspaceId={personalId}
+          workspaceType="personal"
+          iconWorkspaceId={personalId}
+          iconSkillId={openRecord.skill.id}
+          installTargets={targetsOf(openRecord)}
+          removingTargetKey={removingKeyOf(targetRemoval.removingKey, openRecord.skill.id)}
+          onRemoveTarget={(target) => void targetRemoval.remove(openRecord.skill.id, target)}
+          onAddTarget={() => install.open(openRecord)}
+          onShare={() => void share(openRecord)}
+          onRemoveFromWorkspace={() => removal.open(openRecord.skill.id)}
+          onClose={closeDetail}
+        />
+      )}
+      <CloudInstallDialogs install={install} targets={targets} texts="personalSkills" />
       <PromptDialog
         open={removal.pending.length > 0}
         title={t('personalSkills.removeTitle')}

@@ -25,7 +25,7 @@ import type { CloudSkillRecord } from './cloudSkillRecords';
 import type { CloudSkillDeployments } from './deploymentsByCloudSkill';
 
 const deployments = new Map<string, CloudSkillDeployments>([
-  ['c1', { librarySkillId: 'lib-1', targets: [{ key: 'agent:codex', name: 'Codex', deploymentIds: ['d1', 'd2'] }, { key: 'project:/p', name: 'p', deploymentIds: ['d3'] }] }],
+  ['c1', { librarySkillId: 'lib-1', targets: [{ key: 'agent:codex', kind: 'agent', toolType: 'codex', name: 'Codex', deploymentIds: ['d1', 'd2'] }, { key: 'project:/p', kind: 'project', name: 'p', deploymentIds: ['d3'] }] }],
   ['c2', { librarySkillId: 'lib-2', targets: [] }],
 ]);
 

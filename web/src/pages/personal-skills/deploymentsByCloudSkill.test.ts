@@ -27,10 +27,10 @@ describe('deployments by cloud skill', () => {
     expect([...map.keys()]).toEqual(['cloud-1']);
     const entry = map.get('cloud-1')!;
     expect(entry.librarySkillId).toBe('lib-1');
-    expect(entry.targets.map((t) => [t.key, t.name, t.deploymentIds])).toEqual([
-      ['agent:claude-code', 'Claude Code', ['d1', 'd3']],
-      ['project:C:\\work\\shop\\', 'shop', ['d2']],
-      ['project:/home/ada/site/', 'site', ['d6']],
+    expect(entry.targets.map((t) => [t.key, t.kind, t.toolType, t.name, t.deploymentIds])).toEqual([
+      ['agent:claude-code', 'agent', 'claude-code', 'Claude Code', ['d1', 'd3']],
+      ['project:C:\\work\\shop\\', 'project', undefined, 'shop', ['d2']],
+      ['project:/home/ada/site/', 'project', undefined, 'site', ['d6']],
     ]);
     expect(deploymentCount(entry)).toBe(4);
   });

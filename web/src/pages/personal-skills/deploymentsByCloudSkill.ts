@@ -3,12 +3,9 @@
 // deployments reach it).
 import type { DeploymentRecord, LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { agentDisplayName } from '../../skills/agentTools';
+import type { InstallTarget } from '../../skills/InstallTargetChips';
 
-export interface InstalledTarget {
-  key: string;
-  name: string;
-  deploymentIds: string[];
-}
+export type InstalledTarget = InstallTarget;
 
 export interface CloudSkillDeployments {
   librarySkillId: string;
@@ -23,10 +20,10 @@ function lastSegment(path: string): string {
 
 function targetOf(deployment: DeploymentRecord): Omit<InstalledTarget, 'deploymentIds'> | null {
   if (deployment.scope === 'project' && deployment.projectRoot) {
-    return { key: `project:${deployment.projectRoot}`, name: lastSegment(deployment.projectRoot) };
+    return { key: `project:${deployment.projectRoot}`, kind: 'project', name: lastSegment(deployment.projectRoot) };
   }
   if (deployment.scope === 'agent_global' && deployment.toolType) {
-    return { key: `agent:${deployment.toolType}`, name: agentDisplayName(deployment.toolType) };
+    return { key: `agent:${deployment.toolType}`, kind: 'agent', toolType: deployment.toolType, name: agentDisplayName(deployment.toolType) };
   }
   return null;
 }

@@ -1,11 +1,13 @@
 // The team space page: the current team space or circle chosen in the sidebar, with its cloud
-// skills as cards, filtered by primary tag. The last known cards stay over a failed load, under a
-// notice that offers "Retry".
+// skills as cards, filtered by primary tag, installed on this device, shared, inspected and
+// removed from the space. The last known cards stay over a failed load, under a notice that
+// offers "Retry".
 import '../../styles/personal-skills.css';
 import '../../styles/team-skills.css';
 
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 
+import { detectPlatform } from '../../app/platform';
 import { sanitizeError } from '../../app/sanitizeError';
 import { requestSignIn } from '../../app/signInRequest';
 import { useAuthStore } from '../../cloud/useAuthStore';
@@ -17,13 +19,23 @@ import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
 import { FilterTabs } from '../../kit/FilterTabs';
 import { PageHeader } from '../../kit/PageHeader';
+import { folderPictureUrl } from '../../kit/pictures';
 import { useToast } from '../../kit/toastContext';
+import { InstallTargetChips } from '../../skills/InstallTargetChips';
 import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
+import { useLibraryStore } from '../../stores/useLibraryStore';
+import { quietScan } from '../device-skills/useScan';
 import { CloudSkillCard, CloudSkillListSkeleton } from '../personal-skills/CloudSkillCard';
 import { type ShareOutcome, useCloudSkillShare } from '../personal-skills/cloudSkillActions';
 import { type CloudSkillRecord, loadErrorText } from '../personal-skills/cloudSkillRecords';
+import { deploymentsByCloudSkill } from '../personal-skills/deploymentsByCloudSkill';
+import { removingKeyOf, type TargetRemovalOutcome, useTargetRemoval } from '../personal-skills/useTargetRemoval';
 import { useWorkspaceSkillRecords } from '../personal-skills/useWorkspaceSkillRecords';
+import { TeamDialogsHost } from './TeamDialogsHost';
 import { allTagsValue, filterByTag, hasOutdatedInstallation, tagFilterOptions } from './teamSkillRules';
+import { useTeamInstall } from './useTeamInstall';
+
+const quietRescan = () => quietScan({ afterCurrent: true });
 
 export function TeamSkillsPage() {
   const { t, locale } = useI18n();
@@ -42,6 +54,11 @@ export function TeamSkillsPage() {
     [records, t, locale],
   );
   const shown = useMemo(() => filterByTag(records, filter), [records, filter]);
+  const libraryViews = useLibraryStore((state) => state.libraryViews);
+  const deployments = useMemo(() => deploymentsByCloudSkill(libraryViews), [libraryViews]);
+  useEffect(() => {
+    if (userId !== null) void useLibraryStore.getState().refreshLibraryViews(userId);
+  }, [userId]);
 
   const onShared = useCallback(
     (outcome: ShareOutcome) => {
@@ -53,6 +70,23 @@ export function TeamSkillsPage() {
     [showToast, t],
   );
   const { share } = useCloudSkillShare(spaceId, onShared);
+  const { install, targets } = useTeamInstall(userId, space, refresh);
+  const onTargetRemoved = useCallback(
+    (outcome: TargetRemovalOutcome) => {
+      if (outcome.kind === 'success') showToast(t('skills.removeDeploymentSuccess', { name: outcome.name }), 'success');
+      else showToast(sanitizeError(outcome.error, t('skills.removeDeploymentFailed'), t), 'error');
+    },
+    [showToast, t],
+  );
+  const targetRemoval = useTargetRemoval(deployments, quietRescan, onTargetRemoved);
+  const [openRecord, setOpenRecord] = useState<CloudSkillRecord | null>(null);
+
+  // Another space: its own install flow and no detail of the previous one.
+  const closeInstall = install.close;
+  useEffect(() => {
+    closeInstall();
+    setOpenRecord(null);
+  }, [spaceId, closeInstall]);
 
   const retry = async () => {
     await refreshSpaces(spaceId ?? undefined);
@@ -77,8 +111,17 @@ export function TeamSkillsPage() {
   }
 
   const notice = typeof spacesError === 'string' && spacesError !== '' ? spacesError : recordsError;
+  const chipLabels = {
+    installed: t('skills.installedLabel'),
+    more: t('skills.installedMoreLabel'),
+    add: t('skills.addInstallTargetLabel'),
+    remove: (name: string) => t('skills.removeDeploymentTooltip', { name }),
+  };
+  const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
   const menuItems = (record: CloudSkillRecord) => [
+    { key: 'details', label: t('skills.viewDetails'), onSelect: () => setOpenRecord(record) },
     { key: 'share', label: t('deviceSkills.share'), onSelect: () => void share(record) },
+    { key: 'install', label: t('teamSkills.installOther'), onSelect: () => install.open(record) },
   ];
 
   return (
@@ -137,11 +180,37 @@ export function TeamSkillsPage() {
                 workspaceId={space.id}
                 badge={hasOutdatedInstallation(record) ? t('teamSkills.updateBadge') : undefined}
                 actions={<SkillActionsMenu label={t('teamSkills.moreActions')} items={menuItems(record)} />}
+                openLabel={t('skills.viewDetails')}
+                onOpenDetail={() => setOpenRecord(record)}
+                footer={
+                  <InstallTargetChips
+                    targets={targetsOf(record)}
+                    folderIconUrl={folderPictureUrl(detectPlatform())}
+                    labels={chipLabels}
+                    removingKey={removingKeyOf(targetRemoval.removingKey, record.skill.id)}
+                    onRemoveTarget={(target) => void targetRemoval.remove(record.skill.id, target)}
+                    onAdd={() => install.open(record)}
+                  />
+                }
               />
             ))}
           </ul>
         )}
       </div>
+      <TeamDialogsHost
+        userId={userId}
+        space={space}
+        records={records}
+        deployments={deployments}
+        openRecord={openRecord}
+        onCloseDetail={() => setOpenRecord(null)}
+        install={install}
+        targets={targets}
+        targetsOf={targetsOf}
+        targetRemoval={targetRemoval}
+        share={share}
+        refresh={refresh}
+      />
     </div>
   );
 }
