@@ -22,7 +22,13 @@ export interface TeamMembersEntryProps {
   refreshWorkspaceCatalog: RefreshWorkspaceCatalog;
 }
 
+// Members and viewers never see the dialog, so nothing of it is set up (or loaded) for them.
 export function TeamMembersEntry({ workspace, userId, refreshWorkspaceCatalog }: TeamMembersEntryProps) {
+  if (workspace === null || !canOpenManageDialog(workspace.role)) return null;
+  return <TeamManageEntry workspace={workspace} userId={userId} refreshWorkspaceCatalog={refreshWorkspaceCatalog} />;
+}
+
+function TeamManageEntry({ workspace, userId, refreshWorkspaceCatalog }: TeamMembersEntryProps & { workspace: CloudWorkspace }) {
   const { t } = useI18n();
   const { showToast } = useToast();
   const onMembersError = useCallback(
@@ -39,7 +45,6 @@ export function TeamMembersEntry({ workspace, userId, refreshWorkspaceCatalog }:
   const members = useTeamMembers(workspace, refreshWorkspaceCatalog, onMembersError);
   const actions = useWorkspaceActions({ currentTeam: workspace, refreshWorkspaceCatalog, onError: onActionError });
 
-  if (workspace === null || !canOpenManageDialog(workspace.role)) return null;
   const confirmDisband = async () => {
     if (!(await actions.confirmDisband())) return;
     members.closeDialog();
