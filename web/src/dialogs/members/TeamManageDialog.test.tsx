@@ -210,7 +210,59 @@ describe('member actions', () => {
   });
 });
 
+describe('confirmations', () => {
+  it('removes a member and transfers ownership after confirming; cancelling sends nothing', async () => {
+    api.removeMember.mockResolvedValue(undefined);
+    api.transferOwnership.mockResolvedValue(undefined);
+    const dialog = await openDialog(space('owner'));
+    await within(dialog).findByText('Mia');
+    await chooseFromMenu('Mia', 'Remove');
+    let prompt = screen.getByRole('dialog', { name: 'Remove member' });
+    expect(prompt.textContent).toContain('Remove Mia from the team. They must accept a new invitation to regain access.');
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Cancel' }));
+    expect(api.removeMember).not.toHaveBeenCalled();
+    await chooseFromMenu('Mia', 'Remove');
+    prompt = screen.getByRole('dialog', { name: 'Remove member' });
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Remove' }));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Remove member' })).toBeNull());
+    expect(api.removeMember).toHaveBeenCalledWith('ws-1', 'u-member');
+
+    await chooseFromMenu('Adam', 'Transfer ownership');
+    prompt = screen.getByRole('dialog', { name: 'Transfer ownership' });
+    expect(prompt.textContent).toContain('Transfer Owner to Adam. Your role will become Admin.');
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Transfer' }));
+    await waitFor(() => expect(api.transferOwnership).toHaveBeenCalledWith('ws-1', 'u-admin'));
+    await waitFor(() => expect(refresh).toHaveBeenCalledTimes(2));
+  });
+
+  it('leaving closes the dialog and reloads the spaces without a choice; a refusal keeps the confirmation', async () => {
+    api.leaveWorkspace.mockRejectedValueOnce(new ApiError('the owner must transfer ownership before leaving', 403));
+    api.leaveWorkspace.mockResolvedValueOnce(undefined);
+    const dialog = await openDialog(space('admin'));
+    await within(dialog).findByText('Me');
+    await chooseFromMenu('Me', 'Leave team');
+    const prompt = screen.getByRole('dialog', { name: 'Leave Platform' });
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Leave' }));
+    expect((await screen.findByRole('alert')).textContent).toContain('the owner must transfer ownership before leaving');
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Leave' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(refresh).toHaveBeenCalledWith();
+  });
+});
+
 describe('space settings', () => {
+  it('a failed save shows its text and keeps the edited value in the field', async () => {
+    api.updateWorkspace.mockRejectedValueOnce(new Error(''));
+    const dialog = await openDialog(space('owner'));
+    fireEvent.click(within(dialog).getByRole('tab', { name: 'Space Settings' }));
+    const name = within(dialog).getByLabelText('Team name');
+    fireEvent.change(name, { target: { value: 'Renamed' } });
+    fireEvent.blur(name);
+    expect((await screen.findByRole('alert')).textContent).toContain('Could not save the team profile. Try again later.');
+    expect(name).toHaveProperty('value', 'Renamed');
+    expect(refresh).not.toHaveBeenCalled();
+  });
+
   it('two blurs while a save runs give exactly one more save carrying both values', async () => {
     const first = deferred<CloudWorkspace>();
     api.updateWorkspace.mockImplementationOnce(() => first.promise);
