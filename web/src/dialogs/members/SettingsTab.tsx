@@ -1,13 +1,11 @@
 // The Space Settings tab: the space's picture, name (with "Disband team" for the owner) and
 // description. Leaving a field saves.
 import { useId } from 'react';
-import type { ReactNode } from 'react';
 
 import type { CloudWorkspace, WorkspaceRole } from '../../cloud/records';
 import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
 import { TextField } from '../../kit/TextField';
-import { useAvatarFileUpload } from '../../skills/useAvatarFileUpload';
 import { canDisband } from './memberRoles';
 import { TeamAvatarSettingsField } from './TeamAvatarSettingsField';
 import type { SpaceSettingsForm } from './useSpaceSettingsForm';
@@ -16,28 +14,21 @@ export interface SettingsTabProps {
   workspace: CloudWorkspace;
   userRole: WorkspaceRole;
   form: SpaceSettingsForm;
-  avatar: ReactNode;
   disbandDisabled: boolean;
   onRequestDisband: () => void;
 }
 
-export function SettingsTab({ workspace, userRole, form, avatar, disbandDisabled, onRequestDisband }: SettingsTabProps) {
+export function SettingsTab({ workspace, userRole, form, disbandDisabled, onRequestDisband }: SettingsTabProps) {
   const { t } = useI18n();
   const descriptionId = useId();
-  const onFileChange = useAvatarFileUpload(
-    t('teamSkills.teamAvatarTypeError'),
-    t('teamSkills.teamAvatarUploadError'),
-    form.setAvatarUploading,
-    form.onAvatarUploaded,
-  );
   return (
     <div className="team-manage-dialog__settings">
       <TeamAvatarSettingsField
         workspace={workspace}
         previewUrl={form.avatarPreview}
         uploading={form.avatarUploading}
-        avatar={avatar}
-        onFileChange={(event) => void onFileChange(event)}
+        onUploadingChange={form.setAvatarUploading}
+        onUploaded={form.onAvatarUploaded}
       />
       <div className="team-manage-dialog__settings-name-row">
         <TextField

@@ -1,26 +1,29 @@
 // The space's picture on the Space Settings tab: a spinner while a new one uploads, else the
-// preview of the new one, else the space's current avatar; pressing it picks a PNG, JPEG or WebP.
+// preview of the new one, else the space's current avatar; pressing it picks a PNG, JPEG or WebP,
+// which is made an avatar and uploaded.
 import { useRef } from 'react';
-import type { ChangeEvent, ReactNode } from 'react';
+import type { ReactNode } from 'react';
 
 import type { CloudWorkspace } from '../../cloud/records';
 import { useI18n } from '../../i18n/useI18n';
 import { SpinnerIcon } from '../../kit/icons';
+import { useAvatarFileUpload } from '../../skills/useAvatarFileUpload';
+import { WorkspaceAvatar } from '../../skills/WorkspaceAvatar';
 
 export interface TeamAvatarSettingsFieldProps {
   workspace: CloudWorkspace;
   previewUrl: string | null;
   uploading: boolean;
-  // How the space's current avatar is drawn when there is no new picture.
-  avatar: ReactNode;
-  onFileChange: (event: ChangeEvent<HTMLInputElement>) => void;
+  onUploadingChange: (uploading: boolean) => void;
+  onUploaded: (hash: string, previewUrl: string) => void;
 }
 
-export function TeamAvatarSettingsField({ workspace, previewUrl, uploading, avatar, onFileChange }: TeamAvatarSettingsFieldProps) {
+export function TeamAvatarSettingsField({ workspace, previewUrl, uploading, onUploadingChange, onUploaded }: TeamAvatarSettingsFieldProps) {
   const { t } = useI18n();
   const input = useRef<HTMLInputElement>(null);
+  const onFileChange = useAvatarFileUpload(t('teamSkills.teamAvatarTypeError'), t('teamSkills.teamAvatarUploadError'), onUploadingChange, onUploaded);
   const hasPicture = previewUrl !== null || workspace.avatarUrl !== null;
-  let content: ReactNode = avatar;
+  let content: ReactNode = <WorkspaceAvatar workspace={workspace} />;
   if (uploading) content = <SpinnerIcon size={20} />;
   else if (previewUrl !== null) content = <img src={previewUrl} alt="" />;
   return (
@@ -32,7 +35,7 @@ export function TeamAvatarSettingsField({ workspace, previewUrl, uploading, avat
         accept="image/png,image/jpeg,image/webp"
         tabIndex={-1}
         aria-hidden="true"
-        onChange={onFileChange}
+        onChange={(event) => void onFileChange(event)}
       />
       <button
         type="button"

@@ -158,6 +158,23 @@ describe('invitation link', () => {
     expect(within(dialog).getByText(/^Current link, valid until: \d{4}-\d\d-\d\d$/)).toBeTruthy();
   });
 
+  it('changing the role with a current link replaces the link at once; without one it only sets the choice', async () => {
+    const dialog = await openDialog(space('admin'));
+    fireEvent.click(within(dialog).getByRole('combobox'));
+    fireEvent.click(screen.getByRole('option', { name: /Read-only member/ }));
+    expect(api.createInviteLink).not.toHaveBeenCalled();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Copy link' }));
+    await waitFor(() => expect(api.createInviteLink).toHaveBeenCalledWith('ws-1', 'viewer'));
+    fireEvent.click(within(dialog).getByRole('combobox'));
+    expect(screen.getAllByRole('option').map((option) => option.textContent)).toEqual([
+      'MemberCan publish skills',
+      'Read-only memberRead-only access',
+    ]);
+    fireEvent.click(screen.getByRole('option', { name: /^Member/ }));
+    await waitFor(() => expect(api.createInviteLink).toHaveBeenLastCalledWith('ws-1', 'member'));
+    expect(api.createInviteLink).toHaveBeenCalledTimes(2);
+  });
+
   it('treats an expired link as none and hands out a fresh one', async () => {
     api.getInviteLink.mockResolvedValue(link('admin', '2020-01-01T00:00:00Z'));
     const dialog = await openDialog(space('owner'));
@@ -205,6 +222,8 @@ describe('member actions', () => {
     expect(refresh).not.toHaveBeenCalled();
     await chooseFromMenu('Mia', 'Read-only member');
     await waitFor(() => expect(api.updateMemberRole).toHaveBeenLastCalledWith('ws-1', 'u-member', 'viewer'));
+    // Closing waits until the running action has finished.
+    await waitFor(() => expect(refresh).toHaveBeenCalledWith('ws-1'));
     fireEvent.click(within(dialog).getByRole('button', { name: 'Close dialog' }));
     expect(screen.queryByRole('dialog')).toBeNull();
   });

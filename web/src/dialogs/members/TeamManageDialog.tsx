@@ -1,7 +1,6 @@
 // The manage dialog of a team space or circle: a Members tab (invitation link, QR card of a
 // circle, member list) and a Space Settings tab (picture, name, description, disbanding).
 import { useEffect, useId, useState } from 'react';
-import type { ReactNode } from 'react';
 
 import type { CloudWorkspace, WorkspaceChange } from '../../cloud/records';
 import { useI18n } from '../../i18n/useI18n';
@@ -27,8 +26,6 @@ export interface TeamManageDialogProps {
   disband: DisbandControls;
   onConfirmDisband: () => void;
   onSaveSettings: (change: WorkspaceChange) => Promise<unknown>;
-  // The space's current picture on the settings tab.
-  avatar: ReactNode;
   onClose: () => void;
 }
 
@@ -89,7 +86,6 @@ export function TeamManageDialog(props: TeamManageDialogProps) {
               workspace={workspace}
               userRole={workspace.role}
               form={form}
-              avatar={props.avatar}
               disbandDisabled={members.memberActionBusy !== null}
               onRequestDisband={disband.requestDisband}
             />

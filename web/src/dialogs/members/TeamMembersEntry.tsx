@@ -10,7 +10,6 @@ import type { WorkspaceActionKind } from '../../cloud/useWorkspaceActions';
 import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
 import { useToast } from '../../kit/toastContext';
-import { WorkspaceAvatar } from '../../skills/WorkspaceAvatar';
 import { canOpenManageDialog } from './memberRoles';
 import { TeamManageDialog } from './TeamManageDialog';
 import { useTeamMembers } from './useTeamMembers';
@@ -62,7 +61,6 @@ function TeamManageEntry({ workspace, userId, refreshWorkspaceCatalog }: TeamMem
         disband={actions}
         onConfirmDisband={() => void confirmDisband()}
         onSaveSettings={actions.saveSettings}
-        avatar={<WorkspaceAvatar workspace={workspace} className="team-manage-dialog__settings-avatar-picture" />}
         onClose={members.closeDialog}
       />
     </>
