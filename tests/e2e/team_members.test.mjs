@@ -16,7 +16,7 @@ import { By, Key, until } from 'selenium-webdriver';
 import { tempHome } from './support/app.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { checkAccessibility, saveScreenshot, shellStarted, startAnswering, waitForText } from './support/ui.mjs';
+import { checkAccessibility, pastedClipboard, saveScreenshot, shellStarted, signInByEmailCode, startAnswering, waitForText } from './support/ui.mjs';
 
 const mailbox = `members${Date.now()}`;
 
@@ -28,13 +28,6 @@ const spaceEntry = (name) =>
   By.xpath(`//button[contains(@class,"sidebar__asset-item")][.//span[contains(@class,"sidebar__asset-label")][.=${JSON.stringify(name)}]]`);
 const membersButton = By.xpath(`//header[contains(@class,"page-header")]//button[normalize-space(.)=${JSON.stringify(text('teamSkills.manageMembers'))}]`);
 const manageDialog = By.css('.team-manage-dialog[role="dialog"]');
-
-// What the system clipboard holds, pasted into a text area of the page.
-async function pastedClipboard(driver) {
-  await driver.executeScript(`const area = document.createElement('textarea'); area.id = 'e2e-paste'; document.body.appendChild(area); area.focus();`);
-  await driver.actions().keyDown(Key.CONTROL).sendKeys('v').keyUp(Key.CONTROL).perform();
-  return driver.executeScript(`const area = document.getElementById('e2e-paste'); const value = area.value; area.remove(); return value;`);
-}
 
 // A request of another member, sent straight to the service with that member's session.
 async function asMember(standin, userId, method, path, body) {
@@ -118,14 +111,7 @@ describe('team members', { timeout: 420000 }, () => {
     await driver.get('app://localhost/index.html');
     await shellStarted(driver);
 
-    await driver.findElement(byText('button', text('authDialog.accountTrigger'))).click();
-    const dialog = await driver.wait(until.elementLocated(By.css('.auth-dialog[role="dialog"]')), 10000);
-    await dialog.findElement(byText('button', text('authDialog.emailLogin'))).click();
-    await dialog.findElement(By.css('input[type="email"], input[role="combobox"]')).sendKeys(`${mailbox}@example.com`);
-    await dialog.findElement(byText('button', text('profile.sendCode'))).click();
-    await waitForText(driver, '.ui-alert__title', text('profile.developmentCodeTitle'));
-    await dialog.findElement(byText('button', text('authDialog.loginNow'))).click();
-    await driver.wait(until.stalenessOf(dialog), 10000);
+    await signInByEmailCode(driver, `${mailbox}@example.com`);
 
     const state = await control(standin, 'GET', 'state');
     me = state.users.find((u) => u.email === `${mailbox}@example.com`).id;

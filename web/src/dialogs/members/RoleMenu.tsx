@@ -3,12 +3,13 @@
 // left-aligned near the window's left edge). A press outside or Escape closes it; choosing an
 // entry closes it and then runs the entry.
 import { useId, useLayoutEffect, useRef, useState } from 'react';
-import type { KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 
 import { classNames } from '../../kit/classNames';
 import { CheckIcon, ChevronDownIcon } from '../../kit/icons';
+import { onMenuKeys } from '../../kit/menuKeys';
 import { usePopoverDismiss } from '../../kit/usePopoverDismiss';
+import { placeActionsMenu } from '../../skills/SkillActionsMenu';
 
 export interface RoleMenuItem {
   key: string;
@@ -20,19 +21,10 @@ export interface RoleMenuItem {
   action: () => void;
 }
 
-const gap = 4;
-const margin = 8;
-
-export function placeRoleMenu(
-  trigger: { top: number; bottom: number; left: number; right: number },
-  menu: { width: number; height: number },
-  viewport: { height: number },
-): { top: number; left: number } {
-  const below = trigger.bottom + gap;
-  const top = below + menu.height > viewport.height - margin ? trigger.top - gap - menu.height : below;
-  const rightAligned = trigger.right - menu.width;
-  return { top, left: rightAligned < margin ? trigger.left : rightAligned };
-}
+// Like a card's actions menu, but kept 8 px off the window's left edge.
+type Placement = Parameters<typeof placeActionsMenu>;
+export const placeRoleMenu = (trigger: Placement[0], menu: Placement[1], viewport: Placement[2]) =>
+  placeActionsMenu(trigger, menu, viewport, 8);
 
 export function RoleMenu({ label, triggerText, items }: { label: string; triggerText: string; items: readonly RoleMenuItem[] }) {
   const [open, setOpen] = useState(false);
@@ -48,20 +40,6 @@ export function RoleMenu({ label, triggerText, items }: { label: string; trigger
     setPosition(placeRoleMenu(triggerRef.current.getBoundingClientRect(), menu, { height: window.innerHeight }));
     menuRef.current.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
   }, [open]);
-
-  const onMenuKey = (event: KeyboardEvent<HTMLUListElement>) => {
-    const entries = Array.from(menuRef.current?.querySelectorAll<HTMLButtonElement>('button:not(:disabled)') ?? []);
-    if (entries.length === 0) return;
-    const index = entries.indexOf(document.activeElement as HTMLButtonElement);
-    const focus = (next: number) => entries[(next + entries.length) % entries.length]?.focus();
-    if (event.key === 'ArrowDown') focus(index + 1);
-    else if (event.key === 'ArrowUp') focus(index < 0 ? -1 : index - 1);
-    else if (event.key === 'Home') focus(0);
-    else if (event.key === 'End') focus(-1);
-    else if (event.key === 'Tab') setOpen(false);
-    else return;
-    if (event.key !== 'Tab') event.preventDefault();
-  };
 
   return (
     <div className="team-manage-dialog__role">
@@ -93,7 +71,7 @@ export function RoleMenu({ label, triggerText, items }: { label: string; trigger
             className="team-manage-dialog__role-menu"
             role="menu"
             aria-label={label}
-            onKeyDown={onMenuKey}
+            onKeyDown={(event) => onMenuKeys(event, () => setOpen(false))}
             style={{ position: 'fixed', top: position?.top ?? 0, left: position?.left ?? 0, visibility: position ? 'visible' : 'hidden' }}
           >
             {items.map((item) => (

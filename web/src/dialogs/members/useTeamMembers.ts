@@ -68,33 +68,53 @@ export function useTeamMembers(
     void loadMembers();
   }, [teamId, open, loadMembers]);
 
-  // Runs one member action: the busy mark, the request, then on success the member list and the
-  // space list again (a failure of those reloads is shown but the action stays done).
-  const runAction = useCallback(
-    async (mark: string, send: (spaceId: string) => Promise<void>, done?: () => void): Promise<boolean> => {
-      const id = latest.current.teamId;
-      if (id === null || busy.current !== null) return false;
-      busy.current = mark;
-      setBusy(mark);
-      try {
-        await send(id);
-      } catch (failure) {
-        latest.current.onError(failure);
-        return false;
-      } finally {
-        busy.current = null;
-        setBusy(null);
-      }
-      done?.();
-      await loadMembers();
-      try {
-        await latest.current.refreshWorkspaceCatalog(id);
-      } catch (failure) {
-        latest.current.onError(failure);
-      }
+  // Holds the busy mark for `mark` while `work` runs; refused while another action holds it.
+  const whileBusy = useCallback(async (mark: string, work: (spaceId: string) => Promise<boolean>): Promise<boolean> => {
+    const id = latest.current.teamId;
+    if (id === null || busy.current !== null) return false;
+    busy.current = mark;
+    setBusy(mark);
+    try {
+      return await work(id);
+    } finally {
+      busy.current = null;
+      setBusy(null);
+    }
+  }, []);
+
+  // Sends the request; a failure is reported and ends the action.
+  const sent = async (send: () => Promise<void>): Promise<boolean> => {
+    try {
+      await send();
       return true;
-    },
-    [loadMembers],
+    } catch (failure) {
+      latest.current.onError(failure);
+      return false;
+    }
+  };
+
+  // The space list again after an action; a failure is shown but the action stays done.
+  const reloadSpaces = async (selectId?: string): Promise<void> => {
+    try {
+      const { refreshWorkspaceCatalog } = latest.current;
+      await (selectId === undefined ? refreshWorkspaceCatalog() : refreshWorkspaceCatalog(selectId));
+    } catch (failure) {
+      latest.current.onError(failure);
+    }
+  };
+
+  // A role change, removal or transfer: the request, then on success the member list and the
+  // space list (the current space kept).
+  const runAction = useCallback(
+    (mark: string, send: (spaceId: string) => Promise<void>, done?: () => void): Promise<boolean> =>
+      whileBusy(mark, async (id) => {
+        if (!(await sent(() => send(id)))) return false;
+        done?.();
+        await loadMembers();
+        await reloadSpaces(id);
+        return true;
+      }),
+    [whileBusy, loadMembers],
   );
 
   const changeRole = useCallback(
@@ -113,25 +133,19 @@ export function useTeamMembers(
     [runAction],
   );
 
-  const leave = useCallback(async (): Promise<boolean> => {
-    const id = latest.current.teamId;
-    if (id === null || busy.current !== null) return false;
-    busy.current = 'leave';
-    setBusy('leave');
-    try {
-      await leaveWorkspace(id);
-      setPendingLeave(false);
-      setOpen(false);
-      await latest.current.refreshWorkspaceCatalog();
-      return true;
-    } catch (failure) {
-      latest.current.onError(failure);
-      return false;
-    } finally {
-      busy.current = null;
-      setBusy(null);
-    }
-  }, []);
+  // Leaving closes the dialog; the space list is then reloaded without a choice, so the store
+  // picks the next current space.
+  const leave = useCallback(
+    (): Promise<boolean> =>
+      whileBusy('leave', async (id) => {
+        if (!(await sent(() => leaveWorkspace(id)))) return false;
+        setPendingLeave(false);
+        setOpen(false);
+        await reloadSpaces();
+        return true;
+      }),
+    [whileBusy],
+  );
 
   return {
     open,
