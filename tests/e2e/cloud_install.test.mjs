@@ -5,15 +5,17 @@
 // page's "Add Skill" dialog, and downloads that fail or lose their connection, which leave no
 // half-written folder and keep what was in the way. axe-core checks every dialog on the way.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
+import { agentPrograms } from './support/agentPrograms.mjs';
 import { invokeInPage, startSession, tempHome } from './support/app.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
+import { toastMark, waitForToast } from './support/toasts.mjs';
 import { checkAccessibility, saveScreenshot, shellStarted, waitForText } from './support/ui.mjs';
 
 const mailbox = `installer${Date.now()}`;
@@ -35,40 +37,6 @@ async function gone(driver, title) {
 async function noBlockingViolations(driver, screen) {
   const { blocking } = await checkAccessibility(driver, screen);
   assert.deepEqual(blocking, [], `${screen}: ${JSON.stringify(blocking)}`);
-}
-
-function standInPrograms(root) {
-  const bin = join(root, 'bin');
-  mkdirSync(bin);
-  for (const name of ['claude', 'codex']) {
-    const file = join(bin, name);
-    writeFileSync(`${file}.new`, `#!/bin/sh\necho "${name} 1.0.0"\n`);
-    chmodSync(`${file}.new`, 0o755);
-    renameSync(`${file}.new`, file);
-  }
-  return bin;
-}
-
-// Every toast shown since the page loaded, also those already gone, in the order they appeared.
-const toasts = (driver) =>
-  driver.executeScript(`
-    if (!window.__toastLog) {
-      window.__toastLog = [];
-      const seen = new WeakSet();
-      const note = () => document.querySelectorAll('.ui-toast__message').forEach((t) => {
-        if (!seen.has(t)) { seen.add(t); window.__toastLog.push(t.textContent); }
-      });
-      new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
-      note();
-    }
-    return window.__toastLog;`);
-
-async function waitForToast(driver, message, since, timeout = 20000) {
-  try {
-    await driver.wait(async () => (await toasts(driver)).slice(since).includes(message), timeout);
-  } catch {
-    assert.fail(`waiting for the toast "${message}"; shown: ${JSON.stringify((await toasts(driver)).slice(since))}`);
-  }
 }
 
 // A folder as { relative path: content }, following links.
@@ -138,7 +106,7 @@ describe('cloud install', { timeout: 300000 }, () => {
     home = tempHome();
     claude = join(home.env.HOME, '.claude', 'skills');
     for (const folder of [claude, join(home.env.HOME, '.codex', 'skills')]) mkdirSync(folder, { recursive: true });
-    const bin = standInPrograms(home.root);
+    const bin = agentPrograms(home.root, ['claude', 'codex']);
     app = await startSession(home, { ...standinEnv(standin), PATH: `${bin}:${process.env.PATH}` });
     const { driver } = app;
     await driver.get('app://localhost/index.html');
@@ -179,7 +147,7 @@ describe('cloud install', { timeout: 300000 }, () => {
       return (await driver.findElements(By.xpath('//h2[.="Release Notes"]'))).length === 1;
     }, 40000, 'waiting for the personal space to list the skill');
     await control(standin, 'DELETE', 'requests');
-    const since = (await toasts(driver)).length;
+    const since = await toastMark(driver);
 
     await openMenuItem('Release Notes', text('personalSkills.installOther'));
     const installDialog = await dialog(driver, text('personalSkills.installTitle', { name: 'Release Notes' }));
@@ -226,7 +194,7 @@ describe('cloud install', { timeout: 300000 }, () => {
     await seedSkill('Code Review', 'code-review', [{ path: 'SKILL.md', content: cloudFiles['SKILL.md'] }]);
     await driver.findElement(By.xpath(`//section[contains(@class,"sidebar__scope")]//button[contains(normalize-space(.), ${JSON.stringify(text('nav.globalScope'))})]`)).click();
     await driver.wait(until.elementLocated(By.css('.device-skills-page')), 10000);
-    const since = (await toasts(driver)).length;
+    const since = await toastMark(driver);
 
     const addButton = By.xpath(`//*[contains(@class,"page-header")]//button[normalize-space(.)=${JSON.stringify(text('deviceSkills.addSkill'))}]`);
     const item = By.xpath(`//article[contains(@class,"skill-install-card")][.//*[contains(@class,"skill-install-card__name-text")][.="Code Review"]]`);
@@ -281,7 +249,7 @@ describe('cloud install', { timeout: 300000 }, () => {
 
     // Refused: the service's own text reaches the toast, the dialog stays open.
     await control(standin, 'POST', 'faults', { method: 'GET', path: '/v1/blobs/*', status: 404, rawBody: '', times: -1 });
-    let since = (await toasts(driver)).length;
+    let since = await toastMark(driver);
     await openMenuItem('Broken Digest', text('personalSkills.installOther'));
     const title = text('personalSkills.installTitle', { name: 'Broken Digest' });
     let installDialog = await dialog(driver, title);
@@ -296,7 +264,7 @@ describe('cloud install', { timeout: 300000 }, () => {
     await gone(driver, title);
 
     // Dropped during the download that follows "overwrite": the skill in the way stays as it was.
-    since = (await toasts(driver)).length;
+    since = await toastMark(driver);
     await openMenuItem('Weekly Notes', text('personalSkills.installOther'));
     installDialog = await dialog(driver, text('personalSkills.installTitle', { name: 'Weekly Notes' }));
     await checkTarget(installDialog, 'Claude Code');

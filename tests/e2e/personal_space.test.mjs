@@ -12,7 +12,7 @@ import { By, Key, until } from 'selenium-webdriver';
 import { invokeInPage, startSession, tempHome } from './support/app.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { checkAccessibility, saveScreenshot, shellStarted, waitForText } from './support/ui.mjs';
+import { checkAccessibility, openInEnglish, saveScreenshot, waitForText } from './support/ui.mjs';
 
 const mailbox = `journey${Date.now()}`;
 
@@ -47,13 +47,7 @@ describe('personal space', { timeout: 240000 }, () => {
     home = tempHome();
     app = await startSession(home, standinEnv(standin));
     const { driver } = app;
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
-    await driver.executeScript(
-      `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));`,
-    );
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
+    await openInEnglish(driver);
   });
 
   after(async () => {

@@ -10,7 +10,7 @@ import { By, until } from 'selenium-webdriver';
 import { startSession, tempHome } from './support/app.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { checkAccessibility, saveScreenshot, shellStarted, waitForText } from './support/ui.mjs';
+import { checkAccessibility, openInEnglish, saveScreenshot, waitForText } from './support/ui.mjs';
 
 const mailbox = `team${Date.now()}`;
 // A 1 × 1 PNG: the picture of the avatar template.
@@ -64,13 +64,7 @@ describe('team space', { timeout: 300000 }, () => {
     home = tempHome();
     app = await startSession(home, standinEnv(standin));
     const { driver } = app;
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
-    await driver.executeScript(
-      `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));`,
-    );
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
+    await openInEnglish(driver);
 
     // Signed in by e-mail code: the development notice fills the code in.
     await driver.findElement(byText('button', text('authDialog.accountTrigger'))).click();

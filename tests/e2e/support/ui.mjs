@@ -32,6 +32,17 @@ export async function shellStarted(driver) {
   await driver.wait(() => driver.executeScript(`return document.getElementById('boot-overlay') === null;`), 15000);
 }
 
+// Opens the interface and starts it again in English with the light theme.
+export async function openInEnglish(driver) {
+  await driver.get('app://localhost/index.html');
+  await shellStarted(driver);
+  await driver.executeScript(
+    `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));`,
+  );
+  await driver.get('app://localhost/index.html');
+  await shellStarted(driver);
+}
+
 // Runs axe-core on the current screen. Returns the serious and critical violations other than
 // colour contrast, and the contrast findings separately (the palette is fixed by design).
 export async function checkAccessibility(driver, screen) {

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 
 import { avatarTemplateType } from '../skills/avatarTemplates';
 import { userAvatarPlaceholder } from '../skills/avatarColors';
-import { objectUrlOfBlob, objectUrlOfBytes } from '../skills/objectUrl';
+import { loadOncePerKey, objectUrlOfBlob, objectUrlOfBytes } from '../skills/objectUrl';
 import { processAvatarImage } from '../skills/processImage';
 import { findSystemAsset } from '../skills/systemAssets';
 import { updateMyAvatar } from './authEndpoints';
@@ -24,17 +24,13 @@ export function rememberUserAvatarUrl(userId: string, reference: string, url: st
 }
 
 export function loadUserAvatarUrl(key: string, userId: string): Promise<string> {
-  let load = loads.get(key);
-  if (load === undefined) {
-    load = fetchUserAvatar(userId).then((blob) => {
+  return loadOncePerKey(loads, key, () =>
+    fetchUserAvatar(userId).then((blob) => {
       const url = objectUrlOfBlob(blob);
       displayUrls.set(key, url);
       return url;
-    });
-    load.finally(() => loads.delete(key)).catch(() => undefined);
-    loads.set(key, load);
-  }
-  return load;
+    }),
+  );
 }
 
 interface ResolvedAvatar {

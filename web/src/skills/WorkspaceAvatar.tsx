@@ -8,7 +8,7 @@ import type { CloudWorkspaceType } from '../host/records/libraryRecords';
 import { classNames } from '../kit/classNames';
 import { personalSpacePictureUrl } from '../kit/pictures';
 import { colorFromSeed, initialOf } from './avatarColors';
-import { objectUrlOfBlob } from './objectUrl';
+import { loadOncePerKey, objectUrlOfBlob } from './objectUrl';
 
 export interface WorkspaceAvatarSubject {
   id: string;
@@ -21,17 +21,13 @@ const avatarCache = new Map<string, string>();
 const avatarLoads = new Map<string, Promise<string>>();
 
 function loadAvatar(address: string): Promise<string> {
-  let load = avatarLoads.get(address);
-  if (load === undefined) {
-    load = fetchApiImage(address).then((blob) => {
+  return loadOncePerKey(avatarLoads, address, () =>
+    fetchApiImage(address).then((blob) => {
       const url = objectUrlOfBlob(blob);
       avatarCache.set(address, url);
       return url;
-    });
-    load.finally(() => avatarLoads.delete(address)).catch(() => undefined);
-    avatarLoads.set(address, load);
-  }
-  return load;
+    }),
+  );
 }
 
 export function WorkspaceAvatar({ workspace, className }: { workspace: WorkspaceAvatarSubject; className?: string }) {

@@ -79,6 +79,29 @@ describe('SidebarCloudSection', () => {
     expect(entry('Alpha').getAttribute('aria-pressed')).toBe('false');
   });
 
+  it('a drag among the team spaces stores their new order; circles are not sortable', async () => {
+    // Rows stand 40 px apart, 36 px high, from y = 100.
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const rows = Array.from(this.parentElement?.querySelectorAll('[data-reorder-id]') ?? []);
+      const top = 100 + Math.max(0, rows.indexOf(this)) * 40;
+      return { top, bottom: top + 36, height: 36, left: 0, right: 180, width: 180, x: 0, y: top, toJSON: () => ({}) };
+    });
+    renderSection();
+    await advance(0);
+    expect(Array.from(document.querySelectorAll('[data-reorder-id]'), (row) => row.getAttribute('data-reorder-id'))).toEqual(['t2', 't1']);
+    const alpha = entry('Alpha').closest('li') as HTMLElement;
+    act(() => {
+      fireEvent.pointerDown(alpha, { button: 0, pointerId: 3, clientY: 158 });
+      fireEvent.pointerMove(window, { pointerId: 3, clientY: 110 });
+      fireEvent.pointerUp(window, { pointerId: 3, clientY: 110 });
+    });
+    // The click that ends the drag opens nothing.
+    fireEvent.click(entry('Alpha'));
+    expect(useNavigationStore.getState().sidebarOrder.spaces).toEqual(['t1', 't2']);
+    expect(useNavigationStore.getState().route.page).toBe('device-skills');
+    vi.mocked(HTMLElement.prototype.getBoundingClientRect).mockRestore();
+  });
+
   it('loads a catalogue only for an entry held 120 ms or longer, once', async () => {
     renderSection();
     await advance(0);

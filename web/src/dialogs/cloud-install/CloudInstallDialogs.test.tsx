@@ -27,12 +27,15 @@ const agent = (toolType: string): AgentInstance => ({
   instanceId: `${toolType}:1`, toolType, version: null, adapter: toolType, skillDirs: [`/h/.${toolType}/skills`], configDir: null,
   binaryPath: null, detectionSources: [],
 });
-const targets = agentInstallTargets([agent('codex'), agent('claude-code'), agent('cursor')]);
-const record = {
+const allTargets = agentInstallTargets([agent('codex'), agent('claude-code'), agent('cursor')]);
+let targets = allTargets;
+let record = {
   skill: { id: 'cs-1', name: 'Notes', slug: 'notes', description: 'd', icon: null, tags: ['writing'] },
   latestVersion: { id: 'v1', versionNo: '1.0.0', contentHash: 'h', manifest: { rootPath: '', files: [{ path: 'run.sh', executable: true }] } },
   installations: [],
 } as unknown as CatalogEntry;
+const withVersion = record;
+const onScanFailed = vi.fn();
 
 const outcomes: InstallOutcome[] = [];
 const disabled = (element: HTMLElement) => (element as HTMLButtonElement | HTMLInputElement).disabled;
@@ -43,7 +46,7 @@ let owner: string | null = 'u1';
 function Harness() {
   const hook = useCloudSkillInstall({
     ownerUserId: owner, workspaceId: 'ws-1', workspaceType: 'personal', targets, deviceName: 'Current device', rescan, refresh,
-    unavailableText: 'Not ready', onOutcome: (o) => outcomes.push(o),
+    unavailableText: 'Not ready', onOutcome: (o) => outcomes.push(o), onScanFailed,
   });
   return (
     <>
@@ -69,6 +72,9 @@ async function openDialog() {
 beforeEach(() => {
   outcomes.length = 0;
   owner = 'u1';
+  targets = allTargets;
+  record = withVersion;
+  onScanFailed.mockClear();
   install.mockReset();
   rescan.mockClear();
   refresh.mockClear();
@@ -146,5 +152,25 @@ describe('cloud install dialog', () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Install' }));
     await waitFor(() => expect(outcomes).toEqual([{ kind: 'error', name: 'Notes', error: new Error('Not ready') }]));
     expect(install).not.toHaveBeenCalled();
+  });
+
+  it('keeps Install off for a skill without a version', async () => {
+    record = { ...withVersion, latestVersion: null };
+    const dialog = await openDialog();
+    fireEvent.click(within(dialog).getByRole('checkbox', { name: /Cursor/ }));
+    expect(disabled(within(dialog).getByRole('button', { name: 'Install' }))).toBe(true);
+    expect(within(dialog).queryByRole('note')).toBeNull();
+  });
+
+  it('offers a scan when no tool has a skill folder, and reports a failed scan', async () => {
+    targets = [];
+    rescan.mockRejectedValueOnce(new Error('scan broke'));
+    renderInEnglish(<Harness />);
+    fireEvent.click(screen.getByRole('button', { name: 'open' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Install Notes' });
+    expect(dialog.textContent).toContain('No Tool Skill folders are available.');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Scan Tools' }));
+    await waitFor(() => expect(onScanFailed).toHaveBeenCalledWith(new Error('scan broke')));
+    expect(rescan).toHaveBeenCalledOnce();
   });
 });

@@ -1,9 +1,9 @@
 // The install dialog of a space's cloud skill and its overwrite question, driven by
 // useCloudSkillInstall. The texts come from the page's own group ("personalSkills", "teamSkills").
 import { useI18n } from '../../i18n/useI18n';
-import { PromptDialog } from '../../kit/PromptDialog';
 import { AgentTargetDialog } from '../device/AgentTargetDialog';
 import { type AgentInstallTarget, installTargetOptions } from './installTargets';
+import { SlugConflictPrompt } from './SlugConflictPrompt';
 import type { CloudSkillInstall } from './useCloudSkillInstall';
 
 export type InstallTextGroup = 'personalSkills' | 'teamSkills';
@@ -44,17 +44,7 @@ export function CloudInstallDialogs({ install, targets, texts, showFolders = fal
         onClose={install.close}
         onConfirm={() => void install.confirm(false)}
       />
-      <PromptDialog
-        open={install.conflict}
-        title={t('deviceSkills.slugConflictTitle')}
-        description={t('deviceSkills.slugConflictDescription')}
-        cancelLabel={t('deviceSkills.cancel')}
-        confirmLabel={t('deviceSkills.slugConflictReplace')}
-        confirmVariant="danger"
-        busy={install.busy}
-        onClose={install.closeConflict}
-        onConfirm={() => void install.confirm(true)}
-      />
+      <SlugConflictPrompt open={install.conflict} busy={install.busy} onClose={install.closeConflict} onConfirm={() => void install.confirm(true)} />
     </>
   );
 }

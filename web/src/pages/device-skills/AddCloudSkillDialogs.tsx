@@ -2,10 +2,10 @@
 // overwrite question and the preview of an item, in stacking order.
 import { downloadBlob } from '../../cloud/contentEndpoints';
 import { AddSkillDialog } from '../../dialogs/add-skill/AddSkillDialog';
+import { SlugConflictPrompt } from '../../dialogs/cloud-install/SlugConflictPrompt';
 import { AgentTargetDialog } from '../../dialogs/device/AgentTargetDialog';
 import type { ManifestFile } from '../../host/records/manifestRecords';
 import { useI18n } from '../../i18n/useI18n';
-import { PromptDialog } from '../../kit/PromptDialog';
 import { SkillPreviewDialog } from '../skill-detail/SkillPreviewDialog';
 import type { AddCloudSkill } from './useAddCloudSkill';
 
@@ -53,17 +53,7 @@ export function AddCloudSkillDialogs({ add }: { add: AddCloudSkill }) {
         onClose={add.closeChoice}
         onConfirm={add.confirmChoice}
       />
-      <PromptDialog
-        open={add.conflict !== null}
-        title={t('deviceSkills.slugConflictTitle')}
-        description={t('deviceSkills.slugConflictDescription')}
-        cancelLabel={t('deviceSkills.cancel')}
-        confirmLabel={t('deviceSkills.slugConflictReplace')}
-        confirmVariant="danger"
-        busy={add.busySkillId !== null}
-        onClose={add.closeConflict}
-        onConfirm={add.confirmOverwrite}
-      />
+      <SlugConflictPrompt open={add.conflict !== null} busy={add.busySkillId !== null} onClose={add.closeConflict} onConfirm={add.confirmOverwrite} />
       {add.previewItem !== null && (
         <SkillPreviewDialog
           detail={add.preview}

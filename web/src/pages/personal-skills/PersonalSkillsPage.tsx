@@ -3,10 +3,6 @@
 // detail, installs into agent tools and shows where it is installed.
 import '../../styles/personal-skills.css';
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
-
-import { detectPlatform } from '../../app/platform';
-import { sanitizeError } from '../../app/sanitizeError';
 import { requestSignIn } from '../../app/signInRequest';
 import { downloadBlob } from '../../cloud/contentEndpoints';
 import { CloudInstallDialogs } from '../../dialogs/cloud-install/CloudInstallDialogs';
@@ -17,30 +13,21 @@ import { Alert } from '../../kit/Alert';
 import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
 import { PageHeader } from '../../kit/PageHeader';
-import { folderPictureUrl } from '../../kit/pictures';
-import { PromptDialog } from '../../kit/PromptDialog';
-import { useToast } from '../../kit/toastContext';
-import { InstallTargetChips } from '../../skills/InstallTargetChips';
-import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
-import { useLibraryStore } from '../../stores/useLibraryStore';
 import { useNavigationStore } from '../../stores/useNavigationStore';
 import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { quietScan } from '../device-skills/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
-import { useCloudSkillDetail } from '../skill-detail/useCloudSkillDetail';
-import { CloudSkillCard, CloudSkillListSkeleton } from './CloudSkillCard';
+import { CloudSkillListSkeleton } from './CloudSkillCard';
 import {
-  type CleanupOutcome,
-  type RemovalOutcome,
-  type ShareOutcome,
   useCloudSkillShare,
   useDeploymentCleanup,
   useWorkspaceSkillRemoval,
 } from './cloudSkillActions';
 import { type CloudSkillRecord, loadErrorText, pageBody } from './cloudSkillRecords';
-import { deploymentsByCloudSkill } from './deploymentsByCloudSkill';
 import { usePersonalInstall } from './usePersonalInstall';
-import { removingKeyOf, type TargetRemovalOutcome, useTargetRemoval } from './useTargetRemoval';
+import { DeploymentCleanupPrompt, SpaceRemovalPrompt, SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from './spaceSkillViews';
+import { usePersonalDetail } from './usePersonalDetail';
+import { removingKeyOf } from './useTargetRemoval';
 import { useWorkspaceSkillRecords } from './useWorkspaceSkillRecords';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
@@ -48,7 +35,6 @@ const rescan = () => quietScan({ afterCurrent: true });
 
 export function PersonalSkillsPage() {
   const { t } = useI18n();
-  const { showToast } = useToast();
   const userId = useAuthStore((state) => state.session?.user.id ?? null);
   const personalId = useWorkspaceStore(
     (state) => (state.ownerUserId === userId ? state.workspaces.find((w) => w.workspaceType === 'personal')?.id : undefined) ?? null,
@@ -56,72 +42,17 @@ export function PersonalSkillsPage() {
   const navigate = useNavigationStore((state) => state.navigate);
   const { records, loading, error, refresh } = useWorkspaceSkillRecords(userId, personalId);
   const body = pageBody(userId !== null, loading, records.length);
-  const libraryViews = useLibraryStore((state) => state.libraryViews);
-  const deployments = useMemo(() => deploymentsByCloudSkill(libraryViews), [libraryViews]);
   // Where the space's skills are installed comes from the library, listed afresh for this user.
-  useEffect(() => {
-    if (userId !== null) void useLibraryStore.getState().refreshLibraryViews(userId);
-  }, [userId]);
+  const { deployments, reloadLibrary } = useSpaceDeployments(userId);
+  const toasts = useSpaceSkillToasts();
+  const { share } = useCloudSkillShare(personalId, toasts.onShared);
 
-  const onShared = useCallback(
-    (outcome: ShareOutcome) => {
-      if ('kind' in outcome) showToast(t('deviceSkills.installPromptUnavailable'), 'warning');
-      else if (outcome.ok) showToast(t('deviceSkills.installPromptShared'), 'success');
-      else if (outcome.stage === 'copy') showToast(t('deviceSkills.installPromptCopyFailed'), 'error');
-      else showToast(sanitizeError(outcome.error, t('deviceSkills.installPromptShareFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const { share } = useCloudSkillShare(personalId, onShared);
+  const removal = useWorkspaceSkillRemoval(personalId, refresh, toasts.onRemoved.personalSkills);
 
-  const onRemoved = useCallback(
-    (outcome: RemovalOutcome) => {
-      if (outcome.kind === 'success') showToast(t('personalSkills.removeSuccess', { count: outcome.count }), 'success');
-      else showToast(sanitizeError(outcome.error, t('personalSkills.removeFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const removal = useWorkspaceSkillRemoval(personalId, refresh, onRemoved);
+  const cleanup = useDeploymentCleanup(userId, deployments, toasts.onCleanup, reloadLibrary);
 
-  const onCleanup = useCallback(
-    (outcome: CleanupOutcome) => {
-      if (outcome.kind === 'success') showToast(t('skillDetail.unbindSuccess', { name: outcome.name }), 'success');
-      else showToast(sanitizeError(outcome.error, t('skillDetail.unbindFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const reloadLibrary = useCallback(() => void useLibraryStore.getState().refreshLibraryViews(userId), [userId]);
-  const cleanup = useDeploymentCleanup(userId, deployments, onCleanup, reloadLibrary);
-
-  const { install, targets } = usePersonalInstall(userId, personalId, rescan, refresh);
-  const onTargetRemoved = useCallback(
-    (outcome: TargetRemovalOutcome) => {
-      if (outcome.kind === 'success') showToast(t('skills.removeDeploymentSuccess', { name: outcome.name }), 'success');
-      else showToast(sanitizeError(outcome.error, t('skills.removeDeploymentFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const targetRemoval = useTargetRemoval(deployments, rescan, onTargetRemoved);
-  const onDetailFailed = useCallback(
-    (failure: unknown) => showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error'),
-    [showToast, t],
-  );
-  const detail = useCloudSkillDetail(onDetailFailed);
-  const [openRecord, setOpenRecord] = useState<CloudSkillRecord | null>(null);
-  const openDetail = (record: CloudSkillRecord) => {
-    setOpenRecord(record);
-    void detail.open(record, personalId);
-  };
-  const closeDetail = () => {
-    setOpenRecord(null);
-    detail.close();
-  };
-  const chipLabels = {
-    installed: t('skills.installedLabel'),
-    more: t('skills.installedMoreLabel'),
-    add: t('skills.addInstallTargetLabel'),
-    remove: (name: string) => t('skills.removeDeploymentTooltip', { name }),
-  };
+  const { install, targets, targetRemoval } = usePersonalInstall(userId, personalId, deployments, rescan, refresh);
+  const { record: openRecord, detail, openDetail, closeDetail } = usePersonalDetail(personalId);
   const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
 
   const removingRecord = records.find((record) => record.skill.id === removal.pending[0]);
@@ -169,23 +100,16 @@ export function PersonalSkillsPage() {
           {body === 'list' && personalId !== null && (
             <ul key={personalId} className="cloud-skill-list">
               {records.map((record) => (
-                <CloudSkillCard
+                <SpaceSkillCard
                   key={record.skill.id}
                   record={record}
                   workspaceId={personalId}
-                  actions={<SkillActionsMenu label={t('personalSkills.moreActions')} items={menuItems(record)} />}
-                  openLabel={t('skills.viewDetails')}
-                  onOpenDetail={() => openDetail(record)}
-                  footer={
-                    <InstallTargetChips
-                      targets={targetsOf(record)}
-                      folderIconUrl={folderPictureUrl(detectPlatform())}
-                      labels={chipLabels}
-                      removingKey={removingKeyOf(targetRemoval.removingKey, record.skill.id)}
-                      onRemoveTarget={(target) => void targetRemoval.remove(record.skill.id, target)}
-                      onAdd={() => install.open(record)}
-                    />
-                  }
+                  menuLabel={t('personalSkills.moreActions')}
+                  menuItems={menuItems(record)}
+                  targets={targetsOf(record)}
+                  targetRemoval={targetRemoval}
+                  onOpen={() => openDetail(record)}
+                  onAdd={() => install.open(record)}
                 />
               ))}
             </ul>
@@ -202,7 +126,7 @@ export function PersonalSkillsPage() {
       {openRecord !== null && (
         <SkillDetailPage
           context="cloud"
-          detail={detail.detail}
+          detail={detail}
           fileReader={readBlob}
           workspaceId={personalId}
           workspaceType="personal"
@@ -218,28 +142,8 @@ export function PersonalSkillsPage() {
         />
       )}
       <CloudInstallDialogs install={install} targets={targets} texts="personalSkills" />
-      <PromptDialog
-        open={removal.pending.length > 0}
-        title={t('personalSkills.removeTitle')}
-        description={t('personalSkills.removeDescription', { count: removal.pending.length })}
-        cancelLabel={t('personalSkills.cancel')}
-        confirmLabel={t('personalSkills.confirmRemove')}
-        confirmVariant="danger"
-        busy={removal.removing}
-        onClose={removal.close}
-        onConfirm={() => void confirmRemoval()}
-      />
-      <PromptDialog
-        open={cleanup.pending !== null}
-        title={t('skillDetail.removeLocalDeploymentsTitle')}
-        description={t('skillDetail.removeLocalDeploymentsDescription', { count: cleanup.pending?.deploymentCount ?? 0 })}
-        cancelLabel={t('skillDetail.removeLocalDeploymentsKeep')}
-        confirmLabel={t('skillDetail.removeLocalDeploymentsConfirm')}
-        confirmVariant="danger"
-        busy={cleanup.busy}
-        onClose={() => void cleanup.resolve(false)}
-        onConfirm={() => void cleanup.resolve(true)}
-      />
+      <SpaceRemovalPrompt texts="personalSkills" removal={removal} onConfirm={() => void confirmRemoval()} />
+      <DeploymentCleanupPrompt cleanup={cleanup} />
     </div>
   );
 }

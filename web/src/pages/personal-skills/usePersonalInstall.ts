@@ -1,5 +1,5 @@
 // The personal page's install flow: this computer's agent targets, the shared install hook with
-// the personal space, and the toasts of its outcomes.
+// the personal space, the removal of single installations, and the toasts of their outcomes.
 import { useCallback, useMemo } from 'react';
 
 import { sanitizeError } from '../../app/sanitizeError';
@@ -9,10 +9,13 @@ import { useCloudSkillInstall } from '../../dialogs/cloud-install/useCloudSkillI
 import { useI18n } from '../../i18n/useI18n';
 import { useToast } from '../../kit/toastContext';
 import { useAgentStore } from '../../stores/useAgentStore';
+import type { CloudSkillDeployments } from './deploymentsByCloudSkill';
+import { type TargetRemovalOutcome, useTargetRemoval } from './useTargetRemoval';
 
 export function usePersonalInstall(
   ownerUserId: string | null,
   workspaceId: string | null,
+  deployments: ReadonlyMap<string, CloudSkillDeployments>,
   rescan: () => Promise<unknown>,
   refresh: () => Promise<unknown> | void,
 ) {
@@ -41,5 +44,13 @@ export function usePersonalInstall(
     onOutcome,
     onScanFailed,
   });
-  return { install, targets };
+  const onTargetRemoved = useCallback(
+    (outcome: TargetRemovalOutcome) => {
+      if (outcome.kind === 'success') showToast(t('skills.removeDeploymentSuccess', { name: outcome.name }), 'success');
+      else showToast(sanitizeError(outcome.error, t('skills.removeDeploymentFailed'), t), 'error');
+    },
+    [showToast, t],
+  );
+  const targetRemoval = useTargetRemoval(deployments, rescan, onTargetRemoved);
+  return { install, targets, targetRemoval };
 }

@@ -5,6 +5,7 @@ import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
 import { folderPictureUrl } from '../../kit/pictures';
 import { InstallTargetChips } from '../../skills/InstallTargetChips';
+import { installTargetChipLabels } from '../../skills/installTargetChipLabels';
 import type { SkillDetailPageProps } from './detailProps';
 import type { DetailRecord, SkillDetail } from './skillDetail';
 
@@ -17,12 +18,7 @@ export function CloudTargets(props: Props) {
     <InstallTargetChips
       targets={props.installTargets}
       folderIconUrl={folderPictureUrl(detectPlatform())}
-      labels={{
-        installed: t('skills.installedLabel'),
-        more: t('skills.installedMoreLabel'),
-        add: t('skills.addInstallTargetLabel'),
-        remove: (name) => t('skills.removeDeploymentTooltip', { name }),
-      }}
+      labels={installTargetChipLabels(t)}
       removingKey={props.removingTargetKey ?? null}
       onRemoveTarget={(target) => props.onRemoveTarget?.(target)}
       onAdd={() => props.onAddTarget?.()}

@@ -5,10 +5,8 @@
 import '../../styles/personal-skills.css';
 import '../../styles/team-skills.css';
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 
-import { detectPlatform } from '../../app/platform';
-import { sanitizeError } from '../../app/sanitizeError';
 import { requestSignIn } from '../../app/signInRequest';
 import { useAuthStore } from '../../cloud/useAuthStore';
 import { useWorkspaces } from '../../cloud/useWorkspaces';
@@ -19,17 +17,13 @@ import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
 import { FilterTabs } from '../../kit/FilterTabs';
 import { PageHeader } from '../../kit/PageHeader';
-import { folderPictureUrl } from '../../kit/pictures';
-import { useToast } from '../../kit/toastContext';
-import { InstallTargetChips } from '../../skills/InstallTargetChips';
-import { SkillActionsMenu } from '../../skills/SkillActionsMenu';
-import { useLibraryStore } from '../../stores/useLibraryStore';
 import { quietScan } from '../device-skills/useScan';
-import { CloudSkillCard, CloudSkillListSkeleton } from '../personal-skills/CloudSkillCard';
-import { type ShareOutcome, useCloudSkillShare } from '../personal-skills/cloudSkillActions';
+import { CloudSkillListSkeleton } from '../personal-skills/CloudSkillCard';
+import { useCloudSkillShare } from '../personal-skills/cloudSkillActions';
 import { type CloudSkillRecord, loadErrorText } from '../personal-skills/cloudSkillRecords';
-import { deploymentsByCloudSkill } from '../personal-skills/deploymentsByCloudSkill';
-import { removingKeyOf, type TargetRemovalOutcome, useTargetRemoval } from '../personal-skills/useTargetRemoval';
+import { SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from '../personal-skills/spaceSkillViews';
+import { useTargetRemoval } from '../personal-skills/useTargetRemoval';
+import { usePersonalDetail } from '../personal-skills/usePersonalDetail';
 import { useWorkspaceSkillRecords } from '../personal-skills/useWorkspaceSkillRecords';
 import { TeamDialogsHost } from './TeamDialogsHost';
 import { allTagsValue, filterByTag, hasOutdatedInstallation, tagFilterOptions } from './teamSkillRules';
@@ -39,7 +33,6 @@ const quietRescan = () => quietScan({ afterCurrent: true });
 
 export function TeamSkillsPage() {
   const { t, locale } = useI18n();
-  const { showToast } = useToast();
   const userId = useAuthStore((state) => state.session?.user.id ?? null);
   const { currentTeamWorkspace: space, loading: spacesLoading, error: spacesError, refresh: refreshSpaces } = useWorkspaces(userId);
   const spaceId = space?.id ?? null;
@@ -54,39 +47,19 @@ export function TeamSkillsPage() {
     [records, t, locale],
   );
   const shown = useMemo(() => filterByTag(records, filter), [records, filter]);
-  const libraryViews = useLibraryStore((state) => state.libraryViews);
-  const deployments = useMemo(() => deploymentsByCloudSkill(libraryViews), [libraryViews]);
-  useEffect(() => {
-    if (userId !== null) void useLibraryStore.getState().refreshLibraryViews(userId);
-  }, [userId]);
-
-  const onShared = useCallback(
-    (outcome: ShareOutcome) => {
-      if ('kind' in outcome) showToast(t('deviceSkills.installPromptUnavailable'), 'warning');
-      else if (outcome.ok) showToast(t('deviceSkills.installPromptShared'), 'success');
-      else if (outcome.stage === 'copy') showToast(t('deviceSkills.installPromptCopyFailed'), 'error');
-      else showToast(sanitizeError(outcome.error, t('deviceSkills.installPromptShareFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const { share } = useCloudSkillShare(spaceId, onShared);
+  const { deployments, reloadLibrary } = useSpaceDeployments(userId);
+  const toasts = useSpaceSkillToasts();
+  const { share } = useCloudSkillShare(spaceId, toasts.onShared);
   const { install, targets } = useTeamInstall(userId, space, refresh);
-  const onTargetRemoved = useCallback(
-    (outcome: TargetRemovalOutcome) => {
-      if (outcome.kind === 'success') showToast(t('skills.removeDeploymentSuccess', { name: outcome.name }), 'success');
-      else showToast(sanitizeError(outcome.error, t('skills.removeDeploymentFailed'), t), 'error');
-    },
-    [showToast, t],
-  );
-  const targetRemoval = useTargetRemoval(deployments, quietRescan, onTargetRemoved);
-  const [openRecord, setOpenRecord] = useState<CloudSkillRecord | null>(null);
+  const targetRemoval = useTargetRemoval(deployments, quietRescan, toasts.onTargetRemoved);
+  const { record: openRecord, detail, openDetail, closeDetail } = usePersonalDetail(spaceId);
 
   // Another space: its own install flow and no detail of the previous one.
   const closeInstall = install.close;
   useEffect(() => {
     closeInstall();
-    setOpenRecord(null);
-  }, [spaceId, closeInstall]);
+    closeDetail();
+  }, [spaceId, closeInstall, closeDetail]);
 
   const retry = async () => {
     await refreshSpaces(spaceId ?? undefined);
@@ -111,15 +84,9 @@ export function TeamSkillsPage() {
   }
 
   const notice = typeof spacesError === 'string' && spacesError !== '' ? spacesError : recordsError;
-  const chipLabels = {
-    installed: t('skills.installedLabel'),
-    more: t('skills.installedMoreLabel'),
-    add: t('skills.addInstallTargetLabel'),
-    remove: (name: string) => t('skills.removeDeploymentTooltip', { name }),
-  };
   const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
   const menuItems = (record: CloudSkillRecord) => [
-    { key: 'details', label: t('skills.viewDetails'), onSelect: () => setOpenRecord(record) },
+    { key: 'details', label: t('skills.viewDetails'), onSelect: () => openDetail(record) },
     { key: 'share', label: t('deviceSkills.share'), onSelect: () => void share(record) },
     { key: 'install', label: t('teamSkills.installOther'), onSelect: () => install.open(record) },
   ];
@@ -174,24 +141,17 @@ export function TeamSkillsPage() {
         ) : (
           <ul key={space.id} className="cloud-skill-list">
             {shown.map((record) => (
-              <CloudSkillCard
+              <SpaceSkillCard
                 key={record.skill.id}
                 record={record}
                 workspaceId={space.id}
                 badge={hasOutdatedInstallation(record) ? t('teamSkills.updateBadge') : undefined}
-                actions={<SkillActionsMenu label={t('teamSkills.moreActions')} items={menuItems(record)} />}
-                openLabel={t('skills.viewDetails')}
-                onOpenDetail={() => setOpenRecord(record)}
-                footer={
-                  <InstallTargetChips
-                    targets={targetsOf(record)}
-                    folderIconUrl={folderPictureUrl(detectPlatform())}
-                    labels={chipLabels}
-                    removingKey={removingKeyOf(targetRemoval.removingKey, record.skill.id)}
-                    onRemoveTarget={(target) => void targetRemoval.remove(record.skill.id, target)}
-                    onAdd={() => install.open(record)}
-                  />
-                }
+                menuLabel={t('teamSkills.moreActions')}
+                menuItems={menuItems(record)}
+                targets={targetsOf(record)}
+                targetRemoval={targetRemoval}
+                onOpen={() => openDetail(record)}
+                onAdd={() => install.open(record)}
               />
             ))}
           </ul>
@@ -202,8 +162,11 @@ export function TeamSkillsPage() {
         space={space}
         records={records}
         deployments={deployments}
+        reloadLibrary={reloadLibrary}
+        toasts={toasts}
         openRecord={openRecord}
-        onCloseDetail={() => setOpenRecord(null)}
+        detail={detail}
+        onCloseDetail={closeDetail}
         install={install}
         targets={targets}
         targetsOf={targetsOf}
