@@ -16,7 +16,7 @@ import { By, Key, until } from 'selenium-webdriver';
 import { tempHome } from './support/app.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { checkAccessibility, pastedClipboard, saveScreenshot, shellStarted, signInByEmailCode, startAnswering, waitForText } from './support/ui.mjs';
+import { checkAccessibility, openInEnglish, pastedClipboard, saveScreenshot, signInByEmailCode, startAnswering, waitForText } from './support/ui.mjs';
 
 const mailbox = `members${Date.now()}`;
 
@@ -105,11 +105,7 @@ describe('team members', { timeout: 420000 }, () => {
     home = tempHome();
     app = await startAnswering(home, standinEnv(standin));
     const { driver } = app;
-    await driver.executeScript(
-      `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));`,
-    );
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
+    await openInEnglish(driver);
 
     await signInByEmailCode(driver, `${mailbox}@example.com`);
 
