@@ -160,6 +160,7 @@ describe('team members', { timeout: 420000 }, () => {
     assert.deepEqual(mia.labels, [text('teamSkills.roleMember'), text('teamSkills.roleViewer'), text('teamSkills.removeMember')]);
     const { blocking: menu } = await checkAccessibility(driver, 'member role menu');
     assert.deepEqual(menu, []);
+    await saveScreenshot(driver, 'team-members-role-menu');
     await control(standin, 'DELETE', 'requests');
     await mia.menu.findElement(withinByText('button', text('teamSkills.roleViewer'))).click();
     await driver.wait(async () => JSON.stringify(await rowRoles(driver)).includes(JSON.stringify(['Mia', text('teamSkills.roleViewer'), true])), 10000);

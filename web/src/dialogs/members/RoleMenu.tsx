@@ -68,19 +68,23 @@ export function RoleMenu({ label, triggerText, items }: { label: string; trigger
         createPortal(
           <ul
             ref={menuRef}
-            className="team-manage-dialog__role-menu"
+            // Drawn like a card's actions menu.
+            className="skill-actions-menu team-manage-dialog__role-menu"
             role="menu"
             aria-label={label}
             onKeyDown={(event) => onMenuKeys(event, () => setOpen(false))}
             style={{ position: 'fixed', top: position?.top ?? 0, left: position?.left ?? 0, visibility: position ? 'visible' : 'hidden' }}
           >
             {items.map((item) => (
-              <li key={item.key} role="none" className={classNames(item.separatorBefore && 'team-manage-dialog__role-item--separated')}>
+              <li key={item.key} role="none" className={classNames(item.separatorBefore && 'skill-actions-menu__separated team-manage-dialog__role-item--separated')}>
                 <button
                   type="button"
                   role={item.selected === undefined ? 'menuitem' : 'menuitemradio'}
                   aria-checked={item.selected}
-                  className={classNames('team-manage-dialog__role-item', item.danger && 'team-manage-dialog__role-item--danger')}
+                  className={classNames(
+                    'skill-actions-menu__item team-manage-dialog__role-item',
+                    item.danger && 'skill-actions-menu__item--danger team-manage-dialog__role-item--danger',
+                  )}
                   disabled={item.disabled}
                   onClick={() => {
                     setOpen(false);
