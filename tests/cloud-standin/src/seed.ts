@@ -1,9 +1,11 @@
 // Seeding the model through the control API: users (each with a personal space), spaces with
 // members, blobs, skills with versions built from file contents, system assets and conflicts.
+import { randomBytes } from 'node:crypto';
+
 import { createUser } from './auth.ts';
 import { badRequest, nowIso } from './http.ts';
 import { contentHashOf, newId, sha256Hex, skillView, versionView } from './model.ts';
-import type { ManifestFile, Model, Role, Skill, Version, Workspace } from './model.ts';
+import type { InviteLink, ManifestFile, Model, Role, Skill, Version, Workspace } from './model.ts';
 import { isRole } from './routes/access.ts';
 import { reviewFor } from './routes/review.ts';
 
@@ -56,6 +58,18 @@ function seedVersion(model: Model, skill: Skill, item: Json): Version {
   return version;
 }
 
+// A space's current invitation link, given with its role and expiry (a past one stands for a link
+// that ran out); the address is made up when not given.
+function seedInviteLink(item: unknown): InviteLink | null {
+  if (item === undefined || item === null) return null;
+  const link = item as Json;
+  if (!isRole(link.role) || link.role === 'owner' || typeof link.expiresAt !== 'string') {
+    throw badRequest('inviteLink needs a role other than owner and expiresAt');
+  }
+  const url = text(link.url) ?? `https://invite.standin.test/invite/${randomBytes(12).toString('base64url')}`;
+  return { role: link.role, url, expiresAt: link.expiresAt };
+}
+
 export function seed(model: Model, body: Json) {
   const users = list(body.users).map((item) => {
     const avatar = item.avatar === undefined ? null : `blob:${storeBlob(model, contentOf(item.avatar as Json))}`;
@@ -89,7 +103,7 @@ export function seed(model: Model, body: Json) {
       avatarBlobHash: avatar,
       updatedAt: nowIso(),
       members,
-      inviteLink: null,
+      inviteLink: seedInviteLink(item.inviteLink),
     };
     model.workspaces.set(workspace.id, workspace);
     return { id: workspace.id };

@@ -127,6 +127,47 @@ describe('spaces and roles', () => {
     assert.equal((await api(w.standin, 'DELETE', path, { token: w.owner.token })).status, 204);
   });
 
+  it('seeds a link that ran out as it is, and a made-up address when none is given', async () => {
+    const { workspaces } = await w.control.seed({
+      workspaces: [
+        { workspaceType: 'creator', name: 'Old', members: [{ userId: w.owner.id, role: 'owner' }], inviteLink: { role: 'viewer', expiresAt: '2020-01-01T00:00:00.000Z' } },
+      ],
+    });
+    const id = (workspaces[0] as { id: string }).id;
+    const link = (await api(w.standin, 'GET', `/v1/workspaces/${id}/invite-link`, { token: w.owner.token })).body as Record<string, string>;
+    assert.equal(link.role, 'viewer');
+    assert.equal(link.expiresAt, '2020-01-01T00:00:00.000Z');
+    assert.match(link.url, /^https:\/\/\S+\/invite\/\S+$/);
+    await assert.rejects(w.control.seed({ workspaces: [{ workspaceType: 'team', members: [], inviteLink: { role: 'owner', expiresAt: 'x' } }] }));
+  });
+
+  it('lets an admin manage members and viewers only, and only the owner make admins', async () => {
+    const seeded = await w.control.seed({ users: [{ username: 'ann' }, { username: 'abe' }, { username: 'max' }] });
+    const [ann, abe, max] = seeded.users as Array<{ id: string }>;
+    const { workspaces } = await w.control.seed({
+      workspaces: [{
+        workspaceType: 'team',
+        members: [{ userId: w.owner.id, role: 'owner' }, { userId: ann!.id, role: 'admin' }, { userId: abe!.id, role: 'admin' }, { userId: max!.id, role: 'member' }],
+      }],
+    });
+    const space = (workspaces[0] as { id: string }).id;
+    const token = (await w.control.session(ann!.id)).accessToken;
+    const member = (id: string) => `/v1/workspaces/${space}/members/${id}`;
+    const cases: Array<[string, string, unknown, number]> = [
+      ['PATCH', member(abe!.id), { role: 'member' }, 403],
+      ['DELETE', member(abe!.id), undefined, 403],
+      ['PATCH', member(max!.id), { role: 'admin' }, 403],
+      ['PATCH', member(max!.id), { role: 'viewer' }, 204],
+      ['DELETE', member(max!.id), undefined, 204],
+    ];
+    for (const [method, path, body, status] of cases) {
+      const answer = await api(w.standin, method, path, { token, body });
+      assert.equal(answer.status, status, `${method} ${path} ${JSON.stringify(body)}`);
+    }
+    const owner = await api(w.standin, 'PATCH', member(abe!.id), { token: w.owner.token, body: { role: 'viewer' } });
+    assert.equal(owner.status, 204);
+  });
+
   it('changes roles, transfers ownership and lets the former owner leave', async () => {
     const member = `/v1/workspaces/${w.team}/members/${w.viewer.id}`;
     assert.equal((await api(w.standin, 'PATCH', member, { token: w.owner.token, body: { role: 'admin' } })).status, 204);

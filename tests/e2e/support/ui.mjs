@@ -5,9 +5,10 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
 import { PNG } from 'pngjs';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 
 import { startSession } from './app.mjs';
+import { text } from './texts.mjs';
 
 const require = createRequire(import.meta.url);
 const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -138,4 +139,25 @@ export async function waitForText(driver, css, text, timeoutMs = 10000) {
     timeoutMs,
     `waiting for ${css} to read ${text}`,
   );
+}
+
+// Signs in from the sidebar's account entry with an e-mail address; the stand-in's development
+// notice fills the code in.
+export async function signInByEmailCode(driver, address) {
+  const byText = (tag, value) => By.xpath(`.//${tag}[normalize-space(.)=${JSON.stringify(value)}]`);
+  await driver.findElement(byText('button', text('authDialog.accountTrigger'))).click();
+  const dialog = await driver.wait(until.elementLocated(By.css('.auth-dialog[role="dialog"]')), 10000);
+  await dialog.findElement(byText('button', text('authDialog.emailLogin'))).click();
+  await dialog.findElement(By.css('input[type="email"], input[role="combobox"]')).sendKeys(address);
+  await dialog.findElement(byText('button', text('profile.sendCode'))).click();
+  await waitForText(driver, '.ui-alert__title', text('profile.developmentCodeTitle'));
+  await dialog.findElement(byText('button', text('authDialog.loginNow'))).click();
+  await driver.wait(until.stalenessOf(dialog), 10000);
+}
+
+// What the system clipboard holds, pasted into a text area of the page.
+export async function pastedClipboard(driver) {
+  await driver.executeScript(`const area = document.createElement('textarea'); area.id = 'e2e-paste'; document.body.appendChild(area); area.focus();`);
+  await driver.actions().keyDown(Key.CONTROL).sendKeys('v').keyUp(Key.CONTROL).perform();
+  return driver.executeScript(`const area = document.getElementById('e2e-paste'); const value = area.value; area.remove(); return value;`);
 }

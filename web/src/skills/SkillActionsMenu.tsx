@@ -2,10 +2,10 @@
 // placed beside the trigger when it opens, moved through with the arrow keys, Home and End, closed
 // by a press outside, Escape or Tab.
 import { useLayoutEffect, useRef, useState } from 'react';
-import type { KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 
 import { classNames } from '../kit/classNames';
+import { onMenuKeys } from '../kit/menuKeys';
 import { usePopoverDismiss } from '../kit/usePopoverDismiss';
 
 export interface ActionsMenuItem {
@@ -21,16 +21,18 @@ const gap = 4;
 const bottomMargin = 8;
 
 // Below the trigger, or above when the menu would come closer than 8 px to the window's bottom;
-// right-aligned with the trigger, or left-aligned when that would leave the window on the left.
+// right-aligned with the trigger, or left-aligned when that would bring it closer than
+// `leftMargin` to the window's left edge.
 export function placeActionsMenu(
   trigger: { top: number; bottom: number; left: number; right: number },
   menu: { width: number; height: number },
   viewport: { height: number },
+  leftMargin = 0,
 ): { top: number; left: number } {
   const below = trigger.bottom + gap;
   const top = below + menu.height > viewport.height - bottomMargin ? trigger.top - gap - menu.height : below;
   const rightAligned = trigger.right - menu.width;
-  return { top, left: rightAligned < 0 ? trigger.left : rightAligned };
+  return { top, left: rightAligned < leftMargin ? trigger.left : rightAligned };
 }
 
 const MoreIcon = () => (
@@ -56,20 +58,6 @@ export function SkillActionsMenu({ label, items }: { label: string; items: reado
     menuRef.current.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
   }, [open]);
 
-  const onMenuKey = (event: KeyboardEvent<HTMLUListElement>) => {
-    const entries = Array.from(menuRef.current?.querySelectorAll<HTMLButtonElement>('button:not(:disabled)') ?? []);
-    if (entries.length === 0) return;
-    const current = entries.indexOf(document.activeElement as HTMLButtonElement);
-    const focus = (index: number) => entries[(index + entries.length) % entries.length].focus();
-    if (event.key === 'ArrowDown') focus(current + 1);
-    else if (event.key === 'ArrowUp') focus(current < 0 ? -1 : current - 1);
-    else if (event.key === 'Home') focus(0);
-    else if (event.key === 'End') focus(-1);
-    else if (event.key === 'Tab') setOpen(false);
-    else return;
-    if (event.key !== 'Tab') event.preventDefault();
-  };
-
   const toggle = () => {
     setPosition(null);
     setOpen((value) => !value);
@@ -94,7 +82,7 @@ export function SkillActionsMenu({ label, items }: { label: string; items: reado
             className="skill-actions-menu"
             role="menu"
             aria-label={label}
-            onKeyDown={onMenuKey}
+            onKeyDown={(event) => onMenuKeys(event, () => setOpen(false))}
             style={{ position: 'fixed', top: position?.top ?? 0, left: position?.left ?? 0, visibility: position ? 'visible' : 'hidden' }}
           >
             {items.map((item) => (

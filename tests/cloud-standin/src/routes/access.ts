@@ -17,6 +17,13 @@ export function requireManager(workspace: Workspace, user: User): void {
   if (role !== 'owner' && role !== 'admin') throw forbidden('only the owner or an admin can manage this space');
 }
 
+// An admin may change or remove members and viewers only, and may not make anyone an admin.
+export function requireRoleOver(workspace: Workspace, user: User, target: Role, newRole?: Role): void {
+  if (roleIn(workspace, user) === 'owner') return;
+  if (target === 'admin' || target === 'owner') throw forbidden('only the owner can manage admins');
+  if (newRole === 'admin') throw forbidden('only the owner can make admins');
+}
+
 export function requireWriter(workspace: Workspace, user: User): void {
   if (roleIn(workspace, user) === 'viewer') throw forbidden('viewers cannot change skills in this space');
 }

@@ -15,7 +15,7 @@ import {
 import { isSha256Hex, newId, userView, workspaceView } from '../model.ts';
 import type { Model, Workspace } from '../model.ts';
 import type { Route } from '../router.ts';
-import { isRole, memberWorkspace, requireManager, roleIn } from './access.ts';
+import { isRole, memberWorkspace, requireManager, requireRoleOver, roleIn } from './access.ts';
 import { pictureAnswer } from './images.ts';
 
 function avatarHash(model: Model, body: Record<string, unknown>): string | null {
@@ -196,6 +196,7 @@ export const workspaceRoutes: Route[] = [
       const role = bodyObject(request).role;
       if (!isRole(role) || role === 'owner') throw badRequest('role must be "admin", "member" or "viewer"');
       if (target.role === 'owner') throw forbidden("the owner's role cannot be changed");
+      requireRoleOver(workspace, user, target.role, role);
       target.role = role;
       touch(workspace);
       return noContent();
@@ -213,6 +214,7 @@ export const workspaceRoutes: Route[] = [
       const target = workspace.members.get(userId);
       if (target === undefined) throw notFound('member not found');
       if (target.role === 'owner') throw forbidden('the owner cannot be removed');
+      requireRoleOver(workspace, user, target.role);
       workspace.members.delete(userId);
       touch(workspace);
       return noContent();

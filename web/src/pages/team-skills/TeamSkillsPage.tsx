@@ -10,6 +10,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { requestSignIn } from '../../app/signInRequest';
 import { useAuthStore } from '../../cloud/useAuthStore';
 import { useWorkspaces } from '../../cloud/useWorkspaces';
+import { TeamMembersEntry } from '../../dialogs/members/TeamMembersEntry';
 import { useI18n } from '../../i18n/useI18n';
 import { Alert } from '../../kit/Alert';
 import { Button } from '../../kit/Button';
@@ -92,7 +93,10 @@ export function TeamSkillsPage() {
 
   return (
     <div className="team-skills-page">
-      <PageHeader title={space?.name ?? t('nav.teamSkills')} />
+      <PageHeader
+        title={space?.name ?? t('nav.teamSkills')}
+        actions={<TeamMembersEntry workspace={space} userId={userId} refreshWorkspaceCatalog={refreshSpaces} />}
+      />
       {notice !== null && notice !== '' && (
         <div className="team-skills__notice">
           <Alert
