@@ -92,7 +92,9 @@ describe('team space', { timeout: 300000 }, () => {
     await driver.findElement(By.css(`button[aria-label="${text('nav.newWorkspace')}"]`)).click();
     await waitForText(driver, '.team-create-dialog .ui-dialog__title', text('teamSkills.createTypeTitle'));
     const teamOption = await driver.findElement(By.css('.team-create-dialog [role="radio"][aria-checked="true"]'));
-    assert.match(await teamOption.getText(), new RegExp(`^${text('teamSkills.createAudienceTeamTitle')}`));
+    // getText reads only what is visible, so it waits out the dialog's opening fade.
+    const teamTitle = new RegExp(`^${text('teamSkills.createAudienceTeamTitle')}`);
+    await driver.wait(async () => teamTitle.test(await teamOption.getText()), 5000, 'the preselected option names the team type');
     const { blocking: typeStep } = await checkAccessibility(driver, 'space type step');
     assert.deepEqual(typeStep, []);
     await saveScreenshot(driver, 'team-create-type');
