@@ -30,9 +30,11 @@ import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
 import { cardActionOf, cardMenuOf, categoryOf, hasPendingChanges, isOffBaseline, menuFolderOf, projectDeploymentOf, recordsInScope } from './cardRules';
 import type { CardAction, CardContext, MenuEntry } from './cardRules';
+import { DeviceCloudDialogs } from './DeviceCloudDialogs';
 import { DeviceDialogHost } from './DeviceDialogHost';
 import { RecordCardList } from './DeviceRecordCards';
 import { detailRecordOf } from './libraryDetail';
+import { useDeviceCloudOperations } from './useDeviceCloudOperations';
 import { useDeviceOperations } from './useDeviceOperations';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
@@ -140,10 +142,15 @@ export function DeviceSkillsPage() {
   const canPublishCircle = workspaces.some((w) => w.workspaceType === 'creator' && publishingRoles.has(w.role));
   const contextOf = (record: DeviceSkillRecord): CardContext => ({
     ...scope, signedIn: ownerUserId !== null, teamViewer: teamViewerOf(record), canPublishTeam, canPublishCircle,
+    rowOperation: cloud.rowOperationOf(record),
   });
 
   // Detail page and display information of library skills.
   const [iconReload, setIconReload] = useState(0);
+  const cloud = useDeviceCloudOperations({
+    workspaces, ownerUserId, personalSpaceId, t, showToast, refresh: () => refresh(), rescan, reloadCatalog: catalog.refresh,
+    learnCloudSkill: catalog.upsertCloudSkill, onFilesChanged: () => setIconReload((value) => value + 1),
+  });
   const detail = useDeviceSkillDetail();
   const { showIcon } = detail;
   const onIconShown = useCallback(
@@ -163,6 +170,10 @@ export function DeviceSkillsPage() {
 
   const onAction = (record: DeviceSkillRecord, action: CardAction) => {
     if (action.kind === 'submit_project') void ops.pullProject(record);
+    else if (action.kind === 'upload') cloud.upload(record);
+    else if (action.kind === 'submit') void cloud.submit(record);
+    else if (action.kind === 'update') cloud.update(record);
+    else if (action.kind === 'resolve_cloud_conflict') cloud.resolveConflict(record);
     else openDetail(record);
   };
   const onMenu = (record: DeviceSkillRecord, entry: MenuEntry) => {
@@ -331,6 +342,7 @@ export function DeviceSkillsPage() {
         onClose={edit.closeEdit}
         onConfirm={(rows) => void edit.confirmEdit(rows)}
       />
+      <DeviceCloudDialogs cloud={cloud} workspaces={workspaces} />
       <DeviceDialogHost ops={ops} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
     </div>
   );
