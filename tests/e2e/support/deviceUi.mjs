@@ -50,7 +50,12 @@ export const toasts = (driver) =>
 export const toastMark = async (driver) => (await toasts(driver)).length;
 
 export async function waitForToast(driver, message, since = 0, timeout = 15000) {
-  await driver.wait(async () => (await toasts(driver)).slice(since).includes(message), timeout, `waiting for the toast "${message}"`);
+  try {
+    await driver.wait(async () => (await toasts(driver)).slice(since).includes(message), timeout);
+  } catch (failure) {
+    if (failure.name !== 'TimeoutError') throw failure;
+    throw new Error(`waiting for the toast "${message}"; shown meanwhile: ${JSON.stringify((await toasts(driver)).slice(since))}`);
+  }
 }
 
 export const cardNames = (driver) =>

@@ -205,14 +205,17 @@ export function useDeviceCloudOperations(ctx: CloudOperationsContext) {
     const createsCloudSkill = entries.some((entry) => entry.library?.cloudSkillId === null && !entry.overwriteCloudSkillId);
     const keys = uploadOutcomeKeys(mode, createsCloudSkill);
     const first = outcome.succeeded[0];
+    // A claim took its skills into the library before uploading: the cards show that even when
+    // every upload failed.
+    if (mode === 'claim') await quietRescan();
     if (first !== undefined) {
-      if (mode === 'claim') await quietRescan();
       await latest.current.reloadCatalog().catch(() => undefined);
       await quietRefresh();
       latest.current.showToast(t(keys.success, { name: first.entry.name, count: outcome.succeeded.length }), 'success');
       followReviews(outcome.pending);
     }
     const failure = outcome.failed[0];
+    if (first === undefined && mode === 'claim') await quietRefresh();
     if (failure !== undefined) toastError(failure.error, t(keys.failure, { count: outcome.failed.length }));
     return outcome.failed.flatMap(({ entry }) => (entry.library === null ? [] : [entry.library.librarySkillId]));
   };
