@@ -7,6 +7,7 @@ import type { TextKey } from '../../i18n/dictionaries';
 import { useI18n } from '../../i18n/useI18n';
 import { Button } from '../../kit/Button';
 import { Dialog } from '../../kit/Dialog';
+import { initialOf } from '../../skills/avatarColors';
 import { useSkillIcon } from '../../skills/useSkillIcon';
 
 const reasonTexts: Record<SimilarReason, TextKey> = {
@@ -18,10 +19,7 @@ const reasonTexts: Record<SimilarReason, TextKey> = {
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
 
 // The first whole character in upper case, "S" for an empty name.
-export function similarPlaceholder(name: string): string {
-  const first = name.codePointAt(0);
-  return first === undefined ? 'S' : String.fromCodePoint(first).toUpperCase();
-}
+export const similarPlaceholder = (name: string) => (name.trim() === '' ? 'S' : initialOf(name));
 
 export interface SimilarSkillDialogProps {
   conflict: { localSkillName: string; candidate: SimilarSkillMatch } | null;

@@ -22,8 +22,6 @@ import { setLibrarySkillIconRecord } from '../../host/iconCommands';
 import { forkLibrarySkillToSpace, relocateLibrarySkillToSpace, setLibrarySkillDisplayMetadata } from '../../host/libraryCommands';
 import type { CloudWorkspaceType } from '../../host/records/libraryRecords';
 import { prepareSkillUpload } from '../../host/skillFileCommands';
-import type { TranslateFn } from '../../i18n/useI18n';
-import type { ToastKind } from '../../kit/toastContext';
 import type { DeviceSkillRecord, LibraryInfo } from '../../skills/deviceRecords';
 import { projectRootsByPath } from '../../skills/deviceRecords';
 import { useLibraryStore } from '../../stores/useLibraryStore';
@@ -40,15 +38,11 @@ import {
 import type { PendingReview, UploadMode, UploadTarget } from './cloudUploadRules';
 import { publishPrepared } from './publishPrepared';
 import type { PreparedUploadEntry, UploadLibrarySource } from './publishPrepared';
+import type { OperationsContext } from './useDeviceOperations';
 
-export interface CloudOperationsContext {
+export interface CloudOperationsContext
+  extends Pick<OperationsContext, 'ownerUserId' | 'personalSpaceId' | 't' | 'showToast' | 'refresh' | 'rescan'> {
   workspaces: readonly CloudWorkspace[];
-  ownerUserId: string | null;
-  personalSpaceId: string | null;
-  t: TranslateFn;
-  showToast: (message: string, kind?: ToastKind) => number;
-  refresh: () => Promise<void>;
-  rescan: () => Promise<unknown>;
   reloadCatalog: () => Promise<void>;
   learnCloudSkill: (skill: CloudSkill) => void;
   // Asks the cards to read their icons again after files changed.
