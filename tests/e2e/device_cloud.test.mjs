@@ -4,7 +4,8 @@
 // executable file (asked first, then the files on disk are the new version's), a new version kept
 // back by content review until the stand-in approves it, and an upload failing at the blob store
 // (error answer, dropped connection) or answering slowly: the shown text, one upload attempt per
-// press, and the local folder intact.
+// press, and the local folder intact; the similar-skill question of a claim, a cloud conflict taken
+// from the cloud, and the choice of space once a team can receive uploads.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -116,6 +117,33 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
       assert.equal(hash, sha256(readFileSync(join(folder, path))), path);
       assert.ok(state.blobs.includes(hash), `blob of ${path}`);
     }
+
+    // A folder named like a cloud skill made elsewhere: the claim asks about that skill first, and
+    // "Overwrite existing Skill" gives it a new version instead of making a second skill.
+    const [made] = (await control(standin, 'POST', 'seed', {
+      skills: [{
+        workspaceId: space.id, createdByUserId: user.id, name: 'shared-notes', slug: 'shared-notes', description: 'Made on another device.',
+        versions: [{ versionNo: '1.0.0', files: [{ path: 'SKILL.md', content: '# Shared notes\n' }] }],
+      }],
+    })).skills;
+    const twin = join(claude, 'shared-notes');
+    writeSkill(twin, 'shared-notes', 'Notes kept here too.');
+    const twinMark = await toastMark(driver);
+    await pressCardAction(driver, 'shared-notes', text('deviceSkills.upload'));
+    const twinForm = await dialog(driver, text('deviceSkills.ingestDialogTitle'));
+    await driver.wait(until.elementLocated(By.xpath(`//div[@role="dialog"]//button[normalize-space(.)=${JSON.stringify(text('deviceSkills.ingestConfirm'))}][not(@disabled)]`)), 10000);
+    await pressIn(twinForm, text('deviceSkills.ingestConfirm'));
+    const similar = await dialog(driver, text('skills.similarConflictTitle'));
+    assert.ok((await similar.getText()).includes(text('skills.similarConflictDescription', { localName: 'shared-notes', cloudName: 'shared-notes' })));
+    await noBlockingViolations(driver, 'similar skill dialog');
+    await saveScreenshot(driver, 'device-cloud-similar-skill');
+    await pressIn(similar, text('skills.overwriteExisting'));
+    await waitForToast(driver, text('deviceSkills.uploadToCloudSuccess', { name: 'shared-notes' }), twinMark, 30000);
+    const after = await control(standin, 'GET', 'state');
+    assert.deepEqual(after.skills.filter((s) => s.workspaceId === space.id && s.name === 'shared-notes').map((s) => s.id), [made.id]);
+    const twinVersion = after.versions.find((v) => v.id === after.skills.find((s) => s.id === made.id).latestVersionId);
+    assert.notEqual(twinVersion.id, made.versions[0].id);
+    assert.equal(twinVersion.manifest.files.find((f) => f.path === 'SKILL.md').blobHash, sha256(readFileSync(join(twin, 'SKILL.md'))));
 
     await clickFree(driver, await driver.findElement(By.xpath(`//button[contains(@class,"sidebar__asset-item")][.//span[.=${JSON.stringify(text('nav.personalSkills'))}]]`)));
     await driver.wait(async () => {
@@ -250,5 +278,84 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     assert.equal(paths.filter((p) => p.startsWith('POST ') && p.endsWith('/versions')).length, 1, paths.join('\n'));
     assert.equal((await control(standin, 'GET', 'state')).skills.filter((s) => s.name === 'fragile').length, 1);
     assert.equal(readFileSync(join(folder, 'SKILL.md'), 'utf8'), original);
+  });
+  it('a cloud conflict: "Use cloud" resolves it, asks about overwriting the local changes and then writes the cloud version', async () => {
+    const { driver } = app;
+    const base = '---\nname: merge-me\ndescription: Merges.\n---\n# Merge\n';
+    const remote = '---\nname: merge-me\ndescription: Merges.\n---\n# Merge\nFrom the cloud.\n';
+    const seeded = await control(standin, 'POST', 'seed', {
+      skills: [{
+        workspaceId: space.id, createdByUserId: user.id, name: 'merge-me', slug: 'merge-me', description: 'Merges.',
+        versions: [{ versionNo: '1.0.0', files: [{ path: 'SKILL.md', content: base }] }, { versionNo: '2.0.0', files: [{ path: 'SKILL.md', content: remote }] }],
+      }],
+    });
+    const [skill] = seeded.skills;
+    const [first] = skill.versions;
+    const installed = await invokeInPage(driver, 'install_cloud_skill_to_library', {
+      ownerUserId: user.id, directoryName: 'merge-me', manifest: first.manifest, files: [{ path: 'SKILL.md', content: [...Buffer.from(base)] }],
+      cloudSkillId: skill.id, cloudVersionId: first.id, workspaceId: space.id, workspaceType: 'personal', targetInstanceIds: [],
+      targetProjectRoots: [], confirmOverwrite: false, listing: { name: 'merge-me', description: 'Merges.', icon: null, version: '1.0.0', tags: null },
+    });
+    assert.ok(installed.ok, JSON.stringify(installed));
+    const libraryPath = await libraryPathOf(driver, user.id, installed.ok.librarySkillId);
+    writeFileSync(join(libraryPath, 'SKILL.md'), `${base}Changed on this device.\n`);
+    const [conflictId] = (await control(standin, 'POST', 'seed', { conflicts: [{ skillId: skill.id, userId: user.id }] })).conflicts.map((c) => c.id);
+
+    await driver.findElement(By.css('.sidebar__account-settings')).click();
+    await driver.wait(until.elementLocated(By.css('.settings-page')), 10000);
+    await openDevicePage(driver, text('nav.globalScope'));
+    await pressCardAction(driver, 'merge-me', text('deviceSkills.conflict'));
+    const question = await dialog(driver, text('deviceSkills.cloudConflictTitle'));
+    await driver.wait(async () => (await question.findElements(By.css('.cloud-conflict-dialog__sides li'))).length === 2, 10000);
+    await noBlockingViolations(driver, 'cloud conflict dialog');
+    const mark = await toastMark(driver);
+    await pressIn(question, text('deviceSkills.cloudConflictKeepRemote'));
+    await waitForToast(driver, text('deviceSkills.cloudConflictKeptRemote'), mark);
+    const overwrite = await dialog(driver, text('deviceSkills.riskOverwriteTitle'));
+    await noBlockingViolations(driver, 'update risk dialog (overwrite)');
+    assert.ok(readFileSync(join(libraryPath, 'SKILL.md'), 'utf8').includes('Changed on this device.'));
+    await pressIn(overwrite, text('deviceSkills.continueUpdate'));
+    await waitForToast(driver, text('deviceSkills.updateSuccess', { name: 'merge-me' }), mark, 30000);
+    assert.equal(readFileSync(join(libraryPath, 'SKILL.md'), 'utf8'), remote);
+    const conflict = (await control(standin, 'GET', 'state')).conflicts.find((c) => c.id === conflictId);
+    assert.equal(conflict.status, 'resolved', JSON.stringify(conflict));
+  });
+
+  it('with a team to publish to, "Upload" asks for the space first and the skill goes to the chosen team', async () => {
+    const { driver } = app;
+    const [teamSpace] = (await control(standin, 'POST', 'seed', {
+      workspaces: [{ workspaceType: 'team', name: 'Platform Team', members: [{ userId: user.id, role: 'member' }] }],
+    })).workspaces;
+    const folder = join(claude, 'team-helper');
+    writeSkill(folder, 'team-helper', 'For the team.');
+    await openDevicePage(driver, 'Claude Code');
+    // The spaces come back with the next poll (window focus, at least 5 s after the last).
+    let picker;
+    await driver.wait(async () => {
+      await driver.executeScript(`window.dispatchEvent(new Event('focus'));`);
+      await pressCardAction(driver, 'team-helper', text('deviceSkills.upload'));
+      const open = await driver.findElements(By.css('.agent-target-dialog--space-picker[role="dialog"]'));
+      if (open.length > 0) {
+        picker = open[0];
+        return true;
+      }
+      const claimForm = await dialog(driver, text('deviceSkills.ingestDialogTitle'));
+      await pressIn(claimForm, text('deviceSkills.cancel'));
+      await dialogGone(driver, text('deviceSkills.ingestDialogTitle'));
+      await driver.sleep(1000);
+      return false;
+    }, 40000, 'waiting for the space picker');
+    await driver.wait(async () => (await picker.getText()).includes('Platform Team'), 5000);
+    await noBlockingViolations(driver, 'upload space picker');
+    await saveScreenshot(driver, 'device-cloud-space-picker');
+    await clickFree(driver, await picker.findElement(By.xpath(`.//label[.//*[normalize-space(.)="Platform Team"]]`)));
+    await pressIn(picker, text('deviceSkills.uploadPickSpaceConfirm'));
+    const form = await dialog(driver, text('deviceSkills.ingestDialogTitle'));
+    await driver.wait(until.elementLocated(By.xpath(`//div[@role="dialog"]//button[normalize-space(.)=${JSON.stringify(text('deviceSkills.ingestConfirm'))}][not(@disabled)]`)), 10000);
+    const mark = await toastMark(driver);
+    await pressIn(form, text('deviceSkills.ingestConfirm'));
+    await waitForToast(driver, text('deviceSkills.uploadToCloudSuccess', { name: 'team-helper' }), mark, 30000);
+    const state = await control(standin, 'GET', 'state');
+    assert.deepEqual(state.skills.filter((s) => s.name === 'team-helper').map((s) => s.workspaceId), [teamSpace.id]);
   });
 });
