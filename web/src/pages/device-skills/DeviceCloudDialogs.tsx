@@ -1,6 +1,6 @@
 // The dialogs of the device page's cloud actions: the space of an upload, the display
 // information before an upload, submit or claim, the similar-skill question of a claim, the
-// update risk question and the cloud conflict.
+// update risk question and the cloud conflict; and the questions of a detail's cloud actions.
 import { downloadBlob } from '../../cloud/contentEndpoints';
 import type { CloudWorkspace } from '../../cloud/records';
 import { AgentTargetDialog } from '../../dialogs/device/AgentTargetDialog';
@@ -10,10 +10,12 @@ import { SimilarSkillDialog } from '../../dialogs/device/SimilarSkillDialog';
 import { SkillIngestDialog } from '../../dialogs/ingest/SkillIngestDialog';
 import type { ManifestFile } from '../../host/records/manifestRecords';
 import { useI18n } from '../../i18n/useI18n';
+import { PromptDialog } from '../../kit/PromptDialog';
 import type { DeviceSkillRecord } from '../../skills/deviceRecords';
 import { SkillPreviewDialog } from '../skill-detail/SkillPreviewDialog';
 import { executablePathsOf, publishableTeams } from './cloudUploadRules';
 import type { DeviceCloudOperations } from './useDeviceCloudOperations';
+import type { DetailCloudActions } from './useDetailCloudActions';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
 const noRows: never[] = [];
@@ -111,6 +113,49 @@ export function DeviceCloudDialogs({ cloud, workspaces }: DeviceCloudDialogsProp
         onClose={conflict.close}
         onKeepLocal={() => void conflict.keepLocal()}
         onKeepRemote={() => void conflict.keepRemote()}
+      />
+    </>
+  );
+}
+
+// The questions of an open detail's reset, roll back and unlink.
+export function DetailCloudPrompts({ actions, name }: { actions: DetailCloudActions; name: string }) {
+  const { t } = useI18n();
+  const pending = actions.pending;
+  const version = pending?.kind === 'rollback' ? (pending.version.versionNo ?? '') : '';
+  return (
+    <>
+      <PromptDialog
+        open={pending?.kind === 'reset'}
+        title={t('deviceSkills.resetSkillTitle')}
+        description={t('deviceSkills.resetSkillDescription')}
+        cancelLabel={t('deviceSkills.cancel')}
+        confirmLabel={t('deviceSkills.resetSkillConfirm')}
+        confirmVariant="danger"
+        busy={actions.busy}
+        onClose={actions.close}
+        onConfirm={() => void actions.confirmReset()}
+      />
+      <PromptDialog
+        open={pending?.kind === 'rollback'}
+        title={t('deviceSkills.rollbackVersionConfirmTitle')}
+        description={t('deviceSkills.rollbackVersionConfirmMessage', { name, version })}
+        cancelLabel={t('deviceSkills.cancel')}
+        confirmLabel={t('deviceSkills.rollbackVersion')}
+        confirmVariant="danger"
+        busy={actions.busy}
+        onClose={actions.close}
+        onConfirm={() => void actions.confirmRollback()}
+      />
+      <PromptDialog
+        open={pending?.kind === 'unlink'}
+        title={t('skillDetail.unbind')}
+        description={t('skillDetail.unbindConfirmDescription')}
+        cancelLabel={t('deviceSkills.cancel')}
+        confirmLabel={t('skillDetail.unbind')}
+        busy={actions.busy}
+        onClose={actions.close}
+        onConfirm={() => void actions.confirmUnlink()}
       />
     </>
   );

@@ -30,10 +30,11 @@ import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
 import { cardActionOf, cardMenuOf, categoryOf, hasPendingChanges, isOffBaseline, menuFolderOf, projectDeploymentOf, recordsInScope } from './cardRules';
 import type { CardAction, CardContext, MenuEntry } from './cardRules';
-import { DeviceCloudDialogs } from './DeviceCloudDialogs';
+import { DetailCloudPrompts, DeviceCloudDialogs } from './DeviceCloudDialogs';
 import { DeviceDialogHost } from './DeviceDialogHost';
 import { RecordCardList } from './DeviceRecordCards';
 import { detailRecordOf } from './libraryDetail';
+import { useDetailCloudActions } from './useDetailCloudActions';
 import { useDeviceCloudOperations } from './useDeviceCloudOperations';
 import { useDeviceOperations } from './useDeviceOperations';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
@@ -151,7 +152,7 @@ export function DeviceSkillsPage() {
     workspaces, ownerUserId, personalSpaceId, t, showToast, refresh: () => refresh(), rescan, reloadCatalog: catalog.refresh,
     learnCloudSkill: catalog.upsertCloudSkill, onFilesChanged: () => setIconReload((value) => value + 1),
   });
-  const detail = useDeviceSkillDetail();
+  const detail = useDeviceSkillDetail(personalSpaceId);
   const { showIcon } = detail;
   const onIconShown = useCallback(
     (librarySkillId: string, icon: string) => {
@@ -163,6 +164,13 @@ export function DeviceSkillsPage() {
   const saveIcon = useSkillIconSave(onIconShown);
   const edit = useEditDisplayInfo(saveIcon);
   const openView = detail.view;
+  const detailActions = useDetailCloudActions(
+    { ownerUserId, t, showToast, refresh: () => refresh(), rescan }, openView, detail.detail?.cloudVersions ?? [], detail.close,
+  );
+  const openRecord = shownRecords.find((r) => r.library !== undefined && r.library.librarySkillId === openView?.id);
+  const withOpenRecord = (act: (record: DeviceSkillRecord) => void) => () => {
+    if (openRecord !== undefined) act(openRecord);
+  };
   const openDetail = (record: DeviceSkillRecord) => {
     const item = libraryViews.find((v) => v.id === record.library?.librarySkillId);
     detail.openDetail(item ?? scannedDetailItem(record));
@@ -332,8 +340,16 @@ export function DeviceSkillsPage() {
           record={detailRecordOf(openView)}
           onClose={detail.close}
           onIconSaved={(icon, reference) => saveIcon(openView, icon, reference)}
+          isLoggedIn={ownerUserId !== null}
+          onUpload={withOpenRecord(cloud.upload)}
+          onUpdate={withOpenRecord((record) => cloud.update(record))}
+          onReupload={withOpenRecord((record) => void cloud.submit(record))}
+          onRequestReset={detailActions.requestReset}
+          onUnbind={detailActions.requestUnlink}
+          onRollbackVersion={detailActions.requestRollback}
         />
       )}
+      <DetailCloudPrompts actions={detailActions} name={openView?.title ?? ''} />
       <SkillIngestDialog
         open={edit.editing !== null}
         mode="edit"
