@@ -5,7 +5,8 @@
 // back by content review until the stand-in approves it, and an upload failing at the blob store
 // (error answer, dropped connection) or answering slowly: the shown text, one upload attempt per
 // press, and the local folder intact; the similar-skill question of a claim, a cloud conflict taken
-// from the cloud, and the choice of space once a team can receive uploads.
+// from the cloud, roll back, reset and unlink from the detail, and the choice of space once a team
+// can receive uploads.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -319,6 +320,58 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     assert.equal(readFileSync(join(libraryPath, 'SKILL.md'), 'utf8'), remote);
     const conflict = (await control(standin, 'GET', 'state')).conflicts.find((c) => c.id === conflictId);
     assert.equal(conflict.status, 'resolved', JSON.stringify(conflict));
+  });
+
+  it('from the detail: a roll back to an older cloud version, a reset of local changes, then unlinking from the cloud', async () => {
+    const { driver } = app;
+    const state = await control(standin, 'GET', 'state');
+    const skill = state.skills.find((s) => s.workspaceId === space.id && s.name === 'merge-me');
+    const libraryPath = await libraryPathOf(driver, user.id, null, skill.id);
+    const [v1] = state.versions.filter((v) => v.skillId === skill.id && v.versionNo === '1.0.0');
+    const v1Text = '---\nname: merge-me\ndescription: Merges.\n---\n# Merge\n';
+    const openDetail = async () => {
+      await driver.wait(async () => (await driver.findElements(By.css('.skill-detail-page'))).length === 0, 10000);
+      await onCard(driver, 'merge-me', 'merge-me', async (card) =>
+        clickFree(driver, await card.findElement(By.css(`[aria-label="${text('deviceSkills.viewDetails')}: merge-me"]`))));
+      return driver.wait(until.elementLocated(By.css('.skill-detail-page')), 10000);
+    };
+
+    let page = await openDetail();
+    await clickFree(driver, await driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,"skill-detail-page")]//button[normalize-space(.)=${JSON.stringify(text('skillDetail.versions'))}]`)), 10000));
+    const row = await driver.wait(until.elementLocated(By.xpath(`//li[contains(@class,"version-list__item")][.//span[.="v 1.0.0"]]`)), 10000);
+    await clickFree(driver, await row.findElement(By.xpath(`.//button[normalize-space(.)=${JSON.stringify(text('skillDetail.switchVersion'))}]`)));
+    const rollback = await dialog(driver, text('deviceSkills.rollbackVersionConfirmTitle'));
+    assert.ok((await rollback.getText()).includes(text('deviceSkills.rollbackVersionConfirmMessage', { name: 'merge-me', version: '1.0.0' })));
+    await noBlockingViolations(driver, 'roll back question');
+    let mark = await toastMark(driver);
+    await pressIn(rollback, text('deviceSkills.rollbackVersion'));
+    await waitForToast(driver, text('deviceSkills.rollbackVersionDone', { name: 'merge-me', version: '1.0.0' }), mark, 30000);
+    assert.equal(readFileSync(join(libraryPath, 'SKILL.md'), 'utf8'), v1Text);
+    assert.ok(v1);
+
+    writeFileSync(join(libraryPath, 'SKILL.md'), `${v1Text}A local slip.\n`);
+    await clickFree(driver, await driver.findElement(By.css(`button[aria-label="${text('deviceSkills.refresh')}"]`)));
+    // Changed here while the cloud holds a newer version: a conflict, which a reset also settles.
+    await onCard(driver, 'merge-me', text('deviceSkills.conflict'), async () => undefined);
+    page = await openDetail();
+    await clickFree(driver, await page.findElement(By.xpath(`.//button[starts-with(normalize-space(.), ${JSON.stringify(text('skillDetail.files'))})]`)));
+    await clickFree(driver, await driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,"skill-detail-page")]//button[normalize-space(.)=${JSON.stringify(text('deviceSkills.resetSkill'))}]`)), 15000));
+    const reset = await dialog(driver, text('deviceSkills.resetSkillTitle'));
+    await noBlockingViolations(driver, 'reset question');
+    mark = await toastMark(driver);
+    await pressIn(reset, text('deviceSkills.resetSkillConfirm'));
+    await waitForToast(driver, text('deviceSkills.resetSkillDone', { name: 'merge-me', version: '1.0.0' }), mark, 30000);
+    assert.equal(readFileSync(join(libraryPath, 'SKILL.md'), 'utf8'), v1Text);
+
+    await clickFree(driver, await page.findElement(By.xpath(`.//button[normalize-space(.)=${JSON.stringify(text('skillDetail.unbind'))}]`)));
+    const unlink = await driver.wait(until.elementLocated(By.xpath(`//div[@role="dialog"][.//h2[normalize-space(.)=${JSON.stringify(text('skillDetail.unbind'))}]]`)), 10000);
+    await noBlockingViolations(driver, 'unlink question');
+    mark = await toastMark(driver);
+    await pressIn(unlink, text('skillDetail.unbind'));
+    await waitForToast(driver, text('skillDetail.unbindSuccess', { name: 'merge-me' }), mark, 15000);
+    const listed = await invokeInPage(driver, 'list_library_skills', { ownerUserId: user.id, refreshStatus: false });
+    assert.equal(listed.ok.find((item) => item.libraryPath === libraryPath)?.attribution ?? null, null);
+    assert.equal(readFileSync(join(libraryPath, 'SKILL.md'), 'utf8'), v1Text);
   });
 
   it('with a team to publish to, "Upload" asks for the space first and the skill goes to the chosen team', async () => {

@@ -27,7 +27,7 @@ const version = (id: string, versionNo: string): CloudSkillVersion => ({
 });
 const versions = [version('v1', '1.0.0'), version('v2', '2.0.0')];
 
-const view = (baseVersion: string | null): LibrarySkillListItem => ({
+const view = (baseVersion: string): LibrarySkillListItem => ({
   id: 'L1', slug: 'notes', relPath: 'notes', title: 'Notes', description: null, version: null, icon: null, iconBlobRef: null, iconSource: null,
   contentHash: 'c', manifestJson: null, displayName: null, displayDescription: null, displayVersion: null, tags: [], createdAt: '',
   updatedAt: '', attributionWorkspaceIds: ['P'], actionState: 'can_upload', listingSyncState: 'synced', source: 'personal',
