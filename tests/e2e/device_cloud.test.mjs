@@ -54,6 +54,29 @@ async function libraryPathOf(driver, ownerUserId, librarySkillId, cloudSkillId =
   return item.libraryPath;
 }
 
+// A personal cloud skill seeded with `versions` (text files; `run.sh` executable) and its first
+// version installed into the library as the personal page would; resolves to the cloud skill and
+// the library folder.
+async function installSeeded(driver, standin, user, space, name, versions) {
+  const files = (contents) => Object.entries(contents).map(([path, content]) => ({ path, content, executable: path === 'run.sh' }));
+  const seeded = await control(standin, 'POST', 'seed', {
+    skills: [{
+      workspaceId: space.id, createdByUserId: user.id, name, slug: name, description: `About ${name}.`,
+      versions: versions.map(([versionNo, contents]) => ({ versionNo, files: files(contents) })),
+    }],
+  });
+  const [skill] = seeded.skills;
+  const [first] = skill.versions;
+  const installed = await invokeInPage(driver, 'install_cloud_skill_to_library', {
+    ownerUserId: user.id, directoryName: name, manifest: first.manifest,
+    files: Object.entries(versions[0][1]).map(([path, content]) => ({ path, content: [...Buffer.from(content)] })),
+    cloudSkillId: skill.id, cloudVersionId: first.id, workspaceId: space.id, workspaceType: 'personal', targetInstanceIds: [],
+    targetProjectRoots: [], confirmOverwrite: false, listing: { name, description: `About ${name}.`, icon: null, version: versions[0][0], tags: null },
+  });
+  assert.ok(installed.ok, JSON.stringify(installed));
+  return { skill, libraryPath: await libraryPathOf(driver, user.id, installed.ok.librarySkillId) };
+}
+
 async function openDevicePage(driver, scope) {
   await selectSidebar(driver, scope);
   await driver.wait(until.elementLocated(By.css('.device-skills-page')), 10000);
@@ -160,24 +183,10 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     const oldText = '---\nname: deploy-tool\ndescription: Deploys.\n---\n# Deploy\n';
     const newText = '---\nname: deploy-tool\ndescription: Deploys.\n---\n# Deploy\nNow with a script.\n';
     const script = '#!/bin/sh\necho deploy\n';
-    const seeded = await control(standin, 'POST', 'seed', {
-      skills: [{
-        workspaceId: space.id, createdByUserId: user.id, name: 'deploy-tool', slug: 'deploy-tool', description: 'Deploys.',
-        versions: [
-          { versionNo: '1.0.0', files: [{ path: 'SKILL.md', content: oldText }] },
-          { versionNo: '1.1.0', files: [{ path: 'SKILL.md', content: newText }, { path: 'run.sh', content: script, executable: true }] },
-        ],
-      }],
-    });
-    const [skill] = seeded.skills;
-    const [first] = skill.versions;
-    const installed = await invokeInPage(driver, 'install_cloud_skill_to_library', {
-      ownerUserId: user.id, directoryName: 'deploy-tool', manifest: first.manifest, files: [{ path: 'SKILL.md', content: [...Buffer.from(oldText)] }],
-      cloudSkillId: skill.id, cloudVersionId: first.id, workspaceId: space.id, workspaceType: 'personal', targetInstanceIds: [],
-      targetProjectRoots: [], confirmOverwrite: false, listing: { name: 'deploy-tool', description: 'Deploys.', icon: null, version: '1.0.0', tags: null },
-    });
-    assert.ok(installed.ok, JSON.stringify(installed));
-    const libraryPath = await libraryPathOf(driver, user.id, installed.ok.librarySkillId);
+    const { libraryPath } = await installSeeded(driver, standin, user, space, 'deploy-tool', [
+      ['1.0.0', { 'SKILL.md': oldText }],
+      ['1.1.0', { 'SKILL.md': newText, 'run.sh': script }],
+    ]);
     assert.equal(readFileSync(join(libraryPath, 'SKILL.md'), 'utf8'), oldText);
 
     // Opened anew, the page reads the library and the catalogue again.
@@ -284,21 +293,10 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     const { driver } = app;
     const base = '---\nname: merge-me\ndescription: Merges.\n---\n# Merge\n';
     const remote = '---\nname: merge-me\ndescription: Merges.\n---\n# Merge\nFrom the cloud.\n';
-    const seeded = await control(standin, 'POST', 'seed', {
-      skills: [{
-        workspaceId: space.id, createdByUserId: user.id, name: 'merge-me', slug: 'merge-me', description: 'Merges.',
-        versions: [{ versionNo: '1.0.0', files: [{ path: 'SKILL.md', content: base }] }, { versionNo: '2.0.0', files: [{ path: 'SKILL.md', content: remote }] }],
-      }],
-    });
-    const [skill] = seeded.skills;
-    const [first] = skill.versions;
-    const installed = await invokeInPage(driver, 'install_cloud_skill_to_library', {
-      ownerUserId: user.id, directoryName: 'merge-me', manifest: first.manifest, files: [{ path: 'SKILL.md', content: [...Buffer.from(base)] }],
-      cloudSkillId: skill.id, cloudVersionId: first.id, workspaceId: space.id, workspaceType: 'personal', targetInstanceIds: [],
-      targetProjectRoots: [], confirmOverwrite: false, listing: { name: 'merge-me', description: 'Merges.', icon: null, version: '1.0.0', tags: null },
-    });
-    assert.ok(installed.ok, JSON.stringify(installed));
-    const libraryPath = await libraryPathOf(driver, user.id, installed.ok.librarySkillId);
+    const { skill, libraryPath } = await installSeeded(driver, standin, user, space, 'merge-me', [
+      ['1.0.0', { 'SKILL.md': base }],
+      ['2.0.0', { 'SKILL.md': remote }],
+    ]);
     writeFileSync(join(libraryPath, 'SKILL.md'), `${base}Changed on this device.\n`);
     const [conflictId] = (await control(standin, 'POST', 'seed', { conflicts: [{ skillId: skill.id, userId: user.id }] })).conflicts.map((c) => c.id);
 

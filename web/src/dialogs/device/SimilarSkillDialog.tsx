@@ -68,8 +68,8 @@ export function SimilarSkillDialog({ conflict, busy, onClose, onView, onOverwrit
       {conflict !== null && skill !== null && (
         <>
           <div className="similar-skill-dialog__candidate">
-            <span className="similar-skill-dialog__icon" aria-hidden="true">
-              {iconUrl ? <img src={iconUrl} alt="" /> : similarPlaceholder(skill.name)}
+            <span className="skill-card__icon similar-skill-dialog__icon" aria-hidden="true">
+              {iconUrl ? <img className="skill-card__image skill-card__image--loaded" src={iconUrl} alt="" /> : similarPlaceholder(skill.name)}
             </span>
             <div className="similar-skill-dialog__text">
               <p className="similar-skill-dialog__name">{skill.name}</p>

@@ -12,6 +12,7 @@ import type { TextKey } from '../../i18n/dictionaries';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import type { DetailVersion } from '../skill-detail/skillDetail';
 import type { OperationsContext } from './useDeviceOperations';
+import { useSingleRun } from './useSingleRun';
 
 export type DetailActionsContext = Pick<OperationsContext, 'ownerUserId' | 't' | 'showToast' | 'refresh' | 'rescan'>;
 
@@ -30,20 +31,7 @@ export function useDetailCloudActions(ctx: DetailActionsContext, view: LibrarySk
   const latest = useRef(ctx);
   latest.current = ctx;
   const [pending, setPending] = useState<Pending | null>(null);
-  const [busy, setBusy] = useState(false);
-  const running = useRef(false);
-
-  const run = async (work: () => Promise<void>) => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    try {
-      await work();
-    } finally {
-      running.current = false;
-      setBusy(false);
-    }
-  };
+  const { busy, run, running } = useSingleRun();
 
   const settle = async () => {
     await latest.current.rescan().catch(() => undefined);
