@@ -141,7 +141,7 @@ describe('uploading and submitting', () => {
     expect(vi.mocked(setLibrarySkillDisplayMetadata).mock.calls).toEqual([[{ librarySkillId: 'L1', displayName: 'Notes 2' }]]);
   });
 
-  it('a submit kept back by review reports the new version, then the pending notice, and follows the review', async () => {
+  it('a submit kept back by review reports the new version, then the pending notice, and follows the review to either end', async () => {
     vi.mocked(uploadLibrarySkillToSpace).mockResolvedValueOnce(uploaded('pending'));
     const hook = setup();
     await act(() => hook.result.current.submit(linked('can_upload')));
@@ -157,6 +157,8 @@ describe('uploading and submitting', () => {
     act(() => poll.onApproved());
     expect(hook.toasts().at(-1)).toEqual(['Notes passed review and is now live.', 'success']);
     expect(hook.ctx.reloadCatalog).toHaveBeenCalled();
+    act(() => poll.onRejected([]));
+    expect(hook.toasts().at(-1)).toEqual(['Notes failed content review. Contact an administrator for details.', 'error']);
   });
 
   it.each([
