@@ -9,6 +9,7 @@ import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { inspectSkillManifest } from '../../host/skillFileCommands';
 import { useI18n } from '../../i18n/useI18n';
 import { useToast } from '../../kit/toastContext';
+import { diffManifestFiles } from '../../skills/fileChanges';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import type { SkillDetail } from '../skill-detail/skillDetail';
 import { detailSignature, libraryDetailOf } from './libraryDetail';
@@ -41,7 +42,10 @@ export function useDeviceSkillDetail(personalSpaceId: string | null = null) {
       try {
         const [manifest, cloudVersions] = await Promise.all([inspectSkillManifest(view.libraryPath), cloudVersionsOf(view, personal.current)]);
         if (mine !== seq.current) return;
-        setOpen({ view, signature: detailSignature(view), detail: { ...libraryDetailOf(view, manifest), cloudVersions } });
+        // Changes are counted against the version this copy is based on, when it carries its files.
+        const base = cloudVersions.find((v) => v.id === view.attribution?.baseVersion && Array.isArray(v.manifest?.files));
+        const fileChanges = base === undefined ? null : diffManifestFiles(manifest.files, base.manifest.files);
+        setOpen({ view, signature: detailSignature(view), detail: { ...libraryDetailOf(view, manifest), cloudVersions, fileChanges } });
       } catch (failure) {
         if (mine !== seq.current || silent) return;
         setOpen(null);
