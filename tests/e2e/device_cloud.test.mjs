@@ -272,6 +272,7 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     mark = await attempt(text('deviceSkills.uploadToCloudPromptTitle'));
     await waitForToast(driver, text('errors.network'), mark, 60000);
     const again = await dialog(driver, text('deviceSkills.uploadToCloudPromptTitle'));
+    await noBlockingViolations(driver, 'upload dialog (library skill), shown again after a failure');
     paths = await requests(standin);
     assert.equal(created(paths), 1, paths.join('\n'));
     assert.equal(readFileSync(join(folder, 'SKILL.md'), 'utf8'), original);
@@ -352,7 +353,9 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     // Changed here while the cloud holds a newer version: a conflict, which a reset also settles.
     await onCard(driver, 'merge-me', text('deviceSkills.conflict'), async () => undefined);
     page = await openDetail();
-    await clickFree(driver, await page.findElement(By.xpath(`.//button[starts-with(normalize-space(.), ${JSON.stringify(text('skillDetail.files'))})]`)));
+    // The files tab is marked: the copy differs from the version it is based on.
+    const filesTab = await driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,"skill-detail-page")]//button[normalize-space(.)=${JSON.stringify(`${text('skillDetail.files')} •`)}]`)), 10000);
+    await clickFree(driver, filesTab);
     await clickFree(driver, await driver.wait(until.elementLocated(By.xpath(`//*[contains(@class,"skill-detail-page")]//button[normalize-space(.)=${JSON.stringify(text('deviceSkills.resetSkill'))}]`)), 15000));
     const reset = await dialog(driver, text('deviceSkills.resetSkillTitle'));
     await noBlockingViolations(driver, 'reset question');
