@@ -7,7 +7,7 @@
 // dialog, and the keyboard path to a card and back.
 import assert from 'node:assert/strict';
 import {
-  appendFileSync, chmodSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, readlinkSync, renameSync, rmSync,
+  appendFileSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, readlinkSync, renameSync, rmSync,
   symlinkSync, writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
@@ -16,140 +16,12 @@ import { after, before, describe, it } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { tempHome } from './support/app.mjs';
-import { checkAccessibility, shellStarted, startAnswering } from './support/ui.mjs';
+import {
+  cardShowing, clickFree, dialog, dialogGone, noBlockingViolations, onCard, openMenu, pressIn, selectScope, selectSidebar,
+  standInProgram, standInPrograms, toastMark, toasts, waitForCards, waitForToast, writeSkill,
+} from './support/deviceUi.mjs';
+import { shellStarted, startAnswering } from './support/ui.mjs';
 import { text } from './support/texts.mjs';
-
-function writeSkill(folder, name, description = `About ${name}`) {
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, 'SKILL.md'), `---\nname: ${name}\ndescription: ${description}\n---\n# ${name}\n`);
-}
-
-// A stand-in agent program answering "--version"; with `gate` it answers only once that file
-// exists, which holds a scan open for as long as the journey needs.
-function standInProgram(bin, name, gate = null) {
-  const wait = gate === null ? '' : `while [ ! -e '${gate}' ]; do sleep 0.05; done\n`;
-  const file = join(bin, name);
-  writeFileSync(`${file}.new`, `#!/bin/sh\n${wait}echo "${name} 1.0.0"\n`);
-  chmodSync(`${file}.new`, 0o755);
-  renameSync(`${file}.new`, file);
-}
-
-function standInPrograms(root) {
-  const bin = join(root, 'bin');
-  mkdirSync(bin);
-  for (const name of ['claude', 'codex']) standInProgram(bin, name);
-  return bin;
-}
-
-// Every toast shown since the page loaded, also those already gone, in the order they appeared.
-const toasts = (driver) =>
-  driver.executeScript(`
-    if (!window.__toastLog) {
-      window.__toastLog = [];
-      const seen = new WeakSet();
-      const note = () => document.querySelectorAll('.ui-toast__message').forEach((t) => {
-        if (!seen.has(t)) { seen.add(t); window.__toastLog.push(t.textContent); }
-      });
-      new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
-      note();
-    }
-    return window.__toastLog;`);
-
-// A mark to wait for toasts shown after it: waitForToast(driver, message, await toastMark(driver)).
-const toastMark = async (driver) => (await toasts(driver)).length;
-
-async function waitForToast(driver, message, since = 0, timeout = 15000) {
-  await driver.wait(async () => (await toasts(driver)).slice(since).includes(message), timeout, `waiting for the toast "${message}"`);
-}
-
-const cardNames = (driver) =>
-  driver.executeScript(`return [...document.querySelectorAll('.skill-card .skill-card__name-text')].map((n) => n.textContent);`);
-
-async function waitForCards(driver, expected) {
-  await driver.wait(async () => JSON.stringify((await cardNames(driver)).sort()) === JSON.stringify([...expected].sort()), 15000, `waiting for cards ${expected}`);
-}
-
-// The card named `name` whose text includes `part` (a badge or an action's label), once there is one.
-async function cardShowing(driver, name, part) {
-  const xpath = `//article[contains(@class,"skill-card")][.//span[contains(@class,"skill-card__name-text")][.="${name}"]]`;
-  const find = async () => {
-    try {
-      for (const card of await driver.findElements(By.xpath(xpath))) {
-        if ((await card.getAttribute('textContent')).includes(part)) return card;
-      }
-    } catch (failure) {
-      // the list was drawn anew meanwhile: look again
-      if (failure.name !== 'StaleElementReferenceError') throw failure;
-    }
-    return null;
-  };
-  return driver.wait(find, 20000, `waiting for a card ${name} showing ${part}`);
-}
-
-// Runs `action` on the card named `name` showing `part`, again on the new card when the list is
-// drawn anew in between.
-async function onCard(driver, name, part, action) {
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      return await action(await cardShowing(driver, name, part));
-    } catch (failure) {
-      if (failure.name !== 'StaleElementReferenceError' || attempt === 5) throw failure;
-    }
-  }
-}
-
-async function noBlockingViolations(driver, screen) {
-  const { blocking } = await checkAccessibility(driver, screen);
-  assert.deepEqual(blocking, [], `${screen}: ${JSON.stringify(blocking, null, 1)}`);
-}
-
-// Clicks an element once nothing lies over its centre (a dialog or menu still fading in or out
-// would take the click).
-async function clickFree(driver, element) {
-  await driver.wait(
-    () => driver.executeScript(
-      `const e = arguments[0]; const r = e.getBoundingClientRect();
-       const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
-       return top !== null && (top === e || e.contains(top));`,
-      element,
-    ),
-    10000,
-    'waiting for the element to be free to click',
-  );
-  await element.click();
-}
-
-// Opens the menu of the card named `name` (of `card` when several share the name) and picks `entry`.
-async function openMenu(driver, name, entry, card = driver) {
-  await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'waiting for dialogs to close');
-  await clickFree(driver, await card.findElement(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: ${name}"]`)));
-  const item = await driver.wait(until.elementLocated(By.xpath(`//ul[@role="menu"]//button[@role="menuitem"][.="${entry}"]`)), 5000);
-  await clickFree(driver, item);
-}
-
-// The open dialog titled `title`, once it has faded in.
-async function dialog(driver, title) {
-  const found = await driver.wait(until.elementLocated(By.xpath(`//div[@role="dialog"][.//h2[normalize-space(.)="${title}"]]`)), 10000);
-  await driver.wait(async () => (await found.getText()).includes(title), 10000, `waiting for the dialog ${title} to show`);
-  return found;
-}
-
-async function pressIn(element, label) {
-  await clickFree(element.getDriver(), await element.findElement(By.xpath(`.//button[normalize-space(.)="${label}"]`)));
-}
-
-async function dialogGone(driver, title) {
-  await driver.wait(async () => (await driver.findElements(By.xpath(`//div[@role="dialog"][.//h2[normalize-space(.)="${title}"]]`))).length === 0, 10000);
-}
-
-async function selectScope(driver, label) {
-  await clickFree(driver, await driver.findElement(By.xpath(`//div[contains(@class,"sidebar__segmented")]//button[normalize-space(.)="${label}"]`)));
-}
-
-async function selectSidebar(driver, label) {
-  await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'waiting for dialogs to close');
-  await clickFree(driver, await driver.findElement(By.xpath(`//span[contains(@class,"sidebar__scope-label")][.="${label}"]`)));
-}
 
 describe('device skills page', { timeout: 240000 }, () => {
   let home;

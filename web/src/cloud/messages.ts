@@ -21,6 +21,7 @@ export const msg = {
   updateNeedsLibrary: '只有本地库托管技能支持更新',
   // Uploads and claims.
   cloudSkillMissing: '云技能缺失',
+  uploadNeedsLibrary: '技能需先保存到本机后再上传',
   cloudSkillCleanupFailed: (original: string, cleanup: string) => `${original}；云技能清理失败：${cleanup}`,
   libraryContentUnreadable: (libraryPath: string) => `无法读取库实体内容: ${libraryPath}`,
   noAvailableVersion: '该技能暂无可用版本',

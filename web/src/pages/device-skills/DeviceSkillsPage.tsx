@@ -30,10 +30,13 @@ import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
 import { cardActionOf, cardMenuOf, categoryOf, hasPendingChanges, isOffBaseline, menuFolderOf, projectDeploymentOf, recordsInScope } from './cardRules';
 import type { CardAction, CardContext, MenuEntry } from './cardRules';
+import { DetailCloudPrompts, DeviceCloudDialogs } from './DeviceCloudDialogs';
 import { DeviceDialogHost } from './DeviceDialogHost';
 import { useAddCloudSkill } from './useAddCloudSkill';
 import { RecordCardList } from './DeviceRecordCards';
 import { detailRecordOf } from './libraryDetail';
+import { useDetailCloudActions } from './useDetailCloudActions';
+import { useDeviceCloudOperations } from './useDeviceCloudOperations';
 import { useDeviceOperations } from './useDeviceOperations';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
@@ -145,11 +148,16 @@ export function DeviceSkillsPage() {
   const canPublishCircle = workspaces.some((w) => w.workspaceType === 'creator' && publishingRoles.has(w.role));
   const contextOf = (record: DeviceSkillRecord): CardContext => ({
     ...scope, signedIn: ownerUserId !== null, teamViewer: teamViewerOf(record), canPublishTeam, canPublishCircle,
+    rowOperation: cloud.rowOperationOf(record),
   });
 
   // Detail page and display information of library skills.
   const [iconReload, setIconReload] = useState(0);
-  const detail = useDeviceSkillDetail();
+  const cloud = useDeviceCloudOperations({
+    workspaces, ownerUserId, personalSpaceId, t, showToast, refresh: () => refresh(), rescan, reloadCatalog: catalog.refresh,
+    learnCloudSkill: catalog.upsertCloudSkill, onFilesChanged: () => setIconReload((value) => value + 1),
+  });
+  const detail = useDeviceSkillDetail(personalSpaceId);
   const { showIcon } = detail;
   const onIconShown = useCallback(
     (librarySkillId: string, icon: string) => {
@@ -161,6 +169,13 @@ export function DeviceSkillsPage() {
   const saveIcon = useSkillIconSave(onIconShown);
   const edit = useEditDisplayInfo(saveIcon);
   const openView = detail.view;
+  const detailActions = useDetailCloudActions(
+    { ownerUserId, t, showToast, refresh: () => refresh(), rescan }, openView, detail.detail?.cloudVersions ?? [], detail.close,
+  );
+  const openRecord = shownRecords.find((r) => r.library !== undefined && r.library.librarySkillId === openView?.id);
+  const withOpenRecord = (act: (record: DeviceSkillRecord) => void) => () => {
+    if (openRecord !== undefined) act(openRecord);
+  };
   const openDetail = (record: DeviceSkillRecord) => {
     const item = libraryViews.find((v) => v.id === record.library?.librarySkillId);
     detail.openDetail(item ?? scannedDetailItem(record));
@@ -168,6 +183,10 @@ export function DeviceSkillsPage() {
 
   const onAction = (record: DeviceSkillRecord, action: CardAction) => {
     if (action.kind === 'submit_project') void ops.pullProject(record);
+    else if (action.kind === 'upload') cloud.upload(record);
+    else if (action.kind === 'submit') void cloud.submit(record);
+    else if (action.kind === 'update') cloud.update(record);
+    else if (action.kind === 'resolve_cloud_conflict') cloud.resolveConflict(record);
     else openDetail(record);
   };
   const onMenu = (record: DeviceSkillRecord, entry: MenuEntry) => {
@@ -324,8 +343,16 @@ export function DeviceSkillsPage() {
           record={detailRecordOf(openView)}
           onClose={detail.close}
           onIconSaved={(icon, reference) => saveIcon(openView, icon, reference)}
+          isLoggedIn={ownerUserId !== null}
+          onUpload={withOpenRecord(cloud.upload)}
+          onUpdate={withOpenRecord((record) => cloud.update(record))}
+          onReupload={withOpenRecord((record) => void cloud.submit(record))}
+          onRequestReset={detailActions.requestReset}
+          onUnbind={detailActions.requestUnlink}
+          onRollbackVersion={detailActions.requestRollback}
         />
       )}
+      <DetailCloudPrompts actions={detailActions} name={openView?.title ?? ''} />
       <SkillIngestDialog
         open={edit.editing !== null}
         mode="edit"
@@ -334,6 +361,7 @@ export function DeviceSkillsPage() {
         onClose={edit.closeEdit}
         onConfirm={(rows) => void edit.confirmEdit(rows)}
       />
+      <DeviceCloudDialogs cloud={cloud} workspaces={workspaces} />
       <DeviceDialogHost ops={ops} addSkill={addSkill} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
     </div>
   );

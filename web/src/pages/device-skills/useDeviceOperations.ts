@@ -26,6 +26,7 @@ import type { DeviceSkillRecord } from '../../skills/deviceRecords';
 import { folderNameOf, localPathOf, projectRootsByPath } from '../../skills/deviceRecords';
 import { projectDeploymentOf } from './cardRules';
 import { isPromptSuppressed, suppressPrompt } from './suppressedPrompts';
+import { useSingleRun } from './useSingleRun';
 import type { PromptId } from './suppressedPrompts';
 
 export type InstallFocus = 'agent' | 'project';
@@ -99,8 +100,7 @@ export function useDeviceOperations(ctx: OperationsContext) {
   const latest = useRef(ctx);
   latest.current = ctx;
   // One operation at a time: a second press while one runs is ignored.
-  const running = useRef(false);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useSingleRun();
 
   const [install, setInstall] = useState<InstallState | null>(null);
   const [slugConflict, setSlugConflict] = useState(false);
@@ -111,18 +111,6 @@ export function useDeviceOperations(ctx: OperationsContext) {
   const [uninstallScanned, setUninstallScanned] = useState<{ record: DeviceSkillRecord; toolType: string | null } | null>(null);
   const [unlinkProject, setUnlinkProject] = useState<{ record: DeviceSkillRecord; deployment: DeploymentRecord } | null>(null);
   const [projectConflict, setProjectConflict] = useState<{ record: DeviceSkillRecord; deployment: DeploymentRecord } | null>(null);
-
-  const run = useCallback(async (work: () => Promise<void>) => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    try {
-      await work();
-    } finally {
-      running.current = false;
-      setBusy(false);
-    }
-  }, []);
 
   const quietRescan = () => latest.current.rescan().catch(() => undefined);
 

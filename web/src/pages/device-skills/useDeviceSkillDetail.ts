@@ -1,12 +1,15 @@
-// The open detail of a library skill on the device page: loaded from its folder's manifest,
-// loaded again silently when its record changes, and only the newest load shown.
+// The open detail of a library skill on the device page: loaded from its folder's manifest (and,
+// for a skill linked with the cloud, its cloud versions), loaded again silently when its record
+// changes, and only the newest load shown.
 import { useCallback, useEffect, useRef, useState } from 'react';
 
 import { sanitizeError } from '../../app/sanitizeError';
+import { listSkillVersions } from '../../cloud/skillEndpoints';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { inspectSkillManifest } from '../../host/skillFileCommands';
 import { useI18n } from '../../i18n/useI18n';
 import { useToast } from '../../kit/toastContext';
+import { diffManifestFiles } from '../../skills/fileChanges';
 import { useLibraryStore } from '../../stores/useLibraryStore';
 import type { SkillDetail } from '../../skills/detail/skillDetail';
 import { detailSignature, libraryDetailOf } from './libraryDetail';
@@ -17,20 +20,32 @@ interface OpenDetail {
   detail: SkillDetail | null;
 }
 
-export function useDeviceSkillDetail() {
+// The cloud versions of a linked skill, listed in its own space, else the personal space.
+function cloudVersionsOf(view: LibrarySkillListItem, personalSpaceId: string | null) {
+  const cloudSkillId = view.attribution?.cloudSkillId;
+  const workspaceId = view.attribution?.workspaceId || personalSpaceId;
+  return cloudSkillId && workspaceId ? listSkillVersions(workspaceId, cloudSkillId) : Promise.resolve([]);
+}
+
+export function useDeviceSkillDetail(personalSpaceId: string | null = null) {
   const { t } = useI18n();
   const { showToast } = useToast();
   const [open, setOpen] = useState<OpenDetail | null>(null);
   const seq = useRef(0);
   const views = useLibraryStore((state) => state.libraryViews);
+  const personal = useRef(personalSpaceId);
+  personal.current = personalSpaceId;
 
   const load = useCallback(
     async (view: LibrarySkillListItem, silent: boolean) => {
       const mine = (seq.current += 1);
       try {
-        const manifest = await inspectSkillManifest(view.libraryPath);
+        const [manifest, cloudVersions] = await Promise.all([inspectSkillManifest(view.libraryPath), cloudVersionsOf(view, personal.current)]);
         if (mine !== seq.current) return;
-        setOpen({ view, signature: detailSignature(view), detail: libraryDetailOf(view, manifest) });
+        // Changes are counted against the version this copy is based on, when it carries its files.
+        const base = cloudVersions.find((v) => v.id === view.attribution?.baseVersion && Array.isArray(v.manifest?.files));
+        const fileChanges = base === undefined ? null : diffManifestFiles(manifest.files, base.manifest.files);
+        setOpen({ view, signature: detailSignature(view), detail: { ...libraryDetailOf(view, manifest), cloudVersions, fileChanges } });
       } catch (failure) {
         if (mine !== seq.current || silent) return;
         setOpen(null);

@@ -1,0 +1,117 @@
+// Uploads prepared device skills one after another: each prepared folder becomes a version of a
+// cloud skill in the entry's space (else the personal space) and the library skill is linked with
+// it. A failed entry does not stop the others; versions kept back by content review are collected
+// for the caller to announce and follow.
+import { msg } from '../../cloud/messages';
+import type { CloudSkill } from '../../cloud/records';
+import type { LibraryUploadRequest } from '../../cloud/uploadLibrarySkill';
+import type { UploadResult } from '../../cloud/uploadSkillToSpace';
+import type { CloudWorkspaceType } from '../../host/records/libraryRecords';
+import type { SkillManifest } from '../../host/records/manifestRecords';
+import { addPendingReview } from './cloudUploadRules';
+import type { PendingReview, UploadMode } from './cloudUploadRules';
+
+export interface UploadLibrarySource {
+  librarySkillId: string;
+  libraryPath: string;
+  cloudSkillId: string | null;
+  workspaceId: string | null;
+  workspaceType: CloudWorkspaceType | null;
+  iconBlobRef: string | null;
+  tags: string[];
+}
+
+export interface PreparedUploadEntry {
+  // The card whose action shows "Uploading" while the entry runs.
+  rowId: string;
+  name: string;
+  description: string | null;
+  preparedFolders: { path: string; manifest: SkillManifest }[];
+  library: UploadLibrarySource | null;
+  // The cloud skill the user chose to overwrite in a claim.
+  overwriteCloudSkillId?: string | null;
+}
+
+export interface PublishSettings {
+  ownerUserId: string | null;
+  personalSpaceId: string | null;
+  deviceName: string;
+  workspaceUnavailable: string;
+  upload: (request: LibraryUploadRequest) => Promise<UploadResult>;
+  setUploading: (rowId: string, uploading: boolean) => void;
+  onCloudSkill?: (skill: CloudSkill) => void;
+}
+
+export interface PublishOutcome {
+  succeeded: { entry: PreparedUploadEntry; cloudSkillId: string }[];
+  failed: { entry: PreparedUploadEntry; error: unknown }[];
+  pending: PendingReview[];
+}
+
+async function publishEntry(
+  entry: PreparedUploadEntry,
+  mode: UploadMode,
+  versionNo: string,
+  releaseNotes: string | null,
+  settings: PublishSettings,
+  ownerUserId: string,
+  personalSpaceId: string,
+  pending: PendingReview[],
+): Promise<string> {
+  const library = entry.library;
+  if (library === null) throw new Error(msg.uploadNeedsLibrary);
+  const workspaceId = library.workspaceId ?? personalSpaceId;
+  let resolved: string | null = null;
+  for (const folder of entry.preparedFolders) {
+    const result = await settings.upload({
+      workspaceId,
+      workspaceType: library.workspaceType ?? 'personal',
+      ownerUserId,
+      deviceName: settings.deviceName,
+      librarySkillId: library.librarySkillId,
+      libraryPath: folder.path,
+      manifest: folder.manifest,
+      name: entry.name,
+      description: entry.description,
+      cloudSkillId: library.cloudSkillId ?? resolved ?? entry.overwriteCloudSkillId ?? null,
+      versionNo,
+      releaseNotes,
+      iconBlobRef: library.iconBlobRef,
+      tags: library.tags,
+    });
+    resolved = result.cloudSkillId;
+    if (result.reviewStatus === 'pending') {
+      addPendingReview(pending, { workspaceId, skillId: result.cloudSkillId, versionId: result.cloudVersionId, name: entry.name });
+    }
+    if (mode === 'claim') settings.onCloudSkill?.(result.cloudSkill);
+  }
+  if (resolved === null) throw new Error(msg.uploadNeedsLibrary);
+  return resolved;
+}
+
+export async function publishPrepared(
+  entries: readonly PreparedUploadEntry[],
+  mode: UploadMode,
+  versionNo: string,
+  releaseNotes: string | null,
+  settings: PublishSettings,
+): Promise<PublishOutcome> {
+  const outcome: PublishOutcome = { succeeded: [], failed: [], pending: [] };
+  const { ownerUserId, personalSpaceId } = settings;
+  if (ownerUserId === null || personalSpaceId === null) {
+    outcome.failed = entries.map((entry) => ({ entry, error: new Error(settings.workspaceUnavailable) }));
+    return outcome;
+  }
+  for (const entry of entries) {
+    if (mode === 'claim') settings.setUploading(entry.rowId, true);
+    try {
+      const cloudSkillId = await publishEntry(entry, mode, versionNo, releaseNotes, settings, ownerUserId, personalSpaceId, outcome.pending);
+      outcome.succeeded.push({ entry, cloudSkillId });
+    } catch (error) {
+      outcome.failed.push({ entry, error });
+    } finally {
+      settings.setUploading(entry.rowId, false);
+    }
+  }
+  return outcome;
+}
