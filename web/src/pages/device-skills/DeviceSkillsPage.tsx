@@ -37,6 +37,7 @@ import { RecordCardList } from './DeviceRecordCards';
 import { detailRecordOf } from './libraryDetail';
 import { useDetailCloudActions } from './useDetailCloudActions';
 import { useDeviceCloudOperations } from './useDeviceCloudOperations';
+import { useDeviceShare } from './useDeviceShare';
 import { useDeviceOperations } from './useDeviceOperations';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
@@ -189,6 +190,7 @@ export function DeviceSkillsPage() {
     else if (action.kind === 'resolve_cloud_conflict') cloud.resolveConflict(record);
     else openDetail(record);
   };
+  const share = useDeviceShare(personalSpaceId, t, showToast);
   const onMenu = (record: DeviceSkillRecord, entry: MenuEntry) => {
     const folder = menuFolderOf(record, scope);
     switch (entry.id) {
@@ -217,6 +219,9 @@ export function DeviceSkillsPage() {
         break;
       case 'uninstall':
         ops.uninstall(record);
+        break;
+      case 'share':
+        void share(record);
         break;
       default:
         openDetail(record);
