@@ -35,6 +35,7 @@ import { useAddCloudSkill } from './useAddCloudSkill';
 import { RecordCardList } from './DeviceRecordCards';
 import { detailRecordOf } from './libraryDetail';
 import { useDeviceOperations } from './useDeviceOperations';
+import { useDevicePublish } from './useDevicePublish';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
 import { useScanOnStart } from './useScan';
@@ -147,6 +148,8 @@ export function DeviceSkillsPage() {
     ...scope, signedIn: ownerUserId !== null, teamViewer: teamViewerOf(record), canPublishTeam, canPublishCircle,
   });
 
+  const publish = useDevicePublish(ownerUserId, refresh);
+
   // Detail page and display information of library skills.
   const [iconReload, setIconReload] = useState(0);
   const detail = useDeviceSkillDetail();
@@ -198,6 +201,12 @@ export function DeviceSkillsPage() {
         break;
       case 'uninstall':
         ops.uninstall(record);
+        break;
+      case 'publish_team':
+        void publish.team.open(record);
+        break;
+      case 'publish_circle':
+        void publish.circle.open(record);
         break;
       default:
         openDetail(record);
@@ -334,7 +343,7 @@ export function DeviceSkillsPage() {
         onClose={edit.closeEdit}
         onConfirm={(rows) => void edit.confirmEdit(rows)}
       />
-      <DeviceDialogHost ops={ops} addSkill={addSkill} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
+      <DeviceDialogHost ops={ops} addSkill={addSkill} publish={publish} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
     </div>
   );
 }
