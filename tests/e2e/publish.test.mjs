@@ -1,0 +1,182 @@
+// Publishing a personal-space skill into team spaces on the real program against the cloud
+// stand-in over HTTPS: the space picker when the user may publish into several teams, a
+// publication held for content review until the service approves it, a failed publication that
+// shows the product's own text and is not sent again, and the direct publication when only one
+// team is left to publish into.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { By, until } from 'selenium-webdriver';
+
+import { startSession, tempHome } from './support/app.mjs';
+import { control, standinEnv, startStandin } from './support/standin.mjs';
+import { text } from './support/texts.mjs';
+import { toastMark, waitForToast } from './support/toasts.mjs';
+import { checkAccessibility, openInEnglish, saveScreenshot, waitForText } from './support/ui.mjs';
+
+const mailbox = `publish${Date.now()}`;
+
+const byText = (tag, value) => By.xpath(`//${tag}[normalize-space(.)=${JSON.stringify(value)}]`);
+const spaceEntry = (name) =>
+  By.xpath(`//button[contains(@class,"sidebar__asset-item")][.//span[contains(@class,"sidebar__asset-label")][.=${JSON.stringify(name)}]]`);
+const pickerDialog = By.css('.space-picker-dialog[role="dialog"]');
+
+async function openMenuItem(driver, skillName, item) {
+  const card = await driver.findElement(By.xpath(`//li[contains(@class,"cloud-skill-card")][.//h2[.=${JSON.stringify(skillName)}]]`));
+  await card.findElement(By.css(`button[aria-label="${text('personalSkills.moreActions')}"]`)).click();
+  await driver.wait(until.elementLocated(By.xpath(`//*[@role="menu"]//button[@role="menuitem"][normalize-space(.)=${JSON.stringify(item)}]`)), 5000).click();
+}
+
+// Polls the space list now: a focus event, repeated until the condition holds (polls keep 5 s apart).
+async function pollUntil(driver, condition, what) {
+  await driver.wait(async () => {
+    await driver.executeScript(`window.dispatchEvent(new Event('focus'));`);
+    return condition();
+  }, 40000, what);
+}
+
+// The publications the service received into one space.
+async function publications(standin, spaceId) {
+  const log = await control(standin, 'GET', 'requests');
+  return log.filter((entry) => entry.method === 'POST' && entry.path === `/v1/workspaces/${spaceId}/skills/publish-from-personal`);
+}
+
+async function skillsIn(standin, spaceId) {
+  return (await control(standin, 'GET', 'state')).skills.filter((skill) => skill.workspaceId === spaceId);
+}
+
+describe('publishing from the personal space', { timeout: 300000 }, () => {
+  let home;
+  let standin;
+  let app;
+  let skills;
+  let teamA;
+  let teamB;
+
+  before(async () => {
+    standin = await startStandin();
+    home = tempHome();
+    app = await startSession(home, standinEnv(standin));
+    const { driver } = app;
+    await openInEnglish(driver);
+
+    // Signed in by e-mail code: the development notice fills the code in.
+    await driver.findElement(byText('button', text('authDialog.accountTrigger'))).click();
+    const dialog = await driver.wait(until.elementLocated(By.css('.auth-dialog[role="dialog"]')), 10000);
+    await dialog.findElement(byText('button', text('authDialog.emailLogin'))).click();
+    await dialog.findElement(By.css('input[type="email"], input[role="combobox"]')).sendKeys(`${mailbox}@example.com`);
+    await dialog.findElement(byText('button', text('profile.sendCode'))).click();
+    await waitForText(driver, '.ui-alert__title', text('profile.developmentCodeTitle'));
+    await dialog.findElement(byText('button', text('authDialog.loginNow'))).click();
+    await driver.wait(until.stalenessOf(dialog), 10000);
+    await waitForText(driver, '.sidebar__account-name', mailbox);
+
+    const state = await control(standin, 'GET', 'state');
+    const user = state.users.find((u) => u.email === `${mailbox}@example.com`);
+    const personal = state.workspaces.find((w) => w.workspaceType === 'personal' && w.members[user.id]?.role === 'owner');
+    const member = [{ userId: user.id, role: 'member' }];
+    const seeded = await control(standin, 'POST', 'seed', {
+      workspaces: [
+        { workspaceType: 'team', name: 'Team A', members: member },
+        { workspaceType: 'team', name: 'Team B', members: member },
+      ],
+      skills: [
+        { workspaceId: personal.id, createdByUserId: user.id, name: 'Release Notes', slug: 'release-notes', description: 'Drafts release notes.', versions: [{ versionNo: '1.0.0', files: [{ path: 'SKILL.md', content: '# Release Notes\n' }] }] },
+        { workspaceId: personal.id, createdByUserId: user.id, name: 'Code Review', slug: 'code-review', description: 'Reviews diffs.', versions: [{ versionNo: '2.0.0', files: [{ path: 'SKILL.md', content: '# Code Review\n' }] }] },
+      ],
+    });
+    [teamA, teamB] = seeded.workspaces.map((w) => w.id);
+    skills = Object.fromEntries(seeded.skills.map((s) => [s.name, s.id]));
+
+    await driver.findElement(spaceEntry(text('nav.personalSkills'))).click();
+    await pollUntil(
+      driver,
+      async () => (await driver.findElements(By.css('.cloud-skill-card__name'))).length === 2 && (await driver.findElements(spaceEntry('Team B'))).length === 1,
+      'waiting for the personal skills and both teams',
+    );
+  });
+
+  after(async () => {
+    await app?.stop();
+    await standin?.stop();
+    home?.cleanup();
+  });
+
+  it('"Publish to team" asks which team; the publication waits for review and the approval is announced', async () => {
+    const { driver } = app;
+    await control(standin, 'DELETE', 'requests');
+    // The service holds the publication for review until it is settled below.
+    await control(standin, 'POST', 'review-outcomes', { route: 'publishFromPersonal', workspaceId: teamA, decision: 'pending', polls: 1000, retryAfterSeconds: 3 });
+    await openMenuItem(driver, 'Release Notes', text('personalSkills.publishTeam'));
+    const picker = await driver.wait(until.elementLocated(pickerDialog), 5000);
+    await waitForText(driver, '.space-picker-dialog .ui-dialog__title', text('personalSkills.publishPickTeamTitle'));
+    await waitForText(driver, '.space-picker-dialog .ui-dialog__description', text('personalSkills.publishPickTeamDescription'));
+    const labels = await driver.executeScript(`return [...document.querySelectorAll('.space-picker-dialog .agent-target-dialog__label')].map((l) => l.textContent);`);
+    assert.deepEqual(labels, ['Team A', 'Team B']);
+    const confirm = await picker.findElement(byText('button', text('personalSkills.publishPickTeamConfirm')));
+    assert.equal(await confirm.isEnabled(), false);
+    const { blocking } = await checkAccessibility(driver, 'space picker');
+    assert.deepEqual(blocking, []);
+    await saveScreenshot(driver, 'publish-space-picker');
+
+    await picker.findElement(By.xpath(`.//label[.//span[.="Team A"]]//input`)).click();
+    const mark = await toastMark(driver);
+    await confirm.click();
+    await waitForToast(driver, text('teamSkills.reviewPending', { name: 'Release Notes' }), mark);
+    await driver.wait(until.stalenessOf(picker), 5000);
+    assert.equal((await driver.findElements(By.css('.ui-toast--info'))).length > 0, true);
+
+    const [held] = await skillsIn(standin, teamA);
+    const version = (await control(standin, 'GET', 'state')).versions.find((v) => v.skillId === held.id);
+    assert.equal(version.moderationStatus, 'pending');
+    await control(standin, 'POST', `reviews/${version.id}`, { status: 'approved' });
+    await waitForToast(driver, text('teamSkills.reviewApproved', { name: 'Release Notes' }), mark, 30000);
+
+    const sent = await publications(standin, teamA);
+    assert.equal(sent.length, 1);
+    assert.deepEqual(sent[0].body, { sourceSkillId: skills['Release Notes'] });
+    assert.deepEqual(await publications(standin, teamB), []);
+    assert.equal((await skillsIn(standin, teamA)).length, 1);
+  });
+
+  it('a publication the service fails shows the product\'s text, keeps the picker and is sent once', async () => {
+    const { driver } = app;
+    await control(standin, 'DELETE', 'requests');
+    // The service's own message names a server folder: it must not reach the screen.
+    await control(standin, 'POST', 'faults', {
+      method: 'POST', path: `/v1/workspaces/${teamB}/skills/publish-from-personal`, status: 500, body: { message: 'store at /var/lib/skills is locked' },
+    });
+    await openMenuItem(driver, 'Code Review', text('personalSkills.publishTeam'));
+    const picker = await driver.wait(until.elementLocated(pickerDialog), 5000);
+    await picker.findElement(By.xpath(`.//label[.//span[.="Team B"]]//input`)).click();
+    const mark = await toastMark(driver);
+    await picker.findElement(byText('button', text('personalSkills.publishPickTeamConfirm'))).click();
+    await waitForToast(driver, text('teamSkills.publishFailed'), mark);
+    assert.equal((await driver.findElements(By.css('.ui-toast--error'))).length > 0, true);
+    // The choice stays open for another try; cancelling it sends nothing more.
+    assert.equal(await picker.isDisplayed(), true);
+    await picker.findElement(byText('button', text('personalSkills.cancel'))).click();
+    await driver.wait(until.stalenessOf(picker), 5000);
+
+    assert.equal((await publications(standin, teamB)).length, 1);
+    assert.deepEqual(await skillsIn(standin, teamB), []);
+    assert.equal((await skillsIn(standin, teamA)).length, 1);
+  });
+
+  it('with only one team to publish into, "Publish to team" publishes at once without asking', async () => {
+    const { driver } = app;
+    // Team B goes away (its owner removed it elsewhere); the next space poll drops it.
+    await control(standin, 'DELETE', `workspaces/${teamB}`);
+    await pollUntil(driver, async () => (await driver.findElements(spaceEntry('Team B'))).length === 0, 'waiting for Team B to go');
+    await control(standin, 'DELETE', 'requests');
+    const mark = await toastMark(driver);
+    await openMenuItem(driver, 'Code Review', text('personalSkills.publishTeam'));
+    await waitForToast(driver, text('teamSkills.publishSuccess', { name: 'Code Review' }), mark);
+    assert.equal((await driver.findElements(pickerDialog)).length, 0);
+
+    const sent = await publications(standin, teamA);
+    assert.equal(sent.length, 1);
+    assert.deepEqual(sent[0].body, { sourceSkillId: skills['Code Review'] });
+    assert.deepEqual((await skillsIn(standin, teamA)).map((s) => s.name).sort(), ['Code Review', 'Release Notes']);
+  });
+});
