@@ -43,7 +43,7 @@ export function SpacePickerDialog<S extends PickableSpace>(props: SpacePickerDia
       title={props.title}
       description={props.description}
       className="space-picker-dialog"
-      options={teams.map((space) => ({ key: space.id, kind: 'agent' as const, label: space.name, icon: <WorkspaceAvatar workspace={space} /> }))}
+      options={teams.map((space) => ({ key: space.id, kind: 'agent' as const, label: space.name, icon: <WorkspaceAvatar workspace={space} className="space-picker-dialog__avatar" /> }))}
       selectionMode="multi"
       selectedKeys={chosen}
       onSelectionChange={toggle}
