@@ -9,6 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { startSession, tempHome } from './support/app.mjs';
+import { pollUntil, signInByEmailCode } from './support/cloudSession.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
 import { toastMark, waitForToast } from './support/toasts.mjs';
@@ -25,14 +26,6 @@ async function openMenuItem(driver, skillName, item) {
   const card = await driver.findElement(By.xpath(`//li[contains(@class,"cloud-skill-card")][.//h2[.=${JSON.stringify(skillName)}]]`));
   await card.findElement(By.css(`button[aria-label="${text('personalSkills.moreActions')}"]`)).click();
   await driver.wait(until.elementLocated(By.xpath(`//*[@role="menu"]//button[@role="menuitem"][normalize-space(.)=${JSON.stringify(item)}]`)), 5000).click();
-}
-
-// Polls the space list now: a focus event, repeated until the condition holds (polls keep 5 s apart).
-async function pollUntil(driver, condition, what) {
-  await driver.wait(async () => {
-    await driver.executeScript(`window.dispatchEvent(new Event('focus'));`);
-    return condition();
-  }, 40000, what);
 }
 
 // The publications the service received into one space.
@@ -60,19 +53,8 @@ describe('publishing from the personal space', { timeout: 300000 }, () => {
     const { driver } = app;
     await openInEnglish(driver);
 
-    // Signed in by e-mail code: the development notice fills the code in.
-    await driver.findElement(byText('button', text('authDialog.accountTrigger'))).click();
-    const dialog = await driver.wait(until.elementLocated(By.css('.auth-dialog[role="dialog"]')), 10000);
-    await dialog.findElement(byText('button', text('authDialog.emailLogin'))).click();
-    await dialog.findElement(By.css('input[type="email"], input[role="combobox"]')).sendKeys(`${mailbox}@example.com`);
-    await dialog.findElement(byText('button', text('profile.sendCode'))).click();
-    await waitForText(driver, '.ui-alert__title', text('profile.developmentCodeTitle'));
-    await dialog.findElement(byText('button', text('authDialog.loginNow'))).click();
-    await driver.wait(until.stalenessOf(dialog), 10000);
-    await waitForText(driver, '.sidebar__account-name', mailbox);
-
+    const user = await signInByEmailCode(driver, standin, mailbox);
     const state = await control(standin, 'GET', 'state');
-    const user = state.users.find((u) => u.email === `${mailbox}@example.com`);
     const personal = state.workspaces.find((w) => w.workspaceType === 'personal' && w.members[user.id]?.role === 'owner');
     const member = [{ userId: user.id, role: 'member' }];
     const seeded = await control(standin, 'POST', 'seed', {
