@@ -2,8 +2,11 @@
 // stand-in over HTTPS: the space picker when the user may publish into several teams, a
 // publication held for content review until the service approves it, a failed publication that
 // shows the product's own text and is not sent again, and the direct publication when only one
-// team is left to publish into.
+// team is left to publish into; and a new icon chosen in a personal skill's detail page, which
+// goes to the cloud skill.
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
@@ -12,10 +15,12 @@ import { startSession, tempHome } from './support/app.mjs';
 import { pollUntil, signInByEmailCode } from './support/cloudSession.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { toastMark, waitForToast } from './support/toasts.mjs';
+import { toastMark, toasts as toastsShown, waitForToast } from './support/toasts.mjs';
 import { checkAccessibility, openInEnglish, saveScreenshot, waitForText } from './support/ui.mjs';
 
 const mailbox = `publish${Date.now()}`;
+// A 1 × 1 PNG: the custom icon picked in the detail page.
+const onePixelPng = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==';
 
 const byText = (tag, value) => By.xpath(`//${tag}[normalize-space(.)=${JSON.stringify(value)}]`);
 const spaceEntry = (name) =>
@@ -45,6 +50,7 @@ describe('publishing from the personal space', { timeout: 300000 }, () => {
   let skills;
   let teamA;
   let teamB;
+  let personalId;
 
   before(async () => {
     standin = await startStandin();
@@ -56,6 +62,7 @@ describe('publishing from the personal space', { timeout: 300000 }, () => {
     const user = await signInByEmailCode(driver, standin, mailbox);
     const state = await control(standin, 'GET', 'state');
     const personal = state.workspaces.find((w) => w.workspaceType === 'personal' && w.members[user.id]?.role === 'owner');
+    personalId = personal.id;
     const member = [{ userId: user.id, role: 'member' }];
     const seeded = await control(standin, 'POST', 'seed', {
       workspaces: [
@@ -160,5 +167,34 @@ describe('publishing from the personal space', { timeout: 300000 }, () => {
     assert.equal(sent.length, 1);
     assert.deepEqual(sent[0].body, { sourceSkillId: skills['Code Review'] });
     assert.deepEqual((await skillsIn(standin, teamA)).map((s) => s.name).sort(), ['Code Review', 'Release Notes']);
+  });
+
+  it('a custom icon picked in the detail page is uploaded and set on the cloud skill', async () => {
+    const { driver } = app;
+    const picture = join(home.root, 'icon.png');
+    writeFileSync(picture, Buffer.from(onePixelPng, 'base64'));
+    await control(standin, 'DELETE', 'requests');
+    await driver.findElement(By.xpath('//li[contains(@class,"cloud-skill-card")][.//h2[.="Release Notes"]]//button[contains(@class,"cloud-skill-card__open")]')).click();
+    await waitForText(driver, '.skill-detail__title', 'Release Notes');
+    // Team A is still there to publish into.
+    await driver.findElement(byText('button', text('skillDetail.publishToTeam')));
+    await driver.wait(until.elementLocated(By.css('.skill-detail__icon-button')), 10000).click();
+    const input = await driver.wait(until.elementLocated(By.css('.skill-icon-editor input[type="file"]')), 10000);
+    await driver.executeScript('arguments[0].hidden = false;', input);
+    await input.sendKeys(picture);
+    await driver.wait(until.elementLocated(By.css('.skill-icon-editor .image-choice-popover__preview')), 10000);
+    await driver.findElement(By.css('.skill-detail__title')).click();
+
+    const path = `/v1/workspaces/${personalId}/skills/${skills['Release Notes']}`;
+    const isPatch = (e) => e.method === 'PATCH' && e.path === path;
+    await driver.wait(async () => (await control(standin, 'GET', 'requests')).some(isPatch), 15000, 'waiting for the icon to be set');
+    const log = await control(standin, 'GET', 'requests');
+    const patch = log.find(isPatch);
+    assert.match(patch.body.icon, /^blob:[0-9a-f]{64}$/);
+    const upload = log.find((e) => e.method === 'PUT' && e.path === `/v1/blobs/${patch.body.icon.slice(5)}`);
+    assert.ok(upload !== undefined && upload.seq < patch.seq, 'the picture is uploaded before the icon is set');
+    const state = await control(standin, 'GET', 'state');
+    assert.equal(state.skills.find((k) => k.id === skills['Release Notes']).icon, patch.body.icon);
+    assert.equal((await toastsShown(driver)).includes(text('deviceSkills.iconSaveFailed')), false);
   });
 });
