@@ -3,15 +3,17 @@
 // publication held for content review until the service approves it, a failed publication that
 // shows the product's own text and is not sent again, and the direct publication when only one
 // team is left to publish into; and a new icon chosen in a personal skill's detail page, which
-// goes to the cloud skill.
+// goes to the cloud skill; and a skill found in an agent tool's folder published from the device
+// page, which takes it into the library and links it with the published cloud skill.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { startSession, tempHome } from './support/app.mjs';
+import { agentPrograms } from './support/agentPrograms.mjs';
+import { invokeInPage, startSession, tempHome } from './support/app.mjs';
 import { pollUntil, signInByEmailCode } from './support/cloudSession.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
@@ -43,7 +45,7 @@ async function skillsIn(standin, spaceId) {
   return (await control(standin, 'GET', 'state')).skills.filter((skill) => skill.workspaceId === spaceId);
 }
 
-describe('publishing from the personal space', { timeout: 300000 }, () => {
+describe('publishing into team spaces', { timeout: 300000 }, () => {
   let home;
   let standin;
   let app;
@@ -55,7 +57,12 @@ describe('publishing from the personal space', { timeout: 300000 }, () => {
   before(async () => {
     standin = await startStandin();
     home = tempHome();
-    app = await startSession(home, standinEnv(standin));
+    // Codex is installed and holds one skill of its own, which the start-up scan finds.
+    const codexSkill = join(home.env.HOME, '.codex', 'skills', 'pdf-tools');
+    mkdirSync(codexSkill, { recursive: true });
+    writeFileSync(join(codexSkill, 'SKILL.md'), '---\nname: PDF Tools\ndescription: Reads PDFs.\n---\n# PDF Tools\n');
+    const bin = agentPrograms(home.root, ['codex']);
+    app = await startSession(home, { ...standinEnv(standin), PATH: `${bin}:${process.env.PATH}` });
     const { driver } = app;
     await openInEnglish(driver);
 
@@ -173,6 +180,8 @@ describe('publishing from the personal space', { timeout: 300000 }, () => {
     const { driver } = app;
     const picture = join(home.root, 'icon.png');
     writeFileSync(picture, Buffer.from(onePixelPng, 'base64'));
+    // Still the one publication of the test before.
+    assert.equal((await publications(standin, teamA)).length, 1);
     await control(standin, 'DELETE', 'requests');
     await driver.findElement(By.xpath('//li[contains(@class,"cloud-skill-card")][.//h2[.="Release Notes"]]//button[contains(@class,"cloud-skill-card__open")]')).click();
     await waitForText(driver, '.skill-detail__title', 'Release Notes');
@@ -196,5 +205,31 @@ describe('publishing from the personal space', { timeout: 300000 }, () => {
     const state = await control(standin, 'GET', 'state');
     assert.equal(state.skills.find((k) => k.id === skills['Release Notes']).icon, patch.body.icon);
     assert.equal((await toastsShown(driver)).includes(text('deviceSkills.iconSaveFailed')), false);
+    await driver.findElement(By.css('.skill-detail__back')).click();
+    await driver.wait(async () => (await driver.findElements(By.css('.skill-detail-page'))).length === 0, 5000, 'waiting for the detail to close');
+  });
+
+  it('"Publish to team" on a device card takes the skill into the library, publishes it into the one team and links it', async () => {
+    const { driver } = app;
+    await control(standin, 'DELETE', 'requests');
+    await driver.findElement(By.xpath(`//span[contains(@class,"sidebar__scope-label")][.="Codex"]`)).click();
+    const more = await driver.wait(until.elementLocated(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: PDF Tools"]`)), 20000);
+    const mark = await toastMark(driver);
+    await more.click();
+    await driver.wait(until.elementLocated(By.xpath(`//ul[@role="menu"]//button[@role="menuitem"][.=${JSON.stringify(text('deviceSkills.publishToTeam'))}]`)), 5000).click();
+    await waitForToast(driver, text('teamSkills.publishSuccess', { name: 'PDF Tools' }), mark, 30000);
+    assert.equal((await driver.findElements(pickerDialog)).length, 0);
+
+    const log = await control(standin, 'GET', 'requests');
+    const sent = log.filter((e) => e.method === 'POST' && e.path === `/v1/workspaces/${teamA}/skills/publish-from-local`);
+    assert.equal(sent.length, 1);
+    assert.equal(sent[0].body.name, 'PDF Tools');
+    const published = (await skillsIn(standin, teamA)).find((k) => k.name === 'PDF Tools');
+    assert.ok(published?.latestVersionId, 'the team holds the published skill with a version');
+    const user = (await control(standin, 'GET', 'state')).users.find((u) => u.email === `${mailbox}@example.com`);
+    const library = await invokeInPage(driver, 'list_library_skills', { ownerUserId: user.id, refreshStatus: false });
+    const linked = library.ok.find((item) => item.attribution?.cloudSkillId === published.id);
+    assert.ok(linked, JSON.stringify(library.ok.map((item) => [item.title, item.attribution])));
+    assert.deepEqual([linked.attribution.workspaceId, linked.attribution.workspaceType, linked.attribution.baseVersion], [teamA, 'team', published.latestVersionId]);
   });
 });
