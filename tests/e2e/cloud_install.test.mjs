@@ -13,6 +13,7 @@ import { By, until } from 'selenium-webdriver';
 
 import { agentPrograms } from './support/agentPrograms.mjs';
 import { invokeInPage, startSession, tempHome } from './support/app.mjs';
+import { signInByEmailCode } from './support/cloudSession.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
 import { toastMark, waitForToast } from './support/toasts.mjs';
@@ -124,18 +125,8 @@ describe('cloud install', { timeout: 300000 }, () => {
 
   it('installs from the personal space into a tool holding another skill of that name: asks, overwrites, reports and shows the chip', async () => {
     const { driver } = app;
-    await driver.findElement(byText('button', text('authDialog.accountTrigger'))).click();
-    const signIn = await driver.wait(until.elementLocated(By.css('.auth-dialog[role="dialog"]')), 10000);
-    await signIn.findElement(byText('button', text('authDialog.emailLogin'))).click();
-    await signIn.findElement(By.css('input[type="email"], input[role="combobox"]')).sendKeys(`${mailbox}@example.com`);
-    await signIn.findElement(byText('button', text('profile.sendCode'))).click();
-    await waitForText(driver, '.ui-alert__title', text('profile.developmentCodeTitle'));
-    await signIn.findElement(byText('button', text('authDialog.loginNow'))).click();
-    await driver.wait(until.stalenessOf(signIn), 10000);
-    await waitForText(driver, '.sidebar__account-name', mailbox);
-
+    user = await signInByEmailCode(driver, standin, mailbox);
     const state = await control(standin, 'GET', 'state');
-    user = state.users.find((u) => u.email === `${mailbox}@example.com`);
     space = state.workspaces.find((w) => w.workspaceType === 'personal' && w.members[user.id]?.role === 'owner');
     const cloudFiles = { 'SKILL.md': skillFile('Release Notes', 'The cloud version.'), 'templates/entry.md': '## {version}\n' };
     await seedSkill('Release Notes', 'release-notes', Object.entries(cloudFiles).map(([path, content]) => ({ path, content })));

@@ -8,6 +8,7 @@ import { after, before, describe, it } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { startSession, tempHome } from './support/app.mjs';
+import { pollUntil, signInByEmailCode } from './support/cloudSession.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
 import { checkAccessibility, openInEnglish, saveScreenshot, waitForText } from './support/ui.mjs';
@@ -45,14 +46,6 @@ async function tabLabels(driver) {
   );
 }
 
-// Polls the space list now: a focus event, repeated until the condition holds (polls keep 5 s apart).
-async function pollUntil(driver, condition, what) {
-  await driver.wait(async () => {
-    await driver.executeScript(`window.dispatchEvent(new Event('focus'));`);
-    return condition();
-  }, 40000, what);
-}
-
 describe('team space', { timeout: 300000 }, () => {
   let home;
   let standin;
@@ -66,18 +59,7 @@ describe('team space', { timeout: 300000 }, () => {
     const { driver } = app;
     await openInEnglish(driver);
 
-    // Signed in by e-mail code: the development notice fills the code in.
-    await driver.findElement(byText('button', text('authDialog.accountTrigger'))).click();
-    const dialog = await driver.wait(until.elementLocated(By.css('.auth-dialog[role="dialog"]')), 10000);
-    await dialog.findElement(byText('button', text('authDialog.emailLogin'))).click();
-    await dialog.findElement(By.css('input[type="email"], input[role="combobox"]')).sendKeys(`${mailbox}@example.com`);
-    await dialog.findElement(byText('button', text('profile.sendCode'))).click();
-    await waitForText(driver, '.ui-alert__title', text('profile.developmentCodeTitle'));
-    await dialog.findElement(byText('button', text('authDialog.loginNow'))).click();
-    await driver.wait(until.stalenessOf(dialog), 10000);
-    await waitForText(driver, '.sidebar__account-name', mailbox);
-    const state = await control(standin, 'GET', 'state');
-    user = state.users.find((u) => u.email === `${mailbox}@example.com`);
+    user = await signInByEmailCode(driver, standin, mailbox);
   });
 
   after(async () => {

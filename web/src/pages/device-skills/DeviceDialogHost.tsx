@@ -3,6 +3,7 @@ import { AgentTargetDialog } from '../../dialogs/device/AgentTargetDialog';
 import type { AgentTargetOption } from '../../dialogs/device/AgentTargetDialog';
 import { ProjectConflictDialog, UninstallConfirmDialog } from '../../dialogs/device/ConfirmDialogs';
 import { ScanIssuesDialog } from '../../dialogs/device/ScanIssuesDialog';
+import { PublishSpacePicker } from '../../dialogs/space/PublishSpacePicker';
 import type { ScanIssue } from '../../host/records/scanRecords';
 import { useI18n } from '../../i18n/useI18n';
 import { FolderIcon } from '../../kit/glyphs';
@@ -10,6 +11,7 @@ import { PromptDialog } from '../../kit/PromptDialog';
 import { AddCloudSkillDialogs } from './AddCloudSkillDialogs';
 import type { AddCloudSkill } from './useAddCloudSkill';
 import type { DeviceOperations } from './useDeviceOperations';
+import type { DevicePublish } from './useDevicePublish';
 
 const lastSegment = (path: string) => path.replace(/\\/g, '/').replace(/\/+$/, '').split('/').pop() ?? path;
 
@@ -23,12 +25,13 @@ const toggled = (set: ReadonlySet<string>, key: string, checked: boolean) => {
 export interface DeviceDialogHostProps {
   ops: DeviceOperations;
   addSkill?: AddCloudSkill;
+  publish?: DevicePublish;
   scanIssues: readonly ScanIssue[];
   scanIssuesOpen: boolean;
   onCloseScanIssues: () => void;
 }
 
-export function DeviceDialogHost({ ops, addSkill, scanIssues, scanIssuesOpen, onCloseScanIssues }: DeviceDialogHostProps) {
+export function DeviceDialogHost({ ops, addSkill, publish, scanIssues, scanIssuesOpen, onCloseScanIssues }: DeviceDialogHostProps) {
   const { t } = useI18n();
   const install = ops.install;
   const deployments = install?.record.library?.deployments ?? [];
@@ -122,6 +125,12 @@ export function DeviceDialogHost({ ops, addSkill, scanIssues, scanIssuesOpen, on
         )}
       </PromptDialog>
       <ScanIssuesDialog open={scanIssuesOpen && scanIssues.length > 0} issues={scanIssues} onClose={onCloseScanIssues} />
+      {publish !== undefined && (
+        <>
+          <PublishSpacePicker publication={publish.team} spaces={publish.teams} kind="team" texts="deviceSkills" />
+          <PublishSpacePicker publication={publish.circle} spaces={publish.circles} kind="circle" texts="deviceSkills" />
+        </>
+      )}
       <PromptDialog
         open={ops.unlinkProject !== null}
         title={t('deviceSkills.removeProjectDeploymentConfirmTitle')}

@@ -39,6 +39,7 @@ import { useDetailCloudActions } from './useDetailCloudActions';
 import { useDeviceCloudOperations } from './useDeviceCloudOperations';
 import { useDeviceShare } from './useDeviceShare';
 import { useDeviceOperations } from './useDeviceOperations';
+import { useDevicePublish } from './useDevicePublish';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
 import { useScanOnStart } from '../../skills/scan/useScan';
@@ -152,6 +153,8 @@ export function DeviceSkillsPage() {
     rowOperation: cloud.rowOperationOf(record),
   });
 
+  const publish = useDevicePublish(ownerUserId, refresh);
+
   // Detail page and display information of library skills.
   const [iconReload, setIconReload] = useState(0);
   const cloud = useDeviceCloudOperations({
@@ -222,6 +225,12 @@ export function DeviceSkillsPage() {
         break;
       case 'share':
         void share(record);
+        break;
+      case 'publish_team':
+        void publish.team.open(record);
+        break;
+      case 'publish_circle':
+        void publish.circle.open(record);
         break;
       default:
         openDetail(record);
@@ -367,7 +376,7 @@ export function DeviceSkillsPage() {
         onConfirm={(rows) => void edit.confirmEdit(rows)}
       />
       <DeviceCloudDialogs cloud={cloud} workspaces={workspaces} />
-      <DeviceDialogHost ops={ops} addSkill={addSkill} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
+      <DeviceDialogHost ops={ops} addSkill={addSkill} publish={publish} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
     </div>
   );
 }

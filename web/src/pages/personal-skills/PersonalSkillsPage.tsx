@@ -1,11 +1,13 @@
 // The personal space page: the signed-in user's cloud skills as cards, shown from the cache at
 // once and then reloaded; a failed load keeps the cards and offers "Retry". A card opens its
-// detail, installs into agent tools and shows where it is installed.
+// detail, installs into agent tools, shows where it is installed and publishes into team spaces
+// and circles.
 import '../../styles/personal-skills.css';
 
 import { requestSignIn } from '../../app/signInRequest';
 import { downloadBlob } from '../../cloud/contentEndpoints';
 import { CloudInstallDialogs } from '../../dialogs/cloud-install/CloudInstallDialogs';
+import { PublishSpacePicker } from '../../dialogs/space/PublishSpacePicker';
 import type { ManifestFile } from '../../host/records/manifestRecords';
 import { useAuthStore } from '../../cloud/useAuthStore';
 import { useI18n } from '../../i18n/useI18n';
@@ -26,9 +28,11 @@ import {
 import { type CloudSkillRecord, loadErrorText, pageBody } from '../../skills/spaces/cloudSkillRecords';
 import { usePersonalInstall } from './usePersonalInstall';
 import { DeploymentCleanupPrompt, SpaceRemovalPrompt, SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from '../../skills/spaces/spaceSkillViews';
+import { useCloudIconSave } from '../../skills/spaces/useCloudIconSave';
 import { usePersonalDetail } from '../../skills/spaces/usePersonalDetail';
 import { removingKeyOf } from '../../skills/spaces/useTargetRemoval';
 import { useWorkspaceSkillRecords } from '../../skills/spaces/useWorkspaceSkillRecords';
+import { usePersonalPublish } from './usePersonalPublish';
 
 const readBlob = (file: ManifestFile) => downloadBlob(file.blobHash);
 const rescan = () => quietScan({ afterCurrent: true });
@@ -52,7 +56,9 @@ export function PersonalSkillsPage() {
   const cleanup = useDeploymentCleanup(userId, deployments, toasts.onCleanup, reloadLibrary);
 
   const { install, targets, targetRemoval } = usePersonalInstall(userId, personalId, deployments, rescan, refresh);
-  const { record: openRecord, detail, openDetail, closeDetail } = usePersonalDetail(personalId);
+  const { record: openRecord, detail, openDetail, closeDetail, updateIcon } = usePersonalDetail(personalId);
+  const saveIcon = useCloudIconSave(personalId, userId, updateIcon, refresh);
+  const publish = usePersonalPublish(userId, refresh);
   const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
 
   const removingRecord = records.find((record) => record.skill.id === removal.pending[0]);
@@ -67,6 +73,8 @@ export function PersonalSkillsPage() {
     { key: 'details', label: t('skills.viewDetails'), onSelect: () => openDetail(record) },
     { key: 'install', label: t('personalSkills.installOther'), onSelect: () => install.open(record) },
     { key: 'share', label: t('personalSkills.share'), onSelect: () => void share(record) },
+    ...(publish.teams.length > 0 ? [{ key: 'publish-team', label: t('personalSkills.publishTeam'), onSelect: () => void publish.team.open(record) }] : []),
+    ...(publish.circles.length > 0 ? [{ key: 'publish-circle', label: t('personalSkills.publishCircle'), onSelect: () => void publish.circle.open(record) }] : []),
     { key: 'remove', label: t('personalSkills.remove'), danger: true, separator: true, onSelect: () => removal.open(record.skill.id) },
   ];
 
@@ -137,12 +145,16 @@ export function PersonalSkillsPage() {
           onRemoveTarget={(target) => void targetRemoval.remove(openRecord.skill.id, target)}
           onAddTarget={() => install.open(openRecord)}
           onShare={() => void share(openRecord)}
+          onPublishToTeam={publish.teams.length > 0 ? () => void publish.team.open(openRecord) : undefined}
+          onIconSaved={(icon, reference) => saveIcon(openRecord.skill.id, icon, reference)}
           onRemoveFromWorkspace={() => removal.open(openRecord.skill.id)}
           onClose={closeDetail}
         />
       )}
       <CloudInstallDialogs install={install} targets={targets} texts="personalSkills" />
       <SpaceRemovalPrompt texts="personalSkills" removal={removal} onConfirm={() => void confirmRemoval()} />
+      <PublishSpacePicker publication={publish.team} spaces={publish.teams} kind="team" texts="personalSkills" />
+      <PublishSpacePicker publication={publish.circle} spaces={publish.circles} kind="circle" texts="personalSkills" />
       <DeploymentCleanupPrompt cleanup={cleanup} />
     </div>
   );

@@ -1,5 +1,6 @@
 // The dialogs of the team space page: the skill detail, the install dialog with its overwrite
-// question, the removal from the space and, after it, the question about local deployments.
+// question, the removal from the space and, after it, the question about local deployments. The
+// detail's icon changes go to the cloud skill.
 import { useCallback } from 'react';
 
 import { downloadBlob } from '../../cloud/contentEndpoints';
@@ -13,6 +14,7 @@ import { useDeploymentCleanup, useWorkspaceSkillRemoval } from '../../skills/spa
 import type { CloudSkillRecord } from '../../skills/spaces/cloudSkillRecords';
 import type { CloudSkillDeployments } from '../../skills/spaces/deploymentsByCloudSkill';
 import { DeploymentCleanupPrompt, SpaceRemovalPrompt, type useSpaceSkillToasts } from '../../skills/spaces/spaceSkillViews';
+import { useCloudIconSave } from '../../skills/spaces/useCloudIconSave';
 import { removingKeyOf } from '../../skills/spaces/useTargetRemoval';
 import { quietScan } from '../../skills/scan/useScan';
 import { SkillDetailPage } from '../skill-detail/SkillDetailPage';
@@ -31,6 +33,7 @@ export interface TeamDialogsHostProps {
   openRecord: CloudSkillRecord | null;
   detail: SkillDetail | null;
   onCloseDetail: () => void;
+  onDetailIcon: (icon: string) => void;
   install: CloudSkillInstall;
   targets: readonly AgentInstallTarget[];
   targetsOf: (record: CloudSkillRecord) => readonly InstallTarget[];
@@ -42,7 +45,7 @@ export interface TeamDialogsHostProps {
 export function TeamDialogsHost(props: TeamDialogsHostProps) {
   const { userId, space, records, deployments, reloadLibrary, toasts, openRecord, detail, onCloseDetail, install, targets, targetsOf, targetRemoval, share, refresh } = props;
   const spaceId = space?.id ?? null;
-
+  const saveIcon = useCloudIconSave(spaceId, userId, props.onDetailIcon, refresh);
 
   const removal = useWorkspaceSkillRemoval(spaceId, refresh, toasts.onRemoved.teamSkills);
   // After the clean-up the device is scanned again, quietly.
@@ -79,6 +82,7 @@ export function TeamDialogsHost(props: TeamDialogsHostProps) {
           onRemoveTarget={(target) => void targetRemoval.remove(openRecord.skill.id, target)}
           onAddTarget={() => install.open(openRecord)}
           onShare={() => void share(openRecord)}
+          onIconSaved={(icon, reference) => saveIcon(openRecord.skill.id, icon, reference)}
           onRemoveFromWorkspace={mayRemove(openRecord) ? () => removal.open(openRecord.skill.id) : undefined}
           onClose={onCloseDetail}
         />

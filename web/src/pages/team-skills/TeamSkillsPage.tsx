@@ -52,7 +52,7 @@ export function TeamSkillsPage() {
   const { share } = useCloudSkillShare(spaceId, toasts.onShared);
   const { install, targets } = useTeamInstall(userId, space, refresh);
   const targetRemoval = useTargetRemoval(deployments, quietRescan, toasts.onTargetRemoved);
-  const { record: openRecord, detail, openDetail, closeDetail } = usePersonalDetail(spaceId);
+  const { record: openRecord, detail, openDetail, closeDetail, updateIcon } = usePersonalDetail(spaceId);
 
   // Another space: its own install flow and no detail of the previous one.
   const closeInstall = install.close;
@@ -167,6 +167,7 @@ export function TeamSkillsPage() {
         openRecord={openRecord}
         detail={detail}
         onCloseDetail={closeDetail}
+        onDetailIcon={updateIcon}
         install={install}
         targets={targets}
         targetsOf={targetsOf}

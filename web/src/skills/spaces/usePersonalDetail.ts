@@ -12,7 +12,7 @@ export function usePersonalDetail(workspaceId: string | null) {
   const { t } = useI18n();
   const { showToast } = useToast();
   const onFailed = useCallback((failure: unknown) => showToast(sanitizeError(failure, t('skills.loadDetailFailed'), t), 'error'), [showToast, t]);
-  const { detail, open, close } = useCloudSkillDetail(onFailed);
+  const { detail, open, close, updateIcon } = useCloudSkillDetail(onFailed);
   const [record, setRecord] = useState<CloudSkillRecord | null>(null);
   const openDetail = useCallback(
     (next: CloudSkillRecord) => {
@@ -25,5 +25,5 @@ export function usePersonalDetail(workspaceId: string | null) {
     setRecord(null);
     close();
   }, [close]);
-  return { record, detail, openDetail, closeDetail };
+  return { record, detail, openDetail, closeDetail, updateIcon };
 }
