@@ -156,11 +156,19 @@ describe('cloud install', { timeout: 300000 }, () => {
     await gone(driver, text('personalSkills.installTitle', { name: 'Release Notes' }));
 
     assert.deepEqual(tree(join(claude, 'release-notes')), cloudFiles);
+    // The installation is reported after the toast, in the background: wait for its ack.
+    const skill = (await control(standin, 'GET', 'state')).skills.find((k) => k.name === 'Release Notes');
+    const installationsPath = `/v1/workspaces/${space.id}/skills/${skill.id}/installations`;
+    let log = [];
+    await driver
+      .wait(async () => {
+        log = await control(standin, 'GET', 'requests');
+        return log.some((r) => r.method === 'POST' && r.path === installationsPath) && log.some((r) => r.method === 'POST' && /^\/v1\/installations\/[^/]+\/ack$/.test(r.path));
+      }, 15000)
+      .catch(() => {});
     const after = await control(standin, 'GET', 'state');
-    const skill = after.skills.find((k) => k.name === 'Release Notes');
     const version = after.versions.find((v) => v.id === skill.latestVersionId);
-    const log = await control(standin, 'GET', 'requests');
-    const created = log.find((r) => r.method === 'POST' && r.path === `/v1/workspaces/${space.id}/skills/${skill.id}/installations`);
+    const created = log.find((r) => r.method === 'POST' && r.path === installationsPath);
     assert.ok(created, log.map((r) => `${r.method} ${r.path}`).join('\n'));
     assert.equal(created.body.localPath, join(claude, 'release-notes'));
     const installation = after.installations.find((i) => i.skillId === skill.id);

@@ -2,11 +2,12 @@
 // toasts shown so far, cards found again when the list is drawn anew, dialogs, the sidebar scopes
 // and the accessibility check.
 import assert from 'node:assert/strict';
-import { chmodSync, mkdirSync, renameSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { By, until } from 'selenium-webdriver';
 
+import { agentPrograms } from './agentPrograms.mjs';
 import { checkAccessibility } from './ui.mjs';
 import { text } from './texts.mjs';
 
@@ -15,48 +16,11 @@ export function writeSkill(folder, name, description = `About ${name}`) {
   writeFileSync(join(folder, 'SKILL.md'), `---\nname: ${name}\ndescription: ${description}\n---\n# ${name}\n`);
 }
 
-// A stand-in agent program answering "--version"; with `gate` it answers only once that file
-// exists, which holds a scan open for as long as the journey needs.
-export function standInProgram(bin, name, gate = null) {
-  const wait = gate === null ? '' : `while [ ! -e '${gate}' ]; do sleep 0.05; done\n`;
-  const file = join(bin, name);
-  writeFileSync(`${file}.new`, `#!/bin/sh\n${wait}echo "${name} 1.0.0"\n`);
-  chmodSync(`${file}.new`, 0o755);
-  renameSync(`${file}.new`, file);
-}
+export { standInProgram } from './agentPrograms.mjs';
 
-export function standInPrograms(root) {
-  const bin = join(root, 'bin');
-  mkdirSync(bin);
-  for (const name of ['claude', 'codex']) standInProgram(bin, name);
-  return bin;
-}
+export const standInPrograms = (root) => agentPrograms(root, ['claude', 'codex']);
 
-// Every toast shown since the page loaded, also those already gone, in the order they appeared.
-export const toasts = (driver) =>
-  driver.executeScript(`
-    if (!window.__toastLog) {
-      window.__toastLog = [];
-      const seen = new WeakSet();
-      const note = () => document.querySelectorAll('.ui-toast__message').forEach((t) => {
-        if (!seen.has(t)) { seen.add(t); window.__toastLog.push(t.textContent); }
-      });
-      new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
-      note();
-    }
-    return window.__toastLog;`);
-
-// A mark to wait for toasts shown after it: waitForToast(driver, message, await toastMark(driver)).
-export const toastMark = async (driver) => (await toasts(driver)).length;
-
-export async function waitForToast(driver, message, since = 0, timeout = 15000) {
-  try {
-    await driver.wait(async () => (await toasts(driver)).slice(since).includes(message), timeout);
-  } catch (failure) {
-    if (failure.name !== 'TimeoutError') throw failure;
-    throw new Error(`waiting for the toast "${message}"; shown meanwhile: ${JSON.stringify((await toasts(driver)).slice(since))}`);
-  }
-}
+export { toastMark, toasts, waitForToast } from './toasts.mjs';
 
 export const cardNames = (driver) =>
   driver.executeScript(`return [...document.querySelectorAll('.skill-card .skill-card__name-text')].map((n) => n.textContent);`);

@@ -22,7 +22,8 @@ export const toastMark = async (driver) => (await toasts(driver)).length;
 export async function waitForToast(driver, message, since = 0, timeout = 20000) {
   try {
     await driver.wait(async () => (await toasts(driver)).slice(since).includes(message), timeout);
-  } catch {
+  } catch (failure) {
+    if (failure.name !== 'TimeoutError') throw failure;
     assert.fail(`waiting for the toast "${message}"; shown: ${JSON.stringify((await toasts(driver)).slice(since))}`);
   }
 }
