@@ -17,11 +17,11 @@ import { By, Key, until } from 'selenium-webdriver';
 
 import { invokeInPage, startSession, tempHome } from './support/app.mjs';
 import {
-  clickFree, dialog, dialogGone, noBlockingViolations, onCard, pressIn, selectSidebar, standInPrograms, toastMark, waitForToast, writeSkill,
+  clickFree, dialog, dialogGone, noBlockingViolations, onCard, openMenu, pressIn, selectSidebar, standInPrograms, toastMark, waitForToast, writeSkill,
 } from './support/deviceUi.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { saveScreenshot, shellStarted, waitForText } from './support/ui.mjs';
+import { pastedClipboard, saveScreenshot, shellStarted, waitForText } from './support/ui.mjs';
 
 const mailbox = `devcloud${Date.now()}`;
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -176,6 +176,26 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
       );
       return cards.some(([name, v]) => name === 'release-helper' && v === 'v1.0.0');
     }, 20000, 'waiting for the personal space to list release-helper v1.0.0');
+  });
+
+  it('shares an uploaded skill from its card: the install link of its latest version with the two-line text', async () => {
+    const { driver } = app;
+    await openDevicePage(driver, text('nav.globalScope'));
+    const mark = await toastMark(driver);
+    await onCard(driver, 'release-helper', 'release-helper', async (card) => openMenu(driver, 'release-helper', text('deviceSkills.share'), card));
+    await waitForToast(driver, text('deviceSkills.installPromptShared'), mark);
+    const pasted = await pastedClipboard(driver);
+    const [first, second] = text('deviceSkills.installShareText', { name: 'release-helper', url: '\u0000' }).split('\n');
+    assert.equal(second, '\u0000');
+    const lines = pasted.split('\n');
+    assert.equal(lines.length, 2, pasted);
+    assert.equal(lines[0], first);
+    assert.match(lines[1], /^https?:\/\/\S+$/);
+    const skill = (await control(standin, 'GET', 'state')).skills.find((k) => k.workspaceId === space.id && k.name === 'release-helper');
+    const created = (await control(standin, 'GET', 'requests')).filter((r) => r.method === 'POST' && r.path === '/v1/install-prompts');
+    assert.equal(created.length, 1, JSON.stringify(created));
+    assert.equal(created[0].body.skillId, skill.id);
+    assert.equal(created[0].body.versionId, skill.latestVersionId);
   });
 
   it('updates a personal skill whose new version holds an executable file: the question comes first, then the files on disk are the new version\'s', async () => {

@@ -12,7 +12,7 @@ import { By, Key, until } from 'selenium-webdriver';
 import { invokeInPage, startSession, tempHome } from './support/app.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { checkAccessibility, openInEnglish, saveScreenshot, waitForText } from './support/ui.mjs';
+import { checkAccessibility, openInEnglish, pastedClipboard, saveScreenshot, waitForText } from './support/ui.mjs';
 
 const mailbox = `journey${Date.now()}`;
 
@@ -24,13 +24,6 @@ async function openMenuItem(driver, skillName, item) {
   const card = await driver.findElement(By.xpath(`//li[contains(@class,"cloud-skill-card")][.//h2[.=${JSON.stringify(skillName)}]]`));
   await card.findElement(By.css(`button[aria-label="${text('personalSkills.moreActions')}"]`)).click();
   await driver.wait(until.elementLocated(By.xpath(`//*[@role="menu"]//button[@role="menuitem"][normalize-space(.)=${JSON.stringify(item)}]`)), 5000).click();
-}
-
-// What the system clipboard holds, pasted into a text area of the page.
-async function pastedClipboard(driver) {
-  await driver.executeScript(`const area = document.createElement('textarea'); area.id = 'e2e-paste'; document.body.appendChild(area); area.focus();`);
-  await driver.actions().keyDown(Key.CONTROL).sendKeys('v').keyUp(Key.CONTROL).perform();
-  return driver.executeScript(`const area = document.getElementById('e2e-paste'); const value = area.value; area.remove(); return value;`);
 }
 
 async function requestPaths(standin) {
