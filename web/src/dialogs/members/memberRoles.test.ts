@@ -53,9 +53,21 @@ describe('invitation roles and links', () => {
   it('starts a circle at read-only and a team space at member, and keeps a found link role', () => {
     expect(defaultInviteRole('creator')).toBe('viewer');
     expect(defaultInviteRole('team')).toBe('member');
-    expect(inviteRoleOfLink({ role: 'admin' }, 'creator')).toBe('admin');
-    expect(inviteRoleOfLink({ role: 'owner' as never }, 'creator')).toBe('viewer');
-    expect(inviteRoleOfLink({ role: 'superuser' as never }, 'team')).toBe('member');
+  });
+
+  it.each([
+    // link role, space type, the user's role, the role the choice starts at
+    ['admin', 'creator', 'owner', 'admin'],
+    ['viewer', 'team', 'owner', 'viewer'],
+    ['admin', 'team', 'admin', 'member'],
+    ['admin', 'creator', 'admin', 'viewer'],
+    ['member', 'creator', 'admin', 'member'],
+    ['owner', 'creator', 'owner', 'viewer'],
+    ['superuser', 'team', 'owner', 'member'],
+  ] as const)('a found %s link in a %s space, seen by an %s, starts the choice at %s', (linkRole, type, userRole, expected) => {
+    const role = inviteRoleOfLink({ role: linkRole as never }, type, userRole);
+    expect(role).toBe(expected);
+    expect(assignableRoles(userRole)).toContain(role);
   });
 
   it('counts a link as live only before its expiry', () => {

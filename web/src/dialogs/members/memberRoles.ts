@@ -40,11 +40,13 @@ export function defaultInviteRole(workspaceType: CloudWorkspaceType): InviteRole
   return workspaceType === 'creator' ? 'viewer' : 'member';
 }
 
-// The role choice that goes with a link found on opening: its own role when it is one an
-// invitation can carry, otherwise the space type's default.
-export function inviteRoleOfLink(link: Pick<InviteLink, 'role'>, workspaceType: CloudWorkspaceType): InviteRole {
+// The role choice that goes with a link found on opening: its own role when it is one this user
+// may hand out, otherwise the space type's default (an admin cannot choose "admin", so a link an
+// owner made for admins would leave the choice empty).
+export function inviteRoleOfLink(link: Pick<InviteLink, 'role'>, workspaceType: CloudWorkspaceType, userRole: WorkspaceRole | null | undefined): InviteRole {
   const role: string = link.role;
-  return role === 'admin' || role === 'member' || role === 'viewer' ? role : defaultInviteRole(workspaceType);
+  const mine = assignableRoles(userRole).find((assignable) => assignable === role);
+  return mine ?? defaultInviteRole(workspaceType);
 }
 
 // A link whose expiry has passed (or cannot be read) no longer lets anyone join, so the dialog

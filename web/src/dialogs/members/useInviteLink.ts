@@ -20,6 +20,7 @@ const liveOrNull = (link: InviteLink | null): InviteLink | null =>
 export function useInviteLink(workspace: CloudWorkspace | null, open: boolean, t: TranslateFn, showToast: ShowToast) {
   const spaceId = open ? (workspace?.id ?? null) : null;
   const workspaceType = workspace?.workspaceType ?? 'team';
+  const userRole = workspace?.role ?? null;
   const [link, setLink] = useState<InviteLink | null>(null);
   const [linkLoading, setLinkLoading] = useState(false);
   const [inviteRole, setInviteRole] = useState<InviteRole>(defaultInviteRole(workspaceType));
@@ -44,7 +45,7 @@ export function useInviteLink(workspace: CloudWorkspace | null, open: boolean, t
         const usable = live ? liveOrNull(found) : null;
         if (usable === null) return;
         setLink(usable);
-        setInviteRole(inviteRoleOfLink(usable, workspaceType));
+        setInviteRole(inviteRoleOfLink(usable, workspaceType, userRole));
       })
       .catch(() => undefined)
       .finally(() => {
