@@ -6,7 +6,8 @@
 // (error answer, dropped connection) or answering slowly: the shown text, one upload attempt per
 // press, and the local folder intact; the similar-skill question of a claim, a cloud conflict taken
 // from the cloud, roll back, reset and unlink from the detail, and the choice of space once a team
-// can receive uploads.
+// can receive uploads. Overwriting a cloud skill another library skill already holds is refused
+// before anything is uploaded.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -25,6 +26,9 @@ import { pastedClipboard, saveScreenshot, shellStarted, waitForText } from './su
 
 const mailbox = `devcloud${Date.now()}`;
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+// A text of the cloud client's own failures, as the web build holds it.
+const cloudMessage = (key) =>
+  readFileSync(new URL('../../web/src/cloud/messages.ts', import.meta.url), 'utf8').match(new RegExp(`\\n  ${key}: '([^']*)',`))[1];
 
 async function signInByEmailCode(driver) {
   await clickFree(driver, await driver.findElement(By.xpath(`//button[normalize-space(.)=${JSON.stringify(text('authDialog.accountTrigger'))}]`)));
@@ -196,6 +200,48 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     assert.equal(created.length, 1, JSON.stringify(created));
     assert.equal(created[0].body.skillId, skill.id);
     assert.equal(created[0].body.versionId, skill.latestVersionId);
+  });
+
+  it('"Overwrite existing Skill" for a cloud skill another library skill here is linked with: refused before any upload, folders kept', async () => {
+    const { driver } = app;
+    const before = await control(standin, 'GET', 'state');
+    const made = before.skills.find((s) => s.workspaceId === space.id && s.name === 'shared-notes');
+    const versionsOf = (state) => state.versions.filter((v) => v.skillId === made.id).map((v) => v.id);
+    const linkedTo = async () =>
+      (await invokeInPage(driver, 'list_library_skills', { ownerUserId: user.id, refreshStatus: false })).ok
+        .filter((item) => item.attribution?.cloudSkillId === made.id).map((item) => item.libraryPath);
+    const holder = await linkedTo();
+    assert.equal(holder.length, 1, 'shared-notes is linked with the cloud skill from the step before');
+
+    // Another skill whose author gave it the cloud skill's slug: the claim asks about that skill.
+    const other = join(claude, 'notes-copy');
+    mkdirSync(other, { recursive: true });
+    const original = '---\nname: notes-copy\nslug: shared-notes\ndescription: A second copy.\n---\n# Notes copy\n';
+    writeFileSync(join(other, 'SKILL.md'), original);
+    const twinOriginal = readFileSync(join(claude, 'shared-notes', 'SKILL.md'), 'utf8');
+    await openDevicePage(driver, 'Claude Code');
+    await control(standin, 'DELETE', 'requests');
+    const mark = await toastMark(driver);
+    await pressCardAction(driver, 'notes-copy', text('deviceSkills.upload'));
+    const form = await dialog(driver, text('deviceSkills.ingestDialogTitle'));
+    await driver.wait(until.elementLocated(By.xpath(`//div[@role="dialog"]//button[normalize-space(.)=${JSON.stringify(text('deviceSkills.ingestConfirm'))}][not(@disabled)]`)), 10000);
+    await pressIn(form, text('deviceSkills.ingestConfirm'));
+    const similar = await dialog(driver, text('skills.similarConflictTitle'));
+    assert.ok((await similar.getText()).includes(text('skills.similarConflictDescription', { localName: 'notes-copy', cloudName: 'shared-notes' })));
+    await pressIn(similar, text('skills.overwriteExisting'));
+    await waitForToast(driver, cloudMessage('overwriteTargetLinkedElsewhere'), mark, 30000);
+
+    // Nothing went to the cloud: no blob, no version, no new cloud skill.
+    const paths = await requests(standin);
+    assert.deepEqual(paths.filter((p) => p.includes('/blobs') || (!p.startsWith('GET ') && p.includes(`/v1/workspaces/${space.id}/skills`))), [], paths.join('\n'));
+    const after = await control(standin, 'GET', 'state');
+    assert.deepEqual(versionsOf(after), versionsOf(before));
+    assert.equal(after.skills.find((s) => s.id === made.id).latestVersionId, made.latestVersionId);
+    assert.equal(after.skills.length, before.skills.length);
+    // The link stays with shared-notes, and both folders are as they were.
+    assert.deepEqual(await linkedTo(), holder);
+    assert.equal(readFileSync(join(other, 'SKILL.md'), 'utf8'), original);
+    assert.equal(readFileSync(join(claude, 'shared-notes', 'SKILL.md'), 'utf8'), twinOriginal);
   });
 
   it('updates a personal skill whose new version holds an executable file: the question comes first, then the files on disk are the new version\'s', async () => {

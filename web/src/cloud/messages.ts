@@ -22,6 +22,7 @@ export const msg = {
   // Uploads and claims.
   cloudSkillMissing: '云技能缺失',
   uploadNeedsLibrary: '技能需先保存到本机后再上传',
+  overwriteTargetLinkedElsewhere: '要覆盖的云端技能已关联本机的另一个技能，未上传任何内容；请改为新建技能',
   cloudSkillCleanupFailed: (original: string, cleanup: string) => `${original}；云技能清理失败：${cleanup}`,
   libraryContentUnreadable: (libraryPath: string) => `无法读取库实体内容: ${libraryPath}`,
   noAvailableVersion: '该技能暂无可用版本',

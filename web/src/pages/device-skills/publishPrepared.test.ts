@@ -1,12 +1,15 @@
 // Uploading prepared entries in order: a failure stops only its own entry, each entry's cloud skill
 // is the library's, else the one its first folder created, else the claim's overwrite target,
-// versions kept back by review are listed once, and the card marks end in every case.
+// versions kept back by review are listed once, and the card marks end in every case. A claim's
+// overwrite of a cloud skill another library skill of the owner holds uploads nothing.
 import { describe, expect, it, vi } from 'vitest';
 
+import { msg } from '../../cloud/messages';
 import type { LibraryUploadRequest } from '../../cloud/uploadLibrarySkill';
 import type { UploadResult } from '../../cloud/uploadSkillToSpace';
+import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import type { SkillManifest } from '../../host/records/manifestRecords';
-import { publishPrepared } from './publishPrepared';
+import { cloudLinksOf, publishPrepared } from './publishPrepared';
 import type { PreparedUploadEntry, PublishSettings } from './publishPrepared';
 
 const manifest = (hash: string): SkillManifest => ({ rootPath: 'x', contentHash: hash, totalSize: 0, files: [] });
@@ -109,5 +112,68 @@ describe('publishPrepared', () => {
     const outcome = await publishPrepared([entry('a', { library: null })], 'upload', '1.0.0', null, s.value);
     expect(outcome.failed.map((x) => (x.error as Error).message)).toEqual(['技能需先保存到本机后再上传']);
     expect(s.value.upload).not.toHaveBeenCalled();
+  });
+
+  describe('overwriting a cloud skill in a claim', () => {
+    const linkedElsewhere = msg.overwriteTargetLinkedElsewhere;
+    const overwriting = (rowId: string, cloudSkillId: string) => {
+      const base = entry(rowId);
+      return { ...base, library: { ...base.library!, cloudSkillId }, overwriteCloudSkillId: cloudSkillId };
+    };
+
+    it.each([
+      ['linked with another library skill', [['C1', 'L-other']], ['b'], ['a'], ['b']],
+      ['linked with the claimed library skill itself', [['C1', 'L-b']], ['b'], ['a', 'b'], []],
+      ['not linked on this device', [['C9', 'L-other']], ['b'], ['a', 'b'], []],
+      ['also the target of an earlier entry of the batch', [], ['b', 'c'], ['a', 'b'], ['c']],
+    ])('a cloud skill %s', async (_name, links, overwriters, uploaded, refused) => {
+      const s = settings(async (request) => result(request.cloudSkillId ?? `C-${request.librarySkillId}`, 'v1'));
+      s.value.linkedCloudSkills = vi.fn(async () => new Map(links as [string, string][]));
+      const batch = [entry('a'), ...overwriters.map((id) => overwriting(id, 'C1'))];
+      const outcome = await publishPrepared(batch, 'claim', '1.0.0', null, s.value);
+      expect(vi.mocked(s.value.upload).mock.calls.map(([request]) => request.librarySkillId)).toEqual(uploaded.map((id) => `L-${id}`));
+      expect(outcome.succeeded.map((x) => x.entry.rowId)).toEqual(uploaded);
+      expect(outcome.failed.map((x) => [x.entry.rowId, (x.error as Error).message])).toEqual(refused.map((id) => [id, linkedElsewhere]));
+      expect(s.value.linkedCloudSkills).toHaveBeenCalledWith('u');
+      for (const id of refused) expect(s.marks).toContain(`-${id}`);
+    });
+
+    it('refuses before the batch uploads anything, even a refused entry placed last', async () => {
+      const order: string[] = [];
+      const s = settings(async (request) => {
+        order.push(`upload ${request.librarySkillId}`);
+        return result('C-new', 'v1');
+      });
+      s.value.linkedCloudSkills = async () => {
+        order.push('links');
+        return new Map([['C1', 'L-other']]);
+      };
+      await publishPrepared([entry('a'), overwriting('b', 'C1')], 'claim', '1.0.0', null, s.value);
+      expect(order).toEqual(['links', 'upload L-a']);
+    });
+
+    it('when the links cannot be read, every overwriting entry fails with that error and the others go on', async () => {
+      const s = settings(async () => result('C-new', 'v1'));
+      s.value.linkedCloudSkills = async () => {
+        throw new Error('database locked');
+      };
+      const outcome = await publishPrepared([overwriting('a', 'C1'), entry('b')], 'claim', '1.0.0', null, s.value);
+      expect(outcome.failed.map((x) => [x.entry.rowId, (x.error as Error).message])).toEqual([['a', 'database locked']]);
+      expect(outcome.succeeded.map((x) => x.entry.rowId)).toEqual(['b']);
+    });
+
+    it('does not read the links when no entry overwrites', async () => {
+      const s = settings(async () => result('C-new', 'v1'));
+      s.value.linkedCloudSkills = vi.fn(async () => new Map());
+      await publishPrepared([entry('a')], 'claim', '1.0.0', null, s.value);
+      expect(s.value.linkedCloudSkills).not.toHaveBeenCalled();
+    });
+
+    it('takes only the links of the signed-in owner from the library listing', () => {
+      const item = (id: string, attribution: { ownerUserId: string; cloudSkillId: string } | null) =>
+        ({ id, attribution }) as unknown as LibrarySkillListItem;
+      const links = cloudLinksOf([item('L1', { ownerUserId: 'u', cloudSkillId: 'C1' }), item('L2', { ownerUserId: 'v', cloudSkillId: 'C2' }), item('L3', null)], 'u');
+      expect([...links]).toEqual([['C1', 'L1']]);
+    });
   });
 });

@@ -19,7 +19,7 @@ import { useClaimUpload } from '../../cloud/useClaimUpload';
 import { ingestRowFromLibrarySkill } from '../../dialogs/ingest/ingestRows';
 import type { IngestLibraryValues } from '../../dialogs/ingest/ingestRows';
 import { setLibrarySkillIconRecord } from '../../host/iconCommands';
-import { forkLibrarySkillToSpace, relocateLibrarySkillToSpace, setLibrarySkillDisplayMetadata } from '../../host/libraryCommands';
+import { forkLibrarySkillToSpace, listLibrarySkills, relocateLibrarySkillToSpace, setLibrarySkillDisplayMetadata } from '../../host/libraryCommands';
 import type { CloudWorkspaceType } from '../../host/records/libraryRecords';
 import { prepareSkillUpload } from '../../host/skillFileCommands';
 import type { DeviceSkillRecord, LibraryInfo } from '../../skills/deviceRecords';
@@ -36,7 +36,7 @@ import {
   uploadTargetOf,
 } from './cloudUploadRules';
 import type { PendingReview, UploadMode, UploadTarget } from './cloudUploadRules';
-import { publishPrepared } from './publishPrepared';
+import { cloudLinksOf, publishPrepared } from './publishPrepared';
 import type { PreparedUploadEntry, UploadLibrarySource } from './publishPrepared';
 import type { OperationsContext } from './useDeviceOperations';
 
@@ -195,6 +195,7 @@ export function useDeviceCloudOperations(ctx: CloudOperationsContext) {
       upload: uploadLibrarySkillToSpace,
       setUploading: (rowId, uploading) => setRowOp(rowId, uploading ? 'uploading' : null),
       onCloudSkill: (skill) => latest.current.learnCloudSkill(skill),
+      linkedCloudSkills: async (owner) => cloudLinksOf(await listLibrarySkills(false, owner), owner),
     });
     const createsCloudSkill = entries.some((entry) => entry.library?.cloudSkillId === null && !entry.overwriteCloudSkillId);
     const keys = uploadOutcomeKeys(mode, createsCloudSkill);
