@@ -17,7 +17,7 @@ import { signInByEmailCode } from './support/cloudSession.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
 import { toastMark, waitForToast } from './support/toasts.mjs';
-import { checkAccessibility, saveScreenshot, shellStarted, waitForText } from './support/ui.mjs';
+import { checkAccessibility, openInEnglish, saveScreenshot, waitForText } from './support/ui.mjs';
 
 const mailbox = `installer${Date.now()}`;
 
@@ -110,11 +110,7 @@ describe('cloud install', { timeout: 300000 }, () => {
     const bin = agentPrograms(home.root, ['claude', 'codex']);
     app = await startSession(home, { ...standinEnv(standin), PATH: `${bin}:${process.env.PATH}` });
     const { driver } = app;
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
-    await driver.executeScript(`localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));`);
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
+    await openInEnglish(driver);
   });
 
   after(async () => {

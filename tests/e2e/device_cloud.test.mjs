@@ -22,7 +22,7 @@ import {
 } from './support/deviceUi.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { pastedClipboard, saveScreenshot, shellStarted, waitForText } from './support/ui.mjs';
+import { openInEnglish, pastedClipboard, saveScreenshot, waitForText } from './support/ui.mjs';
 
 const mailbox = `devcloud${Date.now()}`;
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -102,11 +102,7 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     const bin = standInPrograms(home.root);
     app = await startSession(home, { ...standinEnv(standin), PATH: `${bin}:${process.env.PATH}` });
     const { driver } = app;
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
-    await driver.executeScript(`localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: 'en-US', theme: 'light' }, version: 0 }));`);
-    await driver.get('app://localhost/index.html');
-    await shellStarted(driver);
+    await openInEnglish(driver);
     await signInByEmailCode(driver);
     const state = await control(standin, 'GET', 'state');
     user = state.users.find((u) => u.email === `${mailbox}@example.com`);
