@@ -2,8 +2,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { By, until } from 'selenium-webdriver';
-
 import { invokeInPage, startSession, tempHome, waitForVisibleWindow } from './support/app.mjs';
 
 describe('desktop shell', () => {
@@ -21,7 +19,8 @@ describe('desktop shell', () => {
 
   it('renders the page from the app origin and shows the window', async () => {
     const { driver } = session;
-    await driver.wait(until.elementLocated(By.css('#root *')), 15000);
+    // Asked in the page: a node found while the first render replaces it would be stale.
+    await driver.wait(() => driver.executeScript(`return document.querySelector('#root *') !== null;`), 15000);
     assert.equal(await driver.getCurrentUrl(), 'app://localhost/index.html');
     await waitForVisibleWindow();
   });

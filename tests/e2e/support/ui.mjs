@@ -28,7 +28,7 @@ export async function startAnswering(home, extraEnv = {}) {
 // Waits until the shell has run its start-up work (the start-up cover goes last), so a value the
 // journey writes to local storage afterwards is not overwritten by the shell's first writes.
 export async function shellStarted(driver) {
-  await driver.wait(until.elementLocated(By.css('.layout .sidebar')), 15000);
+  await driver.wait(() => driver.executeScript(`return document.querySelector('.layout .sidebar') !== null;`), 15000);
   await driver.wait(() => driver.executeScript(`return document.getElementById('boot-overlay') === null;`), 15000);
 }
 
