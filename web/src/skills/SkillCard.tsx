@@ -93,6 +93,7 @@ export function SkillCard(props: SkillCardProps) {
         className="skill-card__open"
         aria-label={openLabel}
         aria-pressed={props.pressed}
+        title={name}
         onClick={props.onOpenDetail}
       />
       <div className="skill-card__head">

@@ -4,6 +4,7 @@ import { classNames } from '../../kit/classNames';
 import { Tooltip } from '../../kit/Tooltip';
 import { useNavigationStore } from '../../stores/useNavigationStore';
 import type { DeviceScope } from '../../stores/useNavigationStore';
+import { useSegmentThumb } from './useSegmentThumb';
 
 export function SidebarScopeHeader() {
   const { t } = useI18n();
@@ -15,15 +16,17 @@ export function SidebarScopeHeader() {
     { value: 'global', label: t('nav.agents') },
     { value: 'project', label: t('nav.projects') },
   ];
+  const { groupRef, thumbStyle } = useSegmentThumb(scope === 'global' ? 0 : 1);
   return (
     <>
       <div className="sidebar__section-header sidebar__section-header--local">
         <span className="sidebar__section-label">{t('nav.localSection')}</span>
       </div>
       <div className="sidebar__scope-header">
-        <div className="sidebar__segmented" role="group" aria-label={t('nav.scope')}>
+        <div className="sidebar__segmented" role="group" aria-label={t('nav.scope')} ref={groupRef}>
           <span
             className={classNames('sidebar__segmented-thumb', scope === 'project' && 'sidebar__segmented-thumb--project')}
+            style={thumbStyle}
             aria-hidden="true"
           />
           {options.map((option) => (
@@ -34,10 +37,17 @@ export function SidebarScopeHeader() {
                   'sidebar__segmented-option',
                   scope === option.value && 'sidebar__segmented-option--active',
                 )}
+                aria-label={option.label}
                 aria-pressed={scope === option.value}
                 onClick={() => setDeviceScope(option.value)}
               >
-                {option.label}
+                {/* The narrow sidebar shows the initial alone, the wide one the whole label. */}
+                <span className="sidebar__segmented-label" aria-hidden="true">
+                  {option.label}
+                </span>
+                <span className="sidebar__segmented-initial" aria-hidden="true">
+                  {Array.from(option.label)[0] ?? ''}
+                </span>
               </button>
             </Tooltip>
           ))}

@@ -56,7 +56,7 @@ export function SidebarScopeSection({ platform }: { platform: Platform }) {
   return (
     <section className="sidebar__scope">
       <SidebarScopeHeader />
-      <nav aria-label={t(scope === 'global' ? 'nav.agents' : 'nav.projects')}>
+      <nav className="sidebar__scope-nav" aria-label={t(scope === 'global' ? 'nav.agents' : 'nav.projects')}>
         <ul
           className={drag.draggingId === null ? 'sidebar__scope-list' : 'sidebar__scope-list is-reordering'}
           ref={(element) => {

@@ -37,7 +37,7 @@ export function SkillInstallCard({ item, labels, busy, fileReader, onAdd, onOpen
   const description = skill.description?.trim() ? skill.description : '—';
   return (
     <article className={classNames('skill-install-card', installed && 'skill-install-card--installed')}>
-      <button type="button" className="skill-install-card__open" aria-label={skill.name} onClick={onOpenDetail} />
+      <button type="button" className="skill-install-card__open" aria-label={skill.name} title={skill.name} onClick={onOpenDetail} />
       <SkillCardIcon name={skill.name} url={iconUrl} />
       <div className="skill-install-card__body">
         <h3 className="skill-install-card__name">

@@ -45,7 +45,8 @@ export function SkillIconField({ icon, iconBlobRef, displayName, onChange }: Ski
   const popoverRef = useRef<HTMLDivElement>(null);
   const [open, setOpen] = useState(false);
   const [uploading, setUploading] = useState(false);
-  const templates = useIconTemplates();
+  const iconTemplates = useIconTemplates();
+  const templates = iconTemplates.templates;
   const position = usePopoverPosition(triggerRef, popoverRef, open, templates.length);
   usePopoverDismiss(open, [triggerRef, popoverRef], () => setOpen(false), triggerRef);
   const picture = useFieldPicture(icon, iconBlobRef, templates);
@@ -104,6 +105,8 @@ export function SkillIconField({ icon, iconBlobRef, displayName, onChange }: Ski
           className="skill-icon-field__popover"
           position={position}
           templates={templates}
+          templatesFailed={iconTemplates.failed}
+          onRetryTemplates={iconTemplates.retry}
           selectedKey={selected}
           customPreviewUrl={null}
           uploading={uploading}

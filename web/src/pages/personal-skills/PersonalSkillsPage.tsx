@@ -45,7 +45,7 @@ export function PersonalSkillsPage() {
   );
   const navigate = useNavigationStore((state) => state.navigate);
   const { records, loading, error, refresh } = useWorkspaceSkillRecords(userId, personalId);
-  const body = pageBody(userId !== null, loading, records.length);
+  const body = pageBody(userId !== null, loading, records.length, error !== null);
   // Where the space's skills are installed comes from the library, listed afresh for this user.
   const { deployments, reloadLibrary } = useSpaceDeployments(userId);
   const toasts = useSpaceSkillToasts();

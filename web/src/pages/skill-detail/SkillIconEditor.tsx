@@ -28,7 +28,8 @@ export function SkillIconEditor({ currentIcon, anchorRef, onClose, onSaved, onSe
   const { t } = useI18n();
   const { showToast } = useToast();
   const popoverRef = useRef<HTMLDivElement>(null);
-  const templates = useIconTemplates();
+  const iconTemplates = useIconTemplates();
+  const templates = iconTemplates.templates;
   const [selection, setSelection] = useState<string | null>(currentIcon);
   const [custom, setCustom] = useState<{ bytes: Uint8Array; url: string } | null>(null);
   const committing = useRef(false);
@@ -93,6 +94,8 @@ export function SkillIconEditor({ currentIcon, anchorRef, onClose, onSaved, onSe
       className="skill-icon-editor"
       position={position}
       templates={templates}
+      templatesFailed={iconTemplates.failed}
+      onRetryTemplates={iconTemplates.retry}
       selectedKey={selection}
       customPreviewUrl={custom?.url ?? null}
       onSelect={chooseTemplate}

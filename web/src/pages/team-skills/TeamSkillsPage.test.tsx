@@ -40,18 +40,31 @@ afterEach(() => {
 });
 
 describe('TeamSkillsPage', () => {
-  it('shows a failed catalogue load with Retry, which reloads the list and the records and clears the notice', async () => {
+  it('shows a failed catalogue load alone with Retry, which reloads the list and the records and clears the notice', async () => {
     listSkillCatalog.mockRejectedValueOnce(new Error('Service unavailable'));
     renderInEnglish(<TeamSkillsPage />);
     const notice = await screen.findByRole('alert');
     expect(notice.textContent).toContain('Service unavailable');
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Alpha');
+    // The failure stands alone: no "nothing uploaded yet" beside it.
+    expect(document.querySelector('.ui-empty-state')).toBeNull();
     const listsBefore = listWorkspaces.mock.calls.length;
     fireEvent.click(within(notice).getByRole('button', { name: 'Retry' }));
     await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
     expect(listWorkspaces.mock.calls.length).toBe(listsBefore + 1);
     expect(cards()).toEqual(['Dev', 'Plain']);
     expect(useWorkspaceStore.getState().currentTeamWorkspaceId).toBe('a');
+  });
+
+  it('shows a failed space list alone, not as "no team joined"', async () => {
+    listWorkspaces.mockRejectedValueOnce(new Error('Service unavailable'));
+    renderInEnglish(<TeamSkillsPage />);
+    const notice = await screen.findByRole('alert');
+    expect(notice.textContent).toContain('Service unavailable');
+    expect(document.querySelector('.ui-empty-state')).toBeNull();
+    fireEvent.click(within(notice).getByRole('button', { name: 'Retry' }));
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+    await waitFor(() => expect(cards()).toEqual(['Dev', 'Plain']));
   });
 
   it('filters by tag, and another space starts unfiltered', async () => {

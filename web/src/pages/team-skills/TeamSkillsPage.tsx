@@ -12,6 +12,7 @@ import { useAuthStore } from '../../cloud/useAuthStore';
 import { useWorkspaces } from '../../cloud/useWorkspaces';
 import { TeamMembersEntry } from '../../dialogs/members/TeamMembersEntry';
 import { useI18n } from '../../i18n/useI18n';
+import { useWorkspaceStore } from '../../stores/useWorkspaceStore';
 import { Alert } from '../../kit/Alert';
 import { Button } from '../../kit/Button';
 import { EmptyState } from '../../kit/EmptyState';
@@ -20,7 +21,7 @@ import { PageHeader } from '../../kit/PageHeader';
 import { quietScan } from '../../skills/scan/useScan';
 import { CloudSkillListSkeleton } from '../../skills/spaces/CloudSkillCard';
 import { useCloudSkillShare } from '../../skills/spaces/cloudSkillActions';
-import { type CloudSkillRecord, loadErrorText } from '../../skills/spaces/cloudSkillRecords';
+import { type CloudSkillRecord, loadErrorText, pageBody } from '../../skills/spaces/cloudSkillRecords';
 import { SpaceSkillCard, useSpaceDeployments, useSpaceSkillToasts } from '../../skills/spaces/spaceSkillViews';
 import { useTargetRemoval } from '../../skills/spaces/useTargetRemoval';
 import { usePersonalDetail } from '../../skills/spaces/usePersonalDetail';
@@ -61,9 +62,11 @@ export function TeamSkillsPage() {
     closeDetail();
   }, [spaceId, closeInstall, closeDetail]);
 
+  // When the reloaded list makes another space current, that space loads by itself; reloading
+  // here with the previous space would overtake that load and leave the page empty.
   const retry = async () => {
     await refreshSpaces(spaceId ?? undefined);
-    await refresh();
+    if (useWorkspaceStore.getState().currentTeamWorkspaceId === spaceId) await refresh();
   };
 
   if (userId === null) {
@@ -84,6 +87,9 @@ export function TeamSkillsPage() {
   }
 
   const notice = typeof spacesError === 'string' && spacesError !== '' ? spacesError : recordsError;
+  // A failed load shows its notice alone: "nothing here" only follows a load that succeeded.
+  const failed = notice !== null && notice !== '';
+  const body = pageBody(true, loading, records.length, failed);
   const targetsOf = (record: CloudSkillRecord) => deployments.get(record.skill.id)?.targets ?? [];
   const menuItems = (record: CloudSkillRecord) => [
     { key: 'details', label: t('skills.viewDetails'), onSelect: () => openDetail(record) },
@@ -97,7 +103,7 @@ export function TeamSkillsPage() {
         title={space?.name ?? t('nav.teamSkills')}
         actions={<TeamMembersEntry workspace={space} userId={userId} refreshWorkspaceCatalog={refreshSpaces} />}
       />
-      {notice !== null && notice !== '' && (
+      {failed && (
         <div className="team-skills__notice">
           <Alert
             variant="error"
@@ -125,13 +131,13 @@ export function TeamSkillsPage() {
           spacesLoading ? (
             <EmptyState title={t('teamSkills.loading')} />
           ) : (
-            <EmptyState title={t('teamSkills.noTeamTitle')} description={t('teamSkills.noTeamDescription')} />
+            !failed && <EmptyState title={t('teamSkills.noTeamTitle')} description={t('teamSkills.noTeamDescription')} />
           )
-        ) : records.length === 0 ? (
-          loading ? (
+        ) : body !== 'list' ? (
+          body === 'skeleton' ? (
             <CloudSkillListSkeleton label={t('teamSkills.loading')} />
           ) : (
-            <EmptyState description={t('teamSkills.emptyDescription')} />
+            body === 'empty' && <EmptyState description={t('teamSkills.emptyDescription')} />
           )
         ) : shown.length === 0 ? (
           <EmptyState

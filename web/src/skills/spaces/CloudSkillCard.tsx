@@ -30,7 +30,7 @@ export function CloudSkillCard({ record, workspaceId, actions, badge, footer, op
   return (
     <li className="cloud-skill-card">
       {onOpenDetail !== undefined && (
-        <button type="button" className="cloud-skill-card__open" aria-label={openLabel ?? skill.name} onClick={onOpenDetail} />
+        <button type="button" className="cloud-skill-card__open" aria-label={openLabel ?? skill.name} title={skill.name} onClick={onOpenDetail} />
       )}
       <div className="cloud-skill-card__head">
         {icon ? (

@@ -22,13 +22,16 @@ describe('personal space rules', () => {
   });
 
   it.each([
-    [false, true, 3, 'sign-in'],
-    [true, true, 0, 'skeleton'],
-    [true, true, 2, 'list'],
-    [true, false, 2, 'list'],
-    [true, false, 0, 'empty'],
-  ] as const)('signed in %s, loading %s, %i records: %s', (signedIn, loading, count, body) => {
-    expect(pageBody(signedIn, loading, count)).toBe(body);
+    [false, true, 3, false, 'sign-in'],
+    [true, true, 0, false, 'skeleton'],
+    [true, true, 2, false, 'list'],
+    [true, false, 2, false, 'list'],
+    [true, false, 0, false, 'empty'],
+    [true, false, 0, true, 'failed'],
+    [true, false, 2, true, 'list'],
+    [true, true, 0, true, 'skeleton'],
+  ] as const)('signed in %s, loading %s, %i records, failed %s: %s', (signedIn, loading, count, failed, body) => {
+    expect(pageBody(signedIn, loading, count, failed)).toBe(body);
   });
 
   it('keeps the message of a failure and falls back to its own text', () => {

@@ -22,12 +22,15 @@ export function versionLabel(version: Pick<CloudSkillVersion, 'versionNo'> | nul
   return /^[vV]/.test(number) ? number : `v${number}`;
 }
 
-export type PageBody = 'sign-in' | 'skeleton' | 'list' | 'empty';
+export type PageBody = 'sign-in' | 'skeleton' | 'list' | 'empty' | 'failed';
 
-export function pageBody(signedIn: boolean, loading: boolean, recordCount: number): PageBody {
+// Without records, "empty" only once a load succeeded: after a failure the page shows the
+// failure (with its retry) alone, never "nothing here" beside it.
+export function pageBody(signedIn: boolean, loading: boolean, recordCount: number, failed = false): PageBody {
   if (!signedIn) return 'sign-in';
   if (recordCount > 0) return 'list';
-  return loading ? 'skeleton' : 'empty';
+  if (loading) return 'skeleton';
+  return failed ? 'failed' : 'empty';
 }
 
 // The message of a failed load, else the page's own text.
