@@ -13,6 +13,32 @@ function errorMessage(error: unknown, fallback: string): string {
   return message !== '' ? message : fallback;
 }
 
+// Loads the list into the store for `ownerUserId`, marking it loading meanwhile and keeping the
+// failure's message; an answer that `current` no longer wants is dropped.
+async function loadWorkspacesInto(ownerUserId: string, current: () => boolean, selectId?: string): Promise<void> {
+  const store = useWorkspaceStore.getState();
+  store.setLoading(ownerUserId, true);
+  store.setError(ownerUserId, null);
+  try {
+    const list = await listWorkspaces();
+    if (!current()) return;
+    useWorkspaceStore.getState().replaceWorkspaces(ownerUserId, list as unknown as WorkspaceRecord[]);
+    if (selectId !== undefined) useWorkspaceStore.getState().selectTeamWorkspace(ownerUserId, selectId);
+  } catch (failure) {
+    if (current()) useWorkspaceStore.getState().setError(ownerUserId, errorMessage(failure, workspacesLoadFailed));
+  } finally {
+    if (current()) useWorkspaceStore.getState().setLoading(ownerUserId, false);
+  }
+}
+
+let lastReload = 0;
+
+// Loads the list again from outside the hook (a retry offered where the list is only read).
+export function reloadWorkspaces(ownerUserId: string): Promise<void> {
+  const number = ++lastReload;
+  return loadWorkspacesInto(ownerUserId, () => number === lastReload);
+}
+
 export function useWorkspaces(ownerUserId: string | null) {
   const request = useRef(0);
   const workspaces = useWorkspaceStore((state) => state.workspaces) as unknown as CloudWorkspace[];
@@ -23,20 +49,8 @@ export function useWorkspaces(ownerUserId: string | null) {
   const refresh = useCallback(
     async (selectId?: string) => {
       if (ownerUserId === null) return;
-      const store = useWorkspaceStore.getState();
       const number = ++request.current;
-      store.setLoading(ownerUserId, true);
-      store.setError(ownerUserId, null);
-      try {
-        const list = await listWorkspaces();
-        if (number !== request.current) return;
-        useWorkspaceStore.getState().replaceWorkspaces(ownerUserId, list as unknown as WorkspaceRecord[]);
-        if (selectId !== undefined) useWorkspaceStore.getState().selectTeamWorkspace(ownerUserId, selectId);
-      } catch (failure) {
-        if (number === request.current) useWorkspaceStore.getState().setError(ownerUserId, errorMessage(failure, workspacesLoadFailed));
-      } finally {
-        if (number === request.current) useWorkspaceStore.getState().setLoading(ownerUserId, false);
-      }
+      await loadWorkspacesInto(ownerUserId, () => number === request.current, selectId);
     },
     [ownerUserId],
   );

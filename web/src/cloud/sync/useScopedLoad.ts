@@ -74,15 +74,18 @@ export interface SpaceEntries<T> {
 }
 
 // Asks every space at once and waits for all of them. `ready` only when every space answered; the
-// entries of the spaces that did answer are kept either way, in the order of `workspaceIds`.
+// entries of the spaces that did answer are kept either way, in the order of `workspaceIds`, and
+// `failures` holds why each other space did not.
 export async function loadEverySpace<T>(
   workspaceIds: readonly string[],
   load: (workspaceId: string) => Promise<T[]>,
-): Promise<{ spaces: SpaceEntries<T>[]; ready: boolean }> {
+): Promise<{ spaces: SpaceEntries<T>[]; ready: boolean; failures: Map<string, unknown> }> {
   const settled = await Promise.allSettled(workspaceIds.map((id) => load(id)));
+  const failures = new Map<string, unknown>();
   const spaces = workspaceIds.map((workspaceId, index) => {
     const result = settled[index] as PromiseSettledResult<T[]>;
+    if (result.status === 'rejected') failures.set(workspaceId, result.reason);
     return { workspaceId, entries: result.status === 'fulfilled' ? result.value : [] };
   });
-  return { spaces, ready: settled.every((result) => result.status === 'fulfilled') };
+  return { spaces, ready: failures.size === 0, failures };
 }

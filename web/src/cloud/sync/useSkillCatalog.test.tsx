@@ -31,14 +31,16 @@ describe('useSkillCatalog', () => {
     expect(result.current.installationsByCloudSkillId.get(tools.id)).toEqual([]);
   });
 
-  it('keeps the spaces that answered when one fails, without being ready', async () => {
+  it('keeps the spaces that answered when one fails, without being ready, and names the failed one', async () => {
     const team = world.workspaces[1]?.id;
     await standinControl().fault({ method: 'GET', path: `/v1/workspaces/${team}/skill-catalog`, bearer: world.user.session.accessToken, status: 500 });
     const { result } = renderHook(() => useSkillCatalog(world.user.id, world.workspaces));
     await until(() => expect(result.current.cloudSkills).toHaveLength(1));
     expect(result.current.reconciliationReady).toBe(false);
+    expect([...result.current.failedWorkspaces.keys()]).toEqual([team]);
     await act(() => result.current.refresh());
     expect(result.current).toMatchObject({ reconciliationReady: true, cloudSkills: [expect.anything(), expect.anything()] });
+    expect(result.current.failedWorkspaces.size).toBe(0);
   });
 
   it('changes one skill or adds it, and only in the current scope', async () => {

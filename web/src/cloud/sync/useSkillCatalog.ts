@@ -11,6 +11,8 @@ interface CatalogState {
   latestVersionsByCloudSkillId: ReadonlyMap<string, CloudSkillVersion>;
   installationsByCloudSkillId: ReadonlyMap<string, CloudInstallation[]>;
   reconciliationReady: boolean;
+  // Why the spaces that did not answer the last load failed, by space id.
+  failedWorkspaces: ReadonlyMap<string, unknown>;
 }
 
 const emptyCatalog: CatalogState = {
@@ -18,9 +20,14 @@ const emptyCatalog: CatalogState = {
   latestVersionsByCloudSkillId: new Map(),
   installationsByCloudSkillId: new Map(),
   reconciliationReady: false,
+  failedWorkspaces: new Map(),
 };
 
-export function catalogState(entries: readonly CatalogEntry[], ready: boolean): CatalogState {
+export function catalogState(
+  entries: readonly CatalogEntry[],
+  ready: boolean,
+  failedWorkspaces: ReadonlyMap<string, unknown> = new Map(),
+): CatalogState {
   return {
     cloudSkills: entries.map((entry) => entry.skill),
     latestVersionsByCloudSkillId: new Map(
@@ -28,14 +35,16 @@ export function catalogState(entries: readonly CatalogEntry[], ready: boolean): 
     ),
     installationsByCloudSkillId: new Map(entries.map((entry) => [entry.skill.id, entry.installations])),
     reconciliationReady: ready,
+    failedWorkspaces,
   };
 }
 
 async function loadCatalog(workspaceIds: readonly string[]): Promise<CatalogState> {
-  const { spaces, ready } = await loadEverySpace(workspaceIds, listSkillCatalog);
+  const { spaces, ready, failures } = await loadEverySpace(workspaceIds, listSkillCatalog);
   return catalogState(
     spaces.flatMap((space) => space.entries),
     ready,
+    failures,
   );
 }
 

@@ -19,7 +19,7 @@ const item = (id: string, fields: Partial<AddSkillItem> = {}, skill: Partial<Clo
 
 const labels = {
   title: 'Add Skill', tabsLabel: 'Spaces', loading: 'Loading Skills…', empty: 'No Skills in this space yet',
-  add: 'Add to this device', added: 'Added to this device', versionUnavailable: 'No version is available to add yet',
+  add: 'Add to this device', added: 'Added to this device', versionUnavailable: 'No version is available to add yet', retry: 'Retry',
 };
 
 function renderDialog(overrides: Partial<AddSkillDialogProps> = {}) {
@@ -71,6 +71,16 @@ describe('add skill dialog', () => {
     expect(props.onAdd).not.toHaveBeenCalled();
     fireEvent.click(within(card).getByRole('button', { name: 'Notes' }));
     expect(props.onOpenDetail).toHaveBeenCalledOnce();
+  });
+
+  it('shows a failed load with its retry instead of the list or a status line', () => {
+    const onRetry = vi.fn();
+    const { dialog } = renderDialog({ failure: 'Service unavailable', onRetry });
+    const alert = within(dialog).getByRole('alert');
+    expect(alert.textContent).toContain('Service unavailable');
+    expect(within(dialog).queryByRole('status')).toBeNull();
+    fireEvent.click(within(alert).getByRole('button', { name: 'Retry' }));
+    expect(onRetry).toHaveBeenCalledOnce();
   });
 
   it.each([

@@ -3,6 +3,8 @@
 import '../../styles/add-skill.css';
 
 import type { FileReader } from '../../skills/detail/skillDetail';
+import { Alert } from '../../kit/Alert';
+import { Button } from '../../kit/Button';
 import { Dialog } from '../../kit/Dialog';
 import { ToggleGroup } from '../../kit/ToggleGroup';
 import type { AddSkillItem, AddSkillTab } from './addSkillItems';
@@ -16,6 +18,7 @@ export interface AddSkillDialogLabels {
   add: string;
   added: string;
   versionUnavailable: string;
+  retry: string;
 }
 
 export interface AddSkillDialogProps {
@@ -24,6 +27,9 @@ export interface AddSkillDialogProps {
   activeTabId: string | null;
   items: readonly AddSkillItem[];
   loading: boolean;
+  // Why the active space's skills could not be loaded; shown with a retry instead of the list.
+  failure?: string | null;
+  onRetry?: () => void;
   busySkillId: string | null;
   closeOnEscape?: boolean;
   labels: AddSkillDialogLabels;
@@ -61,6 +67,19 @@ export function AddSkillDialog(props: AddSkillDialogProps) {
               onOpenDetail={() => props.onOpenDetail(item)}
             />
           ))}
+        </div>
+      ) : !props.loading && props.failure ? (
+        <div className="add-skill-dialog__failure">
+          <Alert
+            variant="error"
+            actions={
+              <Button size="small" onClick={props.onRetry}>
+                {labels.retry}
+              </Button>
+            }
+          >
+            {props.failure}
+          </Alert>
         </div>
       ) : (
         <p className="add-skill-dialog__status" role="status" aria-live="polite">

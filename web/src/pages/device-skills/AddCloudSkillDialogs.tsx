@@ -22,6 +22,8 @@ export function AddCloudSkillDialogs({ add }: { add: AddCloudSkill }) {
         activeTabId={add.activeTabId}
         items={add.items}
         loading={add.loading}
+        failure={add.failure}
+        onRetry={add.retry}
         busySkillId={add.busySkillId}
         closeOnEscape={choice === null && add.previewItem === null && add.conflict === null}
         labels={{
@@ -32,6 +34,7 @@ export function AddCloudSkillDialogs({ add }: { add: AddCloudSkill }) {
           add: t('deviceSkills.addToSkill'),
           added: t('deviceSkills.addedToSkill'),
           versionUnavailable: t('deviceSkills.addSkillVersionUnavailable'),
+          retry: t('deviceSkills.retry'),
         }}
         fileReader={readBlob}
         onTabChange={add.setTab}

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 
 import { useSkillCatalog } from '../../cloud/sync/useSkillCatalog';
 import { useAuthStore } from '../../cloud/useAuthStore';
+import { reloadWorkspaces } from '../../cloud/useWorkspaces';
 import type { CloudWorkspace } from '../../cloud/records';
 import { SkillIngestDialog } from '../../dialogs/ingest/SkillIngestDialog';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
@@ -121,8 +122,11 @@ export function DeviceSkillsPage() {
   const scope = { project: selectedProject, agent: selectedProject === null ? selectedAgent : null };
   const inScope = useMemo(() => recordsInScope(shownRecords, scope, firstSeen), [shownRecords, scope.project, scope.agent, firstSeen]);
 
+  const workspacesLoading = useWorkspaceStore((state) => state.loading);
+  const workspacesError = useWorkspaceStore((state) => state.error);
   const addSkill = useAddCloudSkill({
     ownerUserId, workspaces, catalog, recordsInScope: inScope, targetAgents: ops.targetAgents, ...scope, t, showToast, rescan, refresh: () => refresh(),
+    workspacesLoading, workspacesError, reloadWorkspaces: () => (ownerUserId === null ? Promise.resolve() : reloadWorkspaces(ownerUserId)),
   });
 
   const teamWorkspaces = workspaces.filter((w) => w.workspaceType === 'team');

@@ -37,14 +37,17 @@ const item = (id: string, workspaceId = 'p'): AddSkillItem => ({ skill: cloudSki
 const toasts: [string, string | undefined][] = [];
 const rescan = vi.fn(async () => undefined);
 const refresh = vi.fn();
+const refreshCatalog = vi.fn(async () => undefined);
+const reloadWorkspaces = vi.fn(async () => undefined);
 
 function context(overrides: Partial<AddCloudSkillContext> = {}): AddCloudSkillContext {
   return {
     ownerUserId: 'u1', workspaces,
     catalog: {
       cloudSkills: [cloudSkill('Notes', 'p'), cloudSkill('Team', 't')], latestVersionsByCloudSkillId: new Map([['Notes', version]]),
-      installationsByCloudSkillId: new Map(), reconciliationReady: true,
+      installationsByCloudSkillId: new Map(), reconciliationReady: true, failedWorkspaces: new Map(), refresh: refreshCatalog,
     },
+    workspacesLoading: false, workspacesError: null, reloadWorkspaces,
     recordsInScope: [{ library: { cloudSkillId: 'Team' } } as unknown as DeviceSkillRecord],
     targetAgents: [claude, codex], project: null, agent: null, t,
     showToast: (message, kind) => toasts.push([message, kind]), rescan, refresh, ...overrides,
@@ -58,6 +61,8 @@ beforeEach(() => {
   install.mockReset();
   rescan.mockClear();
   refresh.mockClear();
+  refreshCatalog.mockClear();
+  reloadWorkspaces.mockClear();
 });
 
 describe('where an added skill goes', () => {
@@ -162,5 +167,39 @@ describe('adding a cloud skill', () => {
     act(() => result.current.confirmChoice());
     await waitFor(() => expect(toasts).toEqual(want));
     expect(rescan).toHaveBeenCalledTimes(rescans);
+  });
+});
+
+describe('while the catalogue cannot be had', () => {
+  const offline = new Error('Service unavailable');
+  const catalogWith = (fields: Partial<AddCloudSkillContext['catalog']>) => ({ ...context().catalog, ...fields });
+
+  it('shows the failed space with a retry that reloads the catalogue, not "Loading" for ever', async () => {
+    const catalog = catalogWith({ cloudSkills: [], reconciliationReady: false, failedWorkspaces: new Map([['p', offline]]) });
+    const { result } = renderHook(() => useAddCloudSkill(context({ catalog })));
+    expect(result.current).toMatchObject({ loading: false, failure: 'Service unavailable', items: [] });
+    let finish = () => {};
+    refreshCatalog.mockImplementationOnce(() => new Promise<undefined>((resolve) => (finish = () => resolve(undefined))));
+    act(() => result.current.retry());
+    expect(result.current).toMatchObject({ loading: true, failure: null });
+    expect(refreshCatalog).toHaveBeenCalledOnce();
+    expect(reloadWorkspaces).not.toHaveBeenCalled();
+    await act(async () => finish());
+    expect(result.current.failure).toBe('Service unavailable');
+  });
+
+  it('without any space listed, shows why the list of spaces failed and retries that list', async () => {
+    const catalog = catalogWith({ cloudSkills: [], reconciliationReady: false });
+    const { result } = renderHook(() => useAddCloudSkill(context({ workspaces: [], catalog, workspacesError: 'Service unavailable' })));
+    expect(result.current).toMatchObject({ tabs: [], loading: false, failure: 'Service unavailable' });
+    await act(async () => result.current.retry());
+    expect(reloadWorkspaces).toHaveBeenCalledOnce();
+    expect(refreshCatalog).not.toHaveBeenCalled();
+  });
+
+  it('a network failure reads as the translated network text', () => {
+    const catalog = catalogWith({ reconciliationReady: false, failedWorkspaces: new Map([['p', new TypeError('Failed to fetch')]]) });
+    const { result } = renderHook(() => useAddCloudSkill(context({ catalog })));
+    expect(result.current.failure).toBe(t('errors.network'));
   });
 });

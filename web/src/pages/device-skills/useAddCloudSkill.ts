@@ -7,6 +7,7 @@ import { sanitizeError } from '../../app/sanitizeError';
 import { type CloudInstallTarget, installCloudSkill } from '../../cloud/installCloudSkill';
 import type { CloudWorkspace } from '../../cloud/records';
 import { activeTabId, type AddSkillCatalog, type AddSkillItem, addSkillItems, addSkillTabs } from '../../dialogs/add-skill/addSkillItems';
+import { addSkillLoadOf } from '../../dialogs/add-skill/addSkillLoad';
 import { settleInstall } from '../../dialogs/cloud-install/installOutcome';
 import type { AgentInstance } from '../../host/records/scanRecords';
 import type { TranslateFn } from '../../i18n/useI18n';
@@ -17,7 +18,14 @@ import { useCloudSkillDetail } from '../../skills/detail/useCloudSkillDetail';
 export interface AddCloudSkillContext {
   ownerUserId: string | null;
   workspaces: readonly CloudWorkspace[];
-  catalog: AddSkillCatalog & { reconciliationReady: boolean };
+  catalog: AddSkillCatalog & {
+    reconciliationReady: boolean;
+    failedWorkspaces: ReadonlyMap<string, unknown>;
+    refresh: () => Promise<void>;
+  };
+  workspacesLoading: boolean;
+  workspacesError: unknown;
+  reloadWorkspaces: () => Promise<void>;
   recordsInScope: readonly DeviceSkillRecord[];
   targetAgents: readonly AgentInstance[];
   project: string | null;
@@ -64,6 +72,29 @@ export function useAddCloudSkill(ctx: AddCloudSkillContext) {
     [ctx.recordsInScope],
   );
   const items = useMemo(() => addSkillItems(ctx.catalog, activeId, linked), [ctx.catalog, activeId, linked]);
+
+  const [retrying, setRetrying] = useState(false);
+  const load = addSkillLoadOf({
+    activeTabId: activeId,
+    catalogReady: ctx.catalog.reconciliationReady,
+    failedWorkspaces: ctx.catalog.failedWorkspaces,
+    workspacesLoading: ctx.workspacesLoading,
+    workspacesError: ctx.workspacesError,
+    retrying,
+  });
+  const failure =
+    load.status === 'failed'
+      ? sanitizeError(load.failure instanceof Error ? load.failure : new Error(String(load.failure)), t('errors.network'), t)
+      : null;
+  // Without spaces the list of spaces is what failed; otherwise the active space's catalogue.
+  const retry = useCallback(async () => {
+    setRetrying(true);
+    try {
+      await (activeId === null ? latest.current.reloadWorkspaces() : latest.current.catalog.refresh());
+    } finally {
+      setRetrying(false);
+    }
+  }, [activeId]);
 
   const install = useCallback(
     async ({ item, targets }: PendingInstall, overwrite: boolean) => {
@@ -165,7 +196,9 @@ export function useAddCloudSkill(ctx: AddCloudSkillContext) {
     tabs,
     activeTabId: activeId,
     items,
-    loading: !ctx.catalog.reconciliationReady,
+    loading: load.status === 'loading',
+    failure,
+    retry: () => void retry(),
     busySkillId,
     choice,
     conflict,
