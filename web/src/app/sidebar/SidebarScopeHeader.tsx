@@ -39,15 +39,11 @@ export function SidebarScopeHeader() {
                 )}
                 aria-label={option.label}
                 aria-pressed={scope === option.value}
+                data-initial={Array.from(option.label)[0] ?? ''}
                 onClick={() => setDeviceScope(option.value)}
               >
-                {/* The narrow sidebar shows the initial alone, the wide one the whole label. */}
-                <span className="sidebar__segmented-label" aria-hidden="true">
-                  {option.label}
-                </span>
-                <span className="sidebar__segmented-initial" aria-hidden="true">
-                  {Array.from(option.label)[0] ?? ''}
-                </span>
+                {/* The narrow sidebar draws the initial alone (from data-initial), the wide one the label. */}
+                <span className="sidebar__segmented-label">{option.label}</span>
               </button>
             </Tooltip>
           ))}

@@ -56,9 +56,17 @@ function optionLabel(option: AgentTargetOption): string {
 function OptionPicture({ option }: { option: AgentTargetOption }) {
   if (option.icon !== undefined) return <span className="agent-target-dialog__picture">{option.icon}</span>;
   const url = option.iconUrl ?? (option.agent ? agentIconUrl(option.agent.toolType) : '');
+  if (url) {
+    return (
+      <span className="agent-target-dialog__picture" aria-hidden="true">
+        <img src={url} alt="" width={20} height={20} />
+      </span>
+    );
+  }
+  // Tools without a picture of their own (and unknown ones) get a letter badge.
   return (
-    <span className="agent-target-dialog__picture" aria-hidden="true">
-      {url ? <img src={url} alt="" width={20} height={20} /> : optionLabel(option).charAt(0).toUpperCase()}
+    <span className="agent-target-dialog__picture agent-target-dialog__picture--letter" aria-hidden="true">
+      {optionLabel(option).charAt(0).toUpperCase()}
     </span>
   );
 }

@@ -12,6 +12,7 @@ import type { ManifestFile } from '../../host/records/manifestRecords';
 import { useI18n } from '../../i18n/useI18n';
 import { PromptDialog } from '../../kit/PromptDialog';
 import type { DeviceSkillRecord } from '../../skills/deviceRecords';
+import { WorkspaceAvatar } from '../../skills/WorkspaceAvatar';
 import { SkillPreviewDialog } from '../skill-detail/SkillPreviewDialog';
 import { executablePathsOf, publishableTeams } from './cloudUploadRules';
 import type { DeviceCloudOperations } from './useDeviceCloudOperations';
@@ -35,13 +36,12 @@ export interface DeviceCloudDialogsProps {
 export function DeviceCloudDialogs({ cloud, workspaces }: DeviceCloudDialogsProps) {
   const { t } = useI18n();
   const personal = workspaces.find((w) => w.workspaceType === 'personal');
+  const avatarOf = (space: CloudWorkspace) => <WorkspaceAvatar workspace={space} className="space-picker-dialog__avatar" />;
   const spaceOptions: AgentTargetOption[] = [
-    {
-      key: 'personal',
-      kind: 'agent',
-      label: personal !== undefined ? t('nav.personalSkills') : t('deviceSkills.personalLibrary'),
-    },
-    ...publishableTeams(workspaces).map((w) => ({ key: w.id, kind: 'agent' as const, label: w.name })),
+    personal !== undefined
+      ? { key: 'personal', kind: 'agent', label: t('nav.personalSkills'), icon: avatarOf(personal) }
+      : { key: 'personal', kind: 'agent', label: t('deviceSkills.personalLibrary') },
+    ...publishableTeams(workspaces).map((w) => ({ key: w.id, kind: 'agent' as const, label: w.name, icon: avatarOf(w) })),
   ];
   const picker = cloud.spacePicker;
   const claim = cloud.claim;
