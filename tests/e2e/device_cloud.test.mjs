@@ -462,6 +462,8 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
       return false;
     }, 40000, 'waiting for the space picker');
     await driver.wait(async () => (await picker.getText()).includes('Platform Team'), 5000);
+    // The personal space and the team each show their avatar, not a bare letter.
+    assert.equal((await picker.findElements(By.css('.agent-target-dialog__option .space-picker-dialog__avatar'))).length, 2);
     await noBlockingViolations(driver, 'upload space picker');
     await saveScreenshot(driver, 'device-cloud-space-picker');
     await clickFree(driver, await picker.findElement(By.xpath(`.//label[.//*[normalize-space(.)="Platform Team"]]`)));

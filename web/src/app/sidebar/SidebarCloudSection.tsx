@@ -61,6 +61,7 @@ export function SidebarCloudSection({ onRequestAuthentication }: { onRequestAuth
           className={classNames(
             'sidebar__asset-item',
             sortable && 'sidebar__asset-item--sortable',
+            !sortable && 'sidebar__asset-item--circle',
             active && 'sidebar__asset-item--active',
             drag.draggingId === space.id && 'sidebar__asset-item--dragging',
           )}
@@ -100,6 +101,7 @@ export function SidebarCloudSection({ onRequestAuthentication }: { onRequestAuth
             type="button"
             className={classNames('sidebar__asset-item', personalActive && 'sidebar__asset-item--active')}
             aria-pressed={personalActive}
+            title={t('nav.personalSkills')}
             onClick={openPersonal}
             {...(personalWorkspace !== null ? prefetchHandlers(userId, personalWorkspace.id) : {})}
           >

@@ -1,6 +1,6 @@
 // The icon editor when the templates cannot be had: it says so beside the upload tile and offers
 // another try, which shows the templates once they arrive.
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, within } from '@testing-library/react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { renderInEnglish } from '../../../test-fixtures/skills/renderInEnglish';
