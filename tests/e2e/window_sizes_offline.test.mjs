@@ -4,7 +4,9 @@
 // shows pictures only (no settings button, no collapse toggle, one character per option) and its
 // list scrolls to the last tool; the upload space picker draws avatars; with every /v1/ request
 // answered 503 the team page and the Add Skill dialog show the failure with a retry (never an
-// empty state or an endless "Loading"), and the retry brings the content back.
+// empty state or an endless "Loading"), and the retry brings the content back; a tool without a
+// picture gets a letter badge; card footers stay on one line; the icon editor never shows its
+// upload tile without a word.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -161,6 +163,51 @@ describe('window sizes and the service away', { timeout: 300000 }, () => {
     assert.ok(await drawnWhole(driver, await card.findElement(By.css('.skill-install-card__name-text'))), 'the card has room for the name');
     assert.deepEqual((await checkAccessibility(driver, 'add skill dialog')).blocking, []);
     await saveScreenshot(driver, 'add-skill-1280');
-    await dialog.findElement(By.css(`button[aria-label="${text('common.closeDialog')}"]`)).click();
+  });
+
+  it('adds the skill to every tool: a tool without a picture shows a letter badge, and the cards keep their footers on one line', async () => {
+    const { driver } = app;
+    await driver.findElement(By.css('.add-skill-dialog .skill-install-card__action button')).click();
+    const choice = await driver.wait(until.elementLocated(By.css('.agent-target-dialog[role="dialog"]')), 10000);
+    const qwen = await choice.findElement(By.xpath(`.//label[.//*[normalize-space(.)="Qwen Code"]]`));
+    assert.equal(await qwen.findElement(By.css('.agent-target-dialog__picture')).getAttribute('class'), 'agent-target-dialog__picture agent-target-dialog__picture--letter');
+    await saveScreenshot(driver, 'add-skill-targets-1280');
+    for (const option of await choice.findElements(By.css('input[type="checkbox"]:not(:checked)'))) await option.click();
+    await choice.findElement(byText('button', text('deviceSkills.confirmAddSkill'))).click();
+    await driver.wait(until.elementLocated(By.css('.add-skill-dialog .skill-install-card--installed')), 30000);
+    await driver.findElement(By.css(`.add-skill-dialog button[aria-label="${text('common.closeDialog')}"]`)).click();
+    await driver.wait(async () => (await driver.findElements(By.css('.add-skill-dialog'))).length === 0, 5000);
+
+    // Source, tag and date badges share one line; every action of a row of cards sits level.
+    await driver.wait(async () => (await driver.findElements(By.xpath(`//article[contains(@class,"skill-card")][.//span[.=${JSON.stringify(longSkill)}]]`))).length > 0, 15000);
+    for (const [width, height] of [[1280, 800], [800, 500]]) {
+      await resize(driver, width, height);
+      const lines = await driver.executeScript(
+        `return [...document.querySelectorAll('.skill-card__footer .card-badges')].map((b) => Math.round(b.getBoundingClientRect().height / b.firstElementChild.getBoundingClientRect().height));`,
+      );
+      assert.ok(lines.length > 0 && lines.every((n) => n === 1), `badges on one line at ${width} px: ${lines}`);
+      await saveScreenshot(driver, `device-cards-${width}`);
+    }
+    assert.deepEqual((await checkAccessibility(driver, 'device cards 800')).blocking, []);
+  });
+
+  it('the icon editor of a cloud skill shows its templates or says why not, never the upload tile alone', async () => {
+    const { driver } = app;
+    await driver.findElement(By.xpath(`//button[contains(@class,"sidebar__asset-item")][@title=${JSON.stringify(text('nav.personalSkills'))}]`)).click();
+    await driver.wait(until.elementLocated(By.css(`.cloud-skill-card__open[title=${JSON.stringify(longSkill)}]`)), 15000).click();
+    await driver.wait(until.elementLocated(By.css('.skill-detail__icon-button')), 15000).click();
+    const editor = await driver.wait(until.elementLocated(By.css('.skill-icon-editor')), 10000);
+    await driver.wait(
+      async () => (await editor.findElements(By.css('.image-choice-popover__item, [role="alert"]'))).length > 0,
+      60000,
+      'the templates or the failure',
+    );
+    const failed = await editor.findElements(By.css('[role="alert"]'));
+    if (failed.length > 0) {
+      assert.match(await failed[0].getText(), new RegExp(text('errors.network').slice(0, 20)));
+      assert.equal((await failed[0].findElements(byText('button', text('deviceSkills.retry')))).length, 1);
+    }
+    assert.deepEqual((await checkAccessibility(driver, 'icon editor')).blocking, []);
+    await saveScreenshot(driver, 'icon-editor-800');
   });
 });
