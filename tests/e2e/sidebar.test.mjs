@@ -9,17 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { By, Origin, until } from 'selenium-webdriver';
 
 import { tempHome } from './support/app.mjs';
-import { checkAccessibility, shellStarted, inkPixels, saveScreenshot, startAnswering, waitForText } from './support/ui.mjs';
-
-async function load(driver, locale) {
-  await driver.executeScript(
-    `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: arguments[0], theme: 'light' }, version: 0 }));`,
-    locale,
-  );
-  await driver.get('app://localhost/index.html');
-  await shellStarted(driver);
-  await driver.wait(async () => (await driver.executeScript('return document.documentElement.lang')) === locale, 5000);
-}
+import { checkAccessibility, inkPixels, openInLocale, saveScreenshot, startAnswering, waitForText } from './support/ui.mjs';
 
 function labels(driver) {
   return driver.executeScript(
@@ -50,7 +40,7 @@ describe('sidebar', () => {
     home = tempHome();
     for (const name of ['alpha', 'zeta']) mkdirSync(join(home.env.HOME, name), { recursive: true });
     app = await startAnswering(home);
-    await load(app.driver, 'en-US');
+    await openInLocale(app.driver, 'en-US');
   });
   after(async () => {
     await app?.stop();
@@ -102,7 +92,7 @@ describe('sidebar', () => {
 
   it('draws the Korean shell with real glyphs', async () => {
     const { driver } = app;
-    await load(driver, 'ko-KR');
+    await openInLocale(driver, 'ko-KR');
     const heading = await driver.findElement(By.css('.page-header__title'));
     assert.equal(await heading.getText(), '현재 기능');
     await saveScreenshot(driver, 'shell-korean');
@@ -115,7 +105,7 @@ describe('sidebar', () => {
 
   it('keeps the collapsed lists and the order across a restart', async () => {
     let { driver } = app;
-    await load(driver, 'en-US');
+    await openInLocale(driver, 'en-US');
     await driver.findElement(By.xpath('//button[contains(@class,"sidebar__segmented-option")][.="Projects"]')).click();
     await driver.findElement(By.css('.sidebar__scope-collapse')).click();
     assert.deepEqual(await labels(driver), ['Add Project']);

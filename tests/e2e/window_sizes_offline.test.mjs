@@ -20,7 +20,7 @@ import { startSession, tempHome, waitForVisibleWindow } from './support/app.mjs'
 import { pollUntil, signInByEmailCode } from './support/cloudSession.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
-import { checkAccessibility, openInEnglish, saveScreenshot, shellStarted } from './support/ui.mjs';
+import { checkAccessibility, openInEnglish, openInLocale, saveScreenshot } from './support/ui.mjs';
 
 const run = promisify(execFile);
 const mailbox = `sizes${Date.now()}`;
@@ -36,16 +36,6 @@ async function resize(driver, width, height) {
   const id = await waitForVisibleWindow();
   await run('xdotool', ['windowsize', '--sync', id, String(width), String(height)]);
   await driver.wait(async () => (await driver.executeScript('return window.innerWidth;')) <= width, 5000, `the page follows ${width} px`);
-}
-
-async function setLocale(driver, locale) {
-  await driver.executeScript(
-    `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: arguments[0], theme: 'light' }, version: 0 }));`,
-    locale,
-  );
-  await driver.get('app://localhost/index.html');
-  await shellStarted(driver);
-  await driver.wait(async () => (await driver.executeScript('return document.documentElement.lang')) === locale, 5000);
 }
 
 // Whether an element's text is drawn whole: not cut by its box.
@@ -98,13 +88,24 @@ describe('window sizes and the service away', { timeout: 300000 }, () => {
     await saveScreenshot(driver, 'sizes-1280-en');
     const circle = await driver.findElement(By.xpath(`//span[contains(@class,"sidebar__asset-label")][.=${JSON.stringify(circleName)}]`));
     assert.ok(await drawnWhole(driver, circle), 'the circle name is not cut by its badge');
-    await setLocale(driver, 'ja-JP');
+    await openInLocale(driver, 'ja-JP');
     for (const label of await driver.findElements(By.css('.sidebar__segmented-label'))) {
       assert.ok(await drawnWhole(driver, label), `"${await label.getText()}" is drawn whole`);
     }
+    // The options share the width unevenly; the thumb still lies under the active one.
+    await driver.findElement(By.css('.sidebar__segmented-option:not(.sidebar__segmented-option--active)')).click();
+    await driver.wait(
+      () => driver.executeScript(`
+        const thumb = document.querySelector('.sidebar__segmented-thumb').getBoundingClientRect();
+        const active = document.querySelector('.sidebar__segmented-option--active').getBoundingClientRect();
+        return Math.abs(thumb.left - active.left) < 1 && Math.abs(thumb.width - active.width) < 1;`),
+      5000,
+      'the thumb under the active option',
+    );
     await saveScreenshot(driver, 'sizes-1280-ja');
     assert.deepEqual((await checkAccessibility(driver, 'main screen 1280 (ja)')).blocking, []);
-    await setLocale(driver, 'en-US');
+    await driver.findElement(By.css('.sidebar__segmented-option:not(.sidebar__segmented-option--active)')).click();
+    await openInLocale(driver, 'en-US');
   });
 
   it('at 800 × 500 shows pictures only and scrolls the tool list to its last entry', async () => {

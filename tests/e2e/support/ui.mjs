@@ -43,6 +43,17 @@ export async function openInEnglish(driver) {
   await shellStarted(driver);
 }
 
+// Starts the interface again in `locale` with the light theme and waits until it speaks it.
+export async function openInLocale(driver, locale) {
+  await driver.executeScript(
+    `localStorage.setItem('velmor-settings', JSON.stringify({ state: { locale: arguments[0], theme: 'light' }, version: 0 }));`,
+    locale,
+  );
+  await driver.get('app://localhost/index.html');
+  await shellStarted(driver);
+  await driver.wait(async () => (await driver.executeScript('return document.documentElement.lang')) === locale, 5000);
+}
+
 // Runs axe-core on the current screen. Returns the serious and critical violations other than
 // colour contrast, and the contrast findings separately (the palette is fixed by design).
 export async function checkAccessibility(driver, screen) {

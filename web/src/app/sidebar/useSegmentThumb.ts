@@ -7,14 +7,14 @@ import type { CSSProperties } from 'react';
 
 const optionSelector = '.sidebar__segmented-option';
 
-export interface ThumbBox {
+interface ThumbBox {
   offset: number;
   width: number;
 }
 
 // The thumb's box for the option at `index`, relative to the group's first option; null when
 // the options have no size yet.
-export function thumbBoxOf(options: ReadonlyArray<{ offsetLeft: number; offsetWidth: number }>, index: number): ThumbBox | null {
+function thumbBoxOf(options: ReadonlyArray<{ offsetLeft: number; offsetWidth: number }>, index: number): ThumbBox | null {
   const first = options[0];
   const active = options[index];
   if (first === undefined || active === undefined || active.offsetWidth <= 0) return null;
