@@ -102,7 +102,7 @@ export function DeviceSkillsPage() {
   const rescan = useCallback(() => runScan({ silent: true, afterCurrent: true }), [runScan]);
   const ops = useDeviceOperations({
     records: shownRecords, agents, scanSources, project: selectedProject, agent: selectedProject === null ? selectedAgent : null,
-    ownerUserId, personalSpaceId, t, showToast, refresh: () => refresh(), rescan,
+    ownerUserId, personalSpaceId, t, showToast, refresh: () => refresh(), rescan, reloadCatalog: () => catalog.refresh(),
   });
 
   // A selection that no longer names anything shown is dropped.

@@ -43,6 +43,8 @@ export interface OperationsContext {
   showToast: (message: string, kind?: ToastKind) => number;
   refresh: () => Promise<void>;
   rescan: () => Promise<unknown>;
+  // Loads the cloud catalogue again, so a skill just uploaded is no longer taken for one the cloud lacks.
+  reloadCatalog: () => Promise<void>;
 }
 
 export interface InstallState {
@@ -144,7 +146,10 @@ export function useDeviceOperations(ctx: OperationsContext) {
             name: record.skill.name,
             description: record.skill.description,
           }).then(
-            () => latest.current.refresh(),
+            async () => {
+              await latest.current.reloadCatalog().catch(() => undefined);
+              await latest.current.refresh();
+            },
             () => latest.current.showToast(t('deviceSkills.ingestUploadFailed'), 'warning'),
           );
         } catch (failure) {
