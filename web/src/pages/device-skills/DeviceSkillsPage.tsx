@@ -1,6 +1,6 @@
 // The start page: the skills on this device as cards in the scope the sidebar selects, with the
 // scan, the category filter, each card's action and menu, the detail page and the dialogs.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { useSkillCatalog } from '../../cloud/sync/useSkillCatalog';
 import { useAuthStore } from '../../cloud/useAuthStore';
@@ -66,6 +66,8 @@ function scannedDetailItem(record: DeviceSkillRecord): LibrarySkillListItem {
   };
 }
 
+const detailIdOf = (record: DeviceSkillRecord) => record.library?.librarySkillId ?? record.skill.id;
+
 export function DeviceSkillsPage() {
   const { t, locale } = useI18n();
   const { showToast } = useToast();
@@ -98,11 +100,17 @@ export function DeviceSkillsPage() {
   );
   const shownRecords = useMemo(() => records.map((r) => ({ ...r, cloudMissing: isCloudMissing(r, catalogView) })), [records, catalogView]);
 
+  // The detail shows a library skill under its library id and a scanned one under its view id.
+  const openViewId = useRef<string | null>(null);
+  const closeDetail = useRef<() => void>(() => undefined);
   const { runScan } = scan;
   const rescan = useCallback(() => runScan({ silent: true, afterCurrent: true }), [runScan]);
   const ops = useDeviceOperations({
     records: shownRecords, agents, scanSources, project: selectedProject, agent: selectedProject === null ? selectedAgent : null,
     ownerUserId, personalSpaceId, t, showToast, refresh: () => refresh(), rescan, reloadCatalog: () => catalog.refresh(),
+    onRemoved: (record) => {
+      if (openViewId.current !== null && openViewId.current === detailIdOf(record)) closeDetail.current();
+    },
   });
 
   // A selection that no longer names anything shown is dropped.
@@ -176,7 +184,9 @@ export function DeviceSkillsPage() {
   const detailActions = useDetailCloudActions(
     { ownerUserId, t, showToast, refresh: () => refresh(), rescan }, openView, detail.detail?.cloudVersions ?? [], detail.close,
   );
-  const openRecord = shownRecords.find((r) => r.library !== undefined && r.library.librarySkillId === openView?.id);
+  openViewId.current = openView?.id ?? null;
+  closeDetail.current = detail.close;
+  const openRecord = openView === null ? undefined : shownRecords.find((r) => detailIdOf(r) === openView.id);
   const withOpenRecord = (act: (record: DeviceSkillRecord) => void) => () => {
     if (openRecord !== undefined) act(openRecord);
   };
@@ -364,6 +374,8 @@ export function DeviceSkillsPage() {
           onRequestReset={detailActions.requestReset}
           onUnbind={detailActions.requestUnlink}
           onRollbackVersion={detailActions.requestRollback}
+          onUninstall={withOpenRecord(ops.uninstall)}
+          isTeamViewer={() => openRecord !== undefined && teamViewerOf(openRecord)}
         />
       )}
       <DetailCloudPrompts actions={detailActions} name={openView?.title ?? ''} />

@@ -45,6 +45,8 @@ export interface OperationsContext {
   rescan: () => Promise<unknown>;
   // Loads the cloud catalogue again, so a skill just uploaded is no longer taken for one the cloud lacks.
   reloadCatalog: () => Promise<void>;
+  // Told when a skill's folders left this device, so a view still showing it can close.
+  onRemoved?: (record: DeviceSkillRecord) => void;
 }
 
 export interface InstallState {
@@ -276,6 +278,7 @@ export function useDeviceOperations(ctx: OperationsContext) {
           await quietRescan();
           await latest.current.refresh();
           setRemoveLibrary(null);
+          latest.current.onRemoved?.(record);
           showToast(t('deviceSkills.removedFromLibrary', { name: record.skill.name }), 'success');
         } catch (failure) {
           showToast(errorText(t, failure, 'deviceSkills.removeFromLibraryFailed'), 'error');
@@ -328,6 +331,7 @@ export function useDeviceOperations(ctx: OperationsContext) {
           const removed = await uninstallWithReports({ paths });
           setUninstallScanned(null);
           if (removed.length > 0) {
+            latest.current.onRemoved?.(record);
             await quietRescan();
             showToast(t('deviceSkills.uninstallSuccess', { name }), 'success');
           }
