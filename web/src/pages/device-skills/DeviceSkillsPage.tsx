@@ -42,6 +42,8 @@ import { useDeviceOperations } from './useDeviceOperations';
 import { useDevicePublish } from './useDevicePublish';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
+import { useLinkReplaced } from './useLinkReplaced';
+import { LinkReplacedDialog } from '../../dialogs/device/LinkReplacedDialog';
 import { useScanOnStart } from '../../skills/scan/useScan';
 import { useSkillIconSave } from './useSkillIconSave';
 
@@ -129,6 +131,8 @@ export function DeviceSkillsPage() {
   const scope = { project: selectedProject, agent: selectedProject === null ? selectedAgent : null };
   const inScope = useMemo(() => recordsInScope(shownRecords, scope, firstSeen), [shownRecords, scope.project, scope.agent, firstSeen]);
 
+  const linkReplaced = useLinkReplaced({ scope, t, showToast, refresh: () => refresh(), rescan });
+
   const addSkill = useAddCloudSkill({
     ownerUserId, workspaces, catalog, recordsInScope: inScope, targetAgents: ops.targetAgents, ...scope, t, showToast, rescan, refresh: () => refresh(),
   });
@@ -212,6 +216,9 @@ export function DeviceSkillsPage() {
         break;
       case 'resolve_project_conflict':
         ops.startResolveProject(record);
+        break;
+      case 'resolve_link_replaced':
+        linkReplaced.start(record);
         break;
       case 'reinstall_project':
         void ops.pushProject(record);
@@ -387,6 +394,7 @@ export function DeviceSkillsPage() {
         onClose={edit.closeEdit}
         onConfirm={(rows) => void edit.confirmEdit(rows)}
       />
+      <LinkReplacedDialog {...linkReplaced.dialog} />
       <DeviceCloudDialogs cloud={cloud} workspaces={workspaces} />
       <DeviceDialogHost ops={ops} addSkill={addSkill} publish={publish} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
     </div>
