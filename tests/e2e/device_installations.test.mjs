@@ -1,14 +1,15 @@
-// Tool installations whose link was replaced by a real folder, on the real program signed out: the
-// device page offers to settle each one (the library version chosen first), and each of the three
-// ways leaves the disk as it says: the link back with the replacement gone, the replacement kept
-// and no longer an installation, or the link back with the replacement kept beside it. One start
-// serves all three; axe-core checks the question, and screenshots show it at both window sizes.
+// Installations of library skills on the device page of the real program, signed out. A tool
+// link replaced by a real folder: the page offers to settle it (the library version chosen first),
+// and each of the three ways leaves the disk as it says: the link back with the replacement gone,
+// the replacement kept and no longer an installation, or the link back with the replacement kept
+// beside it. Then a skill uninstalled from its detail page. One start serves all; axe-core checks
+// the question and the detail page, and screenshots show both at both window sizes.
 import assert from 'node:assert/strict';
 import { existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { By } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 
 import { invokeInPage, tempHome } from './support/app.mjs';
 import {
@@ -18,7 +19,7 @@ import {
 import { checkAccessibility, saveScreenshot, shellStarted, startAnswering } from './support/ui.mjs';
 import { text } from './support/texts.mjs';
 
-describe('replaced tool links on the device page', { timeout: 240000 }, () => {
+describe('installations on the device page', { timeout: 240000 }, () => {
   let home;
   let app;
   let codex;
@@ -143,5 +144,28 @@ describe('replaced tool links on the device page', { timeout: 240000 }, () => {
     await driver.findElement(By.css(`button[aria-label="${text('deviceSkills.moreActions')}: gamma"]`)).click();
     const entries = await driver.executeScript(`return [...document.querySelectorAll('ul[role="menu"] button[role="menuitem"]')].map((b) => b.textContent);`);
     assert.ok(!entries.includes(text('deviceSkills.linkReplacedTitle')), JSON.stringify(entries));
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+  });
+
+  it('uninstalls a skill from its detail page after the question; the page closes and only the library folder goes', async () => {
+    const { driver } = app;
+    await clickFree(driver, await driver.findElement(By.css(`button[aria-label="${text('deviceSkills.viewDetails')}: beta"]`)));
+    const page = await driver.wait(until.elementLocated(By.css('.skill-detail-page')), 10000);
+    await driver.wait(until.elementLocated(By.css('.skill-detail-page .skill-markdown')), 10000);
+    await noBlockingViolations(driver, 'device detail page');
+    await saveScreenshot(driver, 'device-detail-1280x800');
+    await driver.manage().window().setRect({ width: 800, height: 500 });
+    await saveScreenshot(driver, 'device-detail-800x500');
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    const since = await toastMark(driver);
+    await pressIn(page, text('deviceSkills.uninstall'));
+    const question = await dialog(driver, text('deviceSkills.uninstallConfirmTitle'));
+    assert.ok((await question.getText()).includes(text('deviceSkills.removeFromLibraryConfirmMessage', { name: 'beta' })));
+    await pressIn(question, text('deviceSkills.uninstall'));
+    await waitForToast(driver, text('deviceSkills.removedFromLibrary', { name: 'beta' }), since);
+    await driver.wait(async () => (await driver.findElements(By.css('.skill-detail-page'))).length === 0, 10000, 'waiting for the detail page to close');
+    assert.ok(!existsSync(join(library, 'beta')));
+    assert.ok(readFileSync(join(codex, 'beta', 'SKILL.md'), 'utf8').includes('Edited by hand in Codex: beta'));
+    await waitForCards(driver, ['alpha', 'gamma']);
   });
 });
