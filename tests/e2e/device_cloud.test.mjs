@@ -207,7 +207,8 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
     const form = await dialog(driver, text('deviceSkills.editInfoDialogTitle'));
     await noBlockingViolations(driver, 'edit display info dialog');
     const name = await form.findElement(By.xpath('.//input[@required][1]'));
-    await name.sendKeys(Key.chord(Key.CONTROL, 'a'), 'Handoff notes');
+    await name.click();
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL).sendKeys('Handoff notes').perform();
     const saved = await toastMark(driver);
     await pressIn(form, text('deviceSkills.editInfoConfirm'));
     await waitForToast(driver, text('deviceSkills.editInfoSaved', { name: 'Handoff notes' }), saved);

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSkillCatalog } from '../../cloud/sync/useSkillCatalog';
 import { useAuthStore } from '../../cloud/useAuthStore';
 import type { CloudWorkspace } from '../../cloud/records';
+import { LinkReplacedDialog } from '../../dialogs/device/LinkReplacedDialog';
 import { SkillIngestDialog } from '../../dialogs/ingest/SkillIngestDialog';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { formatRelativeTime } from '../../i18n/formatRelativeTime';
@@ -43,7 +44,6 @@ import { useDevicePublish } from './useDevicePublish';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
 import { useLinkReplaced } from './useLinkReplaced';
-import { LinkReplacedDialog } from '../../dialogs/device/LinkReplacedDialog';
 import { useScanOnStart } from '../../skills/scan/useScan';
 import { useSkillIconSave } from './useSkillIconSave';
 
