@@ -7,7 +7,9 @@
 // press, and the local folder intact; the similar-skill question of a claim, a cloud conflict taken
 // from the cloud, roll back, reset and unlink from the detail, and the choice of space once a team
 // can receive uploads. Overwriting a cloud skill another library skill already holds is refused
-// before anything is uploaded.
+// before anything is uploaded. A tool's skill installed into another tool goes through the library
+// and the personal space, and its card then names that space; new display information of a linked
+// skill reaches its cloud listing.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -18,7 +20,8 @@ import { By, Key, until } from 'selenium-webdriver';
 
 import { invokeInPage, startSession, tempHome } from './support/app.mjs';
 import {
-  clickFree, dialog, dialogGone, noBlockingViolations, onCard, openMenu, pressIn, selectSidebar, standInPrograms, toastMark, waitForToast, writeSkill,
+  cardShowing, clickFree, dialog, dialogGone, noBlockingViolations, onCard, openMenu, pressIn, selectSidebar, standInPrograms, toastMark, waitForToast,
+  writeSkill,
 } from './support/deviceUi.mjs';
 import { control, standinEnv, startStandin } from './support/standin.mjs';
 import { text } from './support/texts.mjs';
@@ -176,6 +179,45 @@ describe('cloud actions of the device page', { timeout: 300000 }, () => {
       );
       return cards.some(([name, v]) => name === 'release-helper' && v === 'v1.0.0');
     }, 20000, 'waiting for the personal space to list release-helper v1.0.0');
+  });
+
+  it('installs a tool\'s skill into another tool through the library: once uploaded the card names its space, not "Missing in cloud"; new display info reaches the cloud listing', async () => {
+    const { driver } = app;
+    mkdirSync(join(home.env.HOME, '.codex', 'skills'), { recursive: true });
+    writeSkill(join(claude, 'handoff'), 'handoff', 'Hands work over.');
+    await openDevicePage(driver, 'Claude Code');
+    await cardShowing(driver, 'handoff', 'handoff');
+    const mark = await toastMark(driver);
+    await openMenu(driver, 'handoff', text('deviceSkills.deployToAgents'));
+    await pressIn(await dialog(driver, text('deviceSkills.deployToAgents')), text('deviceSkills.confirmAddDeployment'));
+    const install = await dialog(driver, text('deviceSkills.addDeploymentTitle', { name: 'handoff' }));
+    await clickFree(driver, await install.findElement(By.xpath('.//label[.//span[.="Codex"]]//input')));
+    await pressIn(install, text('deviceSkills.confirmAddDeployment'));
+    await waitForToast(driver, text('deviceSkills.deployAdded', { name: 'handoff', success: 1 }), mark, 30000);
+    const uploaded = await driver.wait(async () => {
+      const state = await control(standin, 'GET', 'state');
+      return state.skills.find((s) => s.workspaceId === space.id && s.name === 'handoff' && s.latestVersionId !== null);
+    }, 30000, 'waiting for the upload of handoff');
+
+    await selectSidebar(driver, text('nav.globalScope'));
+    const card = await cardShowing(driver, 'handoff', text('deviceSkills.personalLibrary'));
+    assert.ok(!(await card.getAttribute('textContent')).includes(text('skillDetail.cloudMissing')));
+
+    await openMenu(driver, 'handoff', text('deviceSkills.editDisplayInfo'));
+    const form = await dialog(driver, text('deviceSkills.editInfoDialogTitle'));
+    await noBlockingViolations(driver, 'edit display info dialog');
+    const name = await form.findElement(By.xpath('.//input[@required][1]'));
+    await name.click();
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL).sendKeys('Handoff notes').perform();
+    const saved = await toastMark(driver);
+    await pressIn(form, text('deviceSkills.editInfoConfirm'));
+    await waitForToast(driver, text('deviceSkills.editInfoSaved', { name: 'Handoff notes' }), saved);
+    const patched = (await control(standin, 'GET', 'state')).skills.find((s) => s.id === uploaded.id);
+    assert.equal(patched.name, 'Handoff notes');
+    const listed = await invokeInPage(driver, 'list_library_skills', { ownerUserId: user.id, refreshStatus: false });
+    assert.equal(listed.ok.find((item) => item.attribution?.cloudSkillId === uploaded.id)?.listingSyncState, 'synced');
+    const renamed = await cardShowing(driver, 'Handoff notes', text('deviceSkills.personalLibrary'));
+    assert.ok(!(await renamed.getAttribute('textContent')).includes(text('deviceSkills.reupload')));
   });
 
   it('shares an uploaded skill from its card: the install link of its latest version with the two-line text', async () => {

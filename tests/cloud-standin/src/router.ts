@@ -17,6 +17,9 @@ export interface Route {
   method: string;
   pattern: string;
   auth: boolean;
+  // A publish call that goes through content review: it must carry `x-velmor-review: 1`, and no
+  // other call may carry that header.
+  review?: boolean;
   handle: (context: RouteContext) => Answer | Promise<Answer>;
 }
 

@@ -11,10 +11,11 @@ import { handleControl, resetState } from './control.ts';
 import type { LoggedRequest, StandinState } from './control.ts';
 import { takeFault } from './faults.ts';
 import type { Fault } from './faults.ts';
-import { errorAnswer, json, readBody, ServiceError, writeAnswer } from './http.ts';
+import { badRequest, errorAnswer, json, readBody, ServiceError, writeAnswer } from './http.ts';
 import type { Answer, StandinRequest } from './http.ts';
 import { emptyModel, sha256Hex } from './model.ts';
 import { matchRoute } from './router.ts';
+import type { Route } from './router.ts';
 import { serviceRoutes } from './routes/index.ts';
 
 export interface StandinOptions {
@@ -31,7 +32,8 @@ export interface Standin {
   close(): Promise<void>;
 }
 
-const kAllowedHeaders = 'authorization, content-type, x-velmor-review';
+const kReviewHeader = 'x-velmor-review';
+const kAllowedHeaders = `authorization, content-type, ${kReviewHeader}`;
 const kAllowedMethods = 'GET, POST, PUT, PATCH, DELETE, OPTIONS';
 const kJsonLimit = 8 * 1024 * 1024;
 const kBlobLimit = 64 * 1024 * 1024;
@@ -67,6 +69,17 @@ function parseJsonBody(request: StandinRequest): void {
   }
 }
 
+// The review header belongs to the two publish calls, with the value "1", and to nothing else.
+function checkReviewHeader(route: Route, request: StandinRequest): void {
+  const header = request.headers[kReviewHeader];
+  if (route.review === true && header !== '1') {
+    throw badRequest(`${route.name} must carry the header ${kReviewHeader}: 1`, 'REVIEW_HEADER_REQUIRED');
+  }
+  if (route.review !== true && header !== undefined) {
+    throw badRequest(`${route.name} must not carry the header ${kReviewHeader}`, 'REVIEW_HEADER_UNEXPECTED');
+  }
+}
+
 async function route(state: StandinState, request: StandinRequest, origin: string): Promise<Answer> {
   const match = matchRoute(serviceRoutes, request.method, request.path);
   if (match === null) throw new ServiceError(404, 'NOT_FOUND', `no route ${request.method} ${request.path}`);
@@ -74,6 +87,7 @@ async function route(state: StandinState, request: StandinRequest, origin: strin
   request.params = match.params;
   // Routes without a bearer token never read the user.
   const user = match.route.auth ? authenticate(state.model, request) : (undefined as never);
+  checkReviewHeader(match.route, request);
   return match.route.handle({ model: state.model, request, user, origin });
 }
 

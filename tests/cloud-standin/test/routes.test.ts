@@ -186,6 +186,7 @@ describe('skills, versions and review', () => {
   after(() => w.standin.close());
 
   const files = [{ path: 'SKILL.md', content: '# Hello\n' }];
+  const reviewHeader = { 'x-velmor-review': '1' };
   async function uploadedManifest() {
     const content = Buffer.from(files[0]?.content as string);
     const blobHash = sha256(content);
@@ -203,9 +204,20 @@ describe('skills, versions and review', () => {
     for (const key of ['id', 'workspaceId', 'createdByUserId', 'name', 'slug', 'description', 'visibility', 'latestVersionId', 'lifecycleStatus', 'deprecationReason', 'replacementSkillId', 'icon', 'tags', 'updatedAt']) {
       assert.ok(key in skill, key);
     }
-    const taken = await api(w.standin, 'POST', path, { token: w.owner.token, body: { name: 'Other', slug: 'hello', tags: [] } });
+    const taken = await api(w.standin, 'POST', path, { token: w.owner.token, body: { name: 'Other', slug: 'hello', tags: [], visibility: 'private' } });
     assert.equal(taken.status, 409);
     assert.equal((taken.body as { code: string }).code, 'SLUG_TAKEN');
+  });
+
+  it('refuses a new skill that is not created private', async () => {
+    const path = `/v1/workspaces/${w.owner.personal}/skills`;
+    for (const visibility of [undefined, 'public', 'PRIVATE', null]) {
+      const answer = await api(w.standin, 'POST', path, { token: w.owner.token, body: { name: 'Open', slug: `open-${String(visibility)}`, tags: [], visibility } });
+      assert.equal(answer.status, 400, String(visibility));
+      assert.match((answer.body as { message: string }).message, /private/);
+    }
+    const listed = (await api(w.standin, 'GET', path, { token: w.owner.token })).body as Array<{ slug: string }>;
+    assert.ok(!listed.some((skill) => skill.slug.startsWith('open-')));
   });
 
   it('creates a version only when every blob is there and the content hash matches', async () => {
@@ -238,9 +250,9 @@ describe('skills, versions and review', () => {
     await w.control.reviewOutcome({ route: 'publishFromLocal', workspaceId: w.team, decision: 'reject', labels: ['customized'] });
     const manifest = await uploadedManifest();
     const body = { name: 'Kept', slug: 'kept', tags: [], sourceLocalPath: '/x', baseVersionId: null, contentHash: manifest.contentHash, manifest, deviceId: 'd' };
-    const elsewhere = await api(w.standin, 'POST', `/v1/workspaces/${w.owner.personal}/skills/publish-from-local`, { token: w.owner.token, body });
+    const elsewhere = await api(w.standin, 'POST', `/v1/workspaces/${w.owner.personal}/skills/publish-from-local`, { token: w.owner.token, headers: reviewHeader, body });
     assert.equal(elsewhere.status, 200);
-    const here = await api(w.standin, 'POST', `/v1/workspaces/${w.team}/skills/publish-from-local`, { token: w.owner.token, body });
+    const here = await api(w.standin, 'POST', `/v1/workspaces/${w.team}/skills/publish-from-local`, { token: w.owner.token, headers: reviewHeader, body });
     assert.equal(here.status, 422);
     assert.deepEqual((here.body as { labels: string[] }).labels, ['customized']);
   });
@@ -250,6 +262,7 @@ describe('skills, versions and review', () => {
     const manifest = await uploadedManifest();
     const answer = await api(w.standin, 'POST', `/v1/workspaces/${w.team}/skills/publish-from-local`, {
       token: w.owner.token,
+      headers: reviewHeader,
       body: { name: 'Hello', slug: 'hello', tags: [], sourceLocalPath: '/x', baseVersionId: null, contentHash: manifest.contentHash, manifest, deviceId: 'd' },
     });
     assert.equal(answer.status, 202);
@@ -260,6 +273,27 @@ describe('skills, versions and review', () => {
     assert.equal(((await api(w.standin, 'GET', review, { token: w.owner.token })).body as { status: string }).status, 'approved');
     const catalog = (await api(w.standin, 'GET', `/v1/workspaces/${w.team}/skill-catalog`, { token: w.owner.token })).body as Array<{ skill: { id: string }; latestVersion: { id: string } | null; installations: unknown[] }>;
     assert.deepEqual(catalog.map((entry) => [entry.skill.id, entry.latestVersion?.id, entry.installations]), [[skillId, versionId, []]]);
+  });
+
+  it('takes the review header on the two publish calls only, and only with the value 1', async () => {
+    const skills = (await api(w.standin, 'GET', `/v1/workspaces/${w.owner.personal}/skills`, { token: w.owner.token })).body as Array<{ id: string }>;
+    const manifest = await uploadedManifest();
+    const local = { name: 'Flag', slug: 'flag', tags: [], sourceLocalPath: '/x', baseVersionId: null, contentHash: manifest.contentHash, manifest, deviceId: 'd' };
+    const publishLocal = `/v1/workspaces/${w.team}/skills/publish-from-local`;
+    const publishPersonal = `/v1/workspaces/${w.team}/skills/publish-from-personal`;
+    const cases: Array<[string, string, string, unknown, Record<string, string>, number, string | null]> = [
+      ['publish from local without the header', 'POST', publishLocal, local, {}, 400, 'REVIEW_HEADER_REQUIRED'],
+      ['publish from local with another value', 'POST', publishLocal, local, { 'x-velmor-review': 'true' }, 400, 'REVIEW_HEADER_REQUIRED'],
+      ['publish from personal without the header', 'POST', publishPersonal, { sourceSkillId: skills[0]?.id }, {}, 400, 'REVIEW_HEADER_REQUIRED'],
+      ['a listing carrying it', 'GET', `/v1/workspaces/${w.owner.personal}/skills`, undefined, reviewHeader, 400, 'REVIEW_HEADER_UNEXPECTED'],
+      ['publish from local with it', 'POST', publishLocal, local, reviewHeader, 200, null],
+      ['publish from personal with it', 'POST', publishPersonal, { sourceSkillId: skills[0]?.id }, reviewHeader, 200, null],
+    ];
+    for (const [name, method, path, body, headers, status, code] of cases) {
+      const answer = await api(w.standin, method, path, { token: w.owner.token, body, headers });
+      assert.equal(answer.status, status, name);
+      if (code !== null) assert.equal((answer.body as { code: string }).code, code, name);
+    }
   });
 });
 

@@ -144,6 +144,19 @@ describe('uninstallWithReports and the flush', () => {
     expect(localStorage.getItem(installationCleanupKey)).toBeNull();
   });
 
+  it('stops once it is no longer wanted: no further report, and one failing meanwhile keeps its attempts', async () => {
+    enqueueCleanup({ ...record('/a'), workspaceId: user.personalWorkspaceId, skillId });
+    enqueueCleanup({ ...record('/b'), workspaceId: user.personalWorkspaceId, skillId });
+    await standinControl().fault({ path: uninstallPath(), bearer: token(), status: 503, delayMs: 400 });
+    let wanted = true;
+    const flush = flushInstallationCleanup(() => wanted);
+    await eventually(async () => (await uninstallReports()).length === 1);
+    wanted = false;
+    await flush;
+    expect((await uninstallReports()).map((e) => (e.body as { localPath: string }).localPath)).toEqual(['/a']);
+    expect(readCleanupQueue().map((queued) => [queued.localPath, queued.attempts])).toEqual([['/a', 0], ['/b', 0]]);
+  });
+
   it('delivers a queued report on a later flush', async () => {
     nativeUninstall.mockResolvedValue(['/x']);
     await standinControl().fault({ path: uninstallPath(), bearer: token(), status: 500, times: 2 });

@@ -82,12 +82,16 @@ export function sendUninstallReport(record: Omit<InstallationCleanupRecord, 'att
   });
 }
 
-async function flushQueue(): Promise<void> {
+// `stillWanted` is asked before each report and after each failure: once it says no (its user
+// signed out), the flush ends and a report that failed meanwhile keeps its attempts.
+async function flushQueue(stillWanted: () => boolean): Promise<void> {
   for (const record of readCleanupQueue()) {
+    if (!stillWanted()) return;
     try {
       await sendUninstallReport(record);
       removeCleanup(record);
     } catch {
+      if (!stillWanted()) return;
       recordCleanupFailure(record);
     }
   }
@@ -97,8 +101,8 @@ let runningFlush: Promise<void> | null = null;
 
 // Retries every queued report once, one at a time; never fails. A flush asked for while one runs
 // joins it: two flushes side by side would send every queued report twice.
-export function flushInstallationCleanup(): Promise<void> {
-  runningFlush ??= flushQueue().finally(() => {
+export function flushInstallationCleanup(stillWanted: () => boolean = () => true): Promise<void> {
+  runningFlush ??= flushQueue(stillWanted).finally(() => {
     runningFlush = null;
   });
   return runningFlush;

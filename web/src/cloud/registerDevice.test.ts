@@ -6,6 +6,7 @@ import { eventually, newSignedInUser, requestsTo, standinControl, standinUrl } f
 import type { SignedInUser } from '../../test-fixtures/cloud/standin';
 import type { AgentInstance } from '../host/records/scanRecords';
 import { deviceIdKey } from '../stores/deviceId';
+import { readDeviceScanSources, scanSourcesByDeviceKey } from '../stores/deviceScanSources';
 import { replaceApiBaseUrlPoolForTests } from './apiClient';
 import { registerDevice } from './registerDevice';
 import { applySession } from './session';
@@ -45,6 +46,9 @@ describe('registerDevice', () => {
     it(c.name, async () => {
       const original = '0b6d8e62-6f0e-4e8a-8d5c-51d6f1a9c0aa';
       localStorage.setItem(deviceIdKey, original);
+      const projects = [{ kind: 'project', path: '/home/u/work/app' }];
+      const otherDevice = [{ kind: 'project', path: '/home/u/elsewhere' }];
+      localStorage.setItem(scanSourcesByDeviceKey, JSON.stringify({ [original]: projects, 'other-device': otherDevice }));
       for (const [status, times] of c.refusals) await refuse(status, times);
       const result = await registerDevice('Current device').then(
         (id) => ({ id }),
@@ -52,6 +56,9 @@ describe('registerDevice', () => {
       );
       const sent = (await registrations()).map((body) => body.deviceId);
       const stored = localStorage.getItem(deviceIdKey);
+      // This device's project folders stay its own under whichever id it now has.
+      expect(readDeviceScanSources()).toEqual(projects);
+      expect(JSON.parse(localStorage.getItem(scanSourcesByDeviceKey) as string)).toEqual({ [stored as string]: projects, 'other-device': otherDevice });
       if (c.outcome === 'new id') {
         expect(result).toEqual({ id: stored });
         expect(stored).not.toBe(original);

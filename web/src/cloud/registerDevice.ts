@@ -1,6 +1,8 @@
 // Registers this installation with the cloud service under the device id kept in local storage.
-// The service answers 404 for an id it does not accept; the device then takes a new id once.
-import { getDeviceId, resetDeviceId } from '../stores/deviceId';
+// The service answers 404 for an id it does not accept; the device then takes a new id once,
+// keeping what it stored under the old one.
+import { getDeviceId } from '../stores/deviceId';
+import { renewDeviceId } from '../stores/renewDeviceId';
 import { ApiError } from './apiError';
 import { clientVersion } from './clientVersion';
 import { postDeviceRegistration } from './deviceEndpoints';
@@ -27,8 +29,7 @@ export async function registerDevice(name: string): Promise<string> {
   } catch (failure) {
     if (!(failure instanceof ApiError) || failure.status !== 404) throw failure;
   }
-  resetDeviceId();
-  const renewed = getDeviceId();
+  const renewed = renewDeviceId();
   await register(renewed, name);
   return renewed;
 }

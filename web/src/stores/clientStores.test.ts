@@ -146,6 +146,19 @@ describe('library store', () => {
     expect(store.getState().libraryViews.map((v) => v.id)).toEqual(['y']);
   });
 
+  it('drops a listing that is no longer wanted when it arrives', async () => {
+    const { store, commands } = await freshLibrary();
+    const previous = [{ id: 'x' } as LibrarySkillListItem];
+    store.getState().setLibraryViews(previous);
+    let wanted = true;
+    vi.mocked(commands.listLibrarySkills).mockImplementationOnce(async () => {
+      wanted = false;
+      return [{ id: 'of-the-user-who-left' } as LibrarySkillListItem];
+    });
+    await store.getState().refreshLibraryViews('u', () => wanted);
+    expect(store.getState().libraryViews).toBe(previous);
+  });
+
   it('loads the saved scan state and patches one view path', async () => {
     const { store } = await freshLibrary();
     await store.getState().loadScanMeta();

@@ -68,6 +68,15 @@ export function writeDeviceScanSources(sources: readonly unknown[]): void {
   writeMap(map);
 }
 
+// Hands the list kept under one device identity to another (the device was given a new id).
+export function moveDeviceScanSources(fromDeviceId: string, toDeviceId: string): void {
+  const map = readMap();
+  if (fromDeviceId === toDeviceId || !(fromDeviceId in map)) return;
+  map[toDeviceId] = dedupeScanSources([...normalizeSourceList(map[toDeviceId]), ...normalizeSourceList(map[fromDeviceId])]);
+  delete map[fromDeviceId];
+  writeMap(map);
+}
+
 // Earlier versions kept the project folders inside the persisted settings; move them into this
 // device's entry once, and take them out of the settings item.
 export function migrateLegacyScanSources(): void {

@@ -10,7 +10,9 @@ export interface LibraryViewsState {
   libraryViews: LibrarySkillListItem[];
   setLibraryViews: (views: LibrarySkillListItem[]) => void;
   updateLibraryViewPath: (id: string, libraryPath: string, relPath: string) => void;
-  refreshLibraryViews: (ownerUserId: string | null) => Promise<void>;
+  // `stillWanted`, when given, is asked once the listing arrives: a listing nobody wants any more
+  // (its user signed out meanwhile) is dropped.
+  refreshLibraryViews: (ownerUserId: string | null, stillWanted?: () => boolean) => Promise<void>;
 }
 
 export type LibraryState = LibraryViewsState & ScanState;
@@ -24,9 +26,10 @@ export const useLibraryStore = create<LibraryState>()((set, get, store) => ({
         view.id === id ? { ...view, libraryPath, relPath } : view,
       ),
     })),
-  refreshLibraryViews: async (ownerUserId) => {
+  refreshLibraryViews: async (ownerUserId, stillWanted) => {
     try {
-      set({ libraryViews: await listLibrarySkills(true, ownerUserId) });
+      const libraryViews = await listLibrarySkills(true, ownerUserId);
+      if (stillWanted?.() !== false) set({ libraryViews });
     } catch {
       // the previous list stays
     }

@@ -136,6 +136,7 @@ export const skillRoutes: Route[] = [
   },
   {
     name: 'publishFromPersonal',
+    review: true,
     method: 'POST',
     pattern: '/v1/workspaces/:workspaceId/skills/publish-from-personal',
     auth: true,
@@ -165,6 +166,7 @@ export const skillRoutes: Route[] = [
   },
   {
     name: 'publishFromLocal',
+    review: true,
     method: 'POST',
     pattern: '/v1/workspaces/:workspaceId/skills/publish-from-local',
     auth: true,
@@ -207,7 +209,10 @@ export const skillRoutes: Route[] = [
     handle: ({ model, request, user }) => {
       const workspace = workspaceOf(model, request.params, user);
       requireWriter(workspace, user);
-      const skill = newSkill(workspace, user, bodyObject(request));
+      const body = bodyObject(request);
+      // The desktop client creates every skill private; anything else is a client fault.
+      if (body.visibility !== 'private') throw badRequest('a new skill is created with visibility "private"');
+      const skill = newSkill(workspace, user, body);
       if (slugTaken(model, workspace.id, skill.slug) !== undefined) {
         throw conflict(`slug "${skill.slug}" is already taken in this space`, 'SLUG_TAKEN');
       }

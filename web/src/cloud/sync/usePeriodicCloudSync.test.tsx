@@ -10,6 +10,7 @@ import { eventually, requestsTo, standinControl, standinUrl } from '../../../tes
 import { reconcileLibraryCloudClaims, refreshLibraryIdentityIndex } from '../../host/cloudCommands';
 import { listLibrarySkills } from '../../host/libraryCommands';
 import { useLibraryStore } from '../../stores/useLibraryStore';
+import { enqueueCleanup, installationCleanupKey, readCleanupQueue } from '../installationCleanup';
 import { replaceApiBaseUrlPoolForTests } from '../apiClient';
 import { useAuthStore } from '../useAuthStore';
 import { useSyncIndex } from './useSyncIndex';
@@ -100,6 +101,24 @@ describe('sync cycles', () => {
     expect(await indexRequests()).toBe(2);
     expect(listLibrarySkills).toHaveBeenCalledTimes(1);
     expect(reconcileLibraryCloudClaims).toHaveBeenCalledTimes(2);
+  });
+
+  it('stop at the next step when the user signs out during one: no library reload, no identity index, no queued report', async () => {
+    await startedProvider();
+    const queued = { workspaceId: world.workspaces[0]!.id, skillId: world.skills[0]!.id, deviceId: 'd', instanceId: 'i', localPath: `/h/${world.user.id}` };
+    enqueueCleanup(queued);
+    const identityCallsAtStart = vi.mocked(refreshLibraryIdentityIndex).mock.calls.length;
+    await standinControl().fault({ method: 'GET', path: indexPath(), bearer: world.user.session.accessToken, delayMs: 400 });
+    await advance(15 * minute);
+    await eventually(async () => (await indexRequests()) === 2);
+    act(() => useAuthStore.getState().setSession(null));
+    await passTime(700);
+    expect(listLibrarySkills).not.toHaveBeenCalled();
+    expect(vi.mocked(refreshLibraryIdentityIndex).mock.calls.length).toBe(identityCallsAtStart);
+    const reports = (await standinControl().requests()).filter((entry) => entry.path.endsWith('/installations/uninstall') && (entry.body as { localPath?: string } | null)?.localPath === queued.localPath);
+    expect(reports).toEqual([]);
+    expect(readCleanupQueue()).toEqual([{ ...queued, attempts: 0 }]);
+    localStorage.removeItem(installationCleanupKey);
   });
 
   it('stop when the user signs out', async () => {

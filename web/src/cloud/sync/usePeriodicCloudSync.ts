@@ -1,10 +1,11 @@
 // Runs a sync cycle while a user is signed in: when the window comes back into view (at most every
 // 5 minutes) and every 15 minutes while it is visible. One cycle at a time; a trigger while one
-// runs is dropped.
+// runs is dropped. A cycle whose user signed out (or was replaced) meanwhile stops at its next
+// step: it never reloads that user's library nor starts background work for them.
 import { useEffect, useRef } from 'react';
 
 import { useLibraryStore } from '../../stores/useLibraryStore';
-import { startBackgroundSync } from './backgroundSync';
+import { isSignedInAs, startBackgroundSync } from './backgroundSync';
 
 export const kFocusSyncIntervalMs = 300_000;
 export const kPeriodicSyncIntervalMs = 900_000;
@@ -31,9 +32,12 @@ export function usePeriodicCloudSync(
     const runCycle = async () => {
       if (running.current) return;
       running.current = true;
+      const current = () => isSignedInAs(ownerUserId);
       try {
         await refreshSyncIndex();
-        await useLibraryStore.getState().refreshLibraryViews(ownerUserId);
+        if (!current()) return;
+        await useLibraryStore.getState().refreshLibraryViews(ownerUserId, current);
+        if (!current()) return;
         startBackgroundSync(ownerUserId);
         syncNow();
       } finally {

@@ -1,6 +1,6 @@
-// The device page's way into a library skill: its detail page loaded from the folder, editing its
-// display information (only what changed is sent; nothing when nothing changed) and saving a new
-// icon from the detail page.
+// The device page's way into a library skill: its detail page loaded from the folder (and the
+// uninstall offered there), editing its display information (only what changed is sent; nothing
+// when nothing changed) and saving a new icon from the detail page.
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
@@ -8,6 +8,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 vi.mock('../../host/libraryCommands', () => ({
   listLibrarySkills: vi.fn(async () => []),
   setLibrarySkillDisplayMetadata: vi.fn(async () => null),
+  removeFromLibrary: vi.fn(async () => undefined),
 }));
 vi.mock('../../host/skillFileCommands', () => ({
   inspectSkillManifest: vi.fn(),
@@ -23,7 +24,7 @@ vi.mock('../../host/iconCommands', () => ({
 
 import { renderInEnglish } from '../../../test-fixtures/skills/renderInEnglish';
 import { setLibrarySkillIconRecord } from '../../host/iconCommands';
-import { listLibrarySkills, setLibrarySkillDisplayMetadata } from '../../host/libraryCommands';
+import { listLibrarySkills, removeFromLibrary, setLibrarySkillDisplayMetadata } from '../../host/libraryCommands';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { inspectSkillManifest } from '../../host/skillFileCommands';
 import { useLibraryStore } from '../../stores/useLibraryStore';
@@ -68,6 +69,20 @@ describe('DeviceSkillsPage', () => {
     expect(inspectSkillManifest).toHaveBeenCalledWith('/home/u/.agents/skills/notes');
     fireEvent.click(screen.getAllByRole('button', { name: 'Back' })[0] as HTMLElement);
     expect(screen.queryByRole('heading', { name: 'Hello' })).toBeNull();
+  });
+
+  it('uninstalls from the detail page after the question, then leaves the page', async () => {
+    renderInEnglish(<DeviceSkillsPage />);
+    await openDetail();
+    await screen.findByRole('heading', { name: 'Hello' });
+    fireEvent.click(within(document.querySelector('.skill-detail-page') as HTMLElement).getByRole('button', { name: 'Uninstall' }));
+    const prompt = await screen.findByRole('dialog', { name: 'Uninstall Skill' });
+    expect(removeFromLibrary).not.toHaveBeenCalled();
+    vi.mocked(listLibrarySkills).mockResolvedValue([]);
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Uninstall' }));
+    expect(await screen.findByText('Deleted Notes (all installations).')).toBeTruthy();
+    expect(removeFromLibrary).toHaveBeenCalledExactlyOnceWith('L1');
+    expect(document.querySelector('.skill-detail-page')).toBeNull();
   });
 
   it('shows a failed load as a toast and no page', async () => {

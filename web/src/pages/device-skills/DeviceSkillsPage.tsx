@@ -1,11 +1,12 @@
 // The start page: the skills on this device as cards in the scope the sidebar selects, with the
 // scan, the category filter, each card's action and menu, the detail page and the dialogs.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { useSkillCatalog } from '../../cloud/sync/useSkillCatalog';
 import { useAuthStore } from '../../cloud/useAuthStore';
 import { reloadWorkspaces } from '../../cloud/useWorkspaces';
 import type { CloudWorkspace } from '../../cloud/records';
+import { LinkReplacedDialog } from '../../dialogs/device/LinkReplacedDialog';
 import { SkillIngestDialog } from '../../dialogs/ingest/SkillIngestDialog';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { formatRelativeTime } from '../../i18n/formatRelativeTime';
@@ -43,6 +44,7 @@ import { useDeviceOperations } from './useDeviceOperations';
 import { useDevicePublish } from './useDevicePublish';
 import { useDeviceSkillDetail } from './useDeviceSkillDetail';
 import { useEditDisplayInfo } from './useEditDisplayInfo';
+import { useLinkReplaced } from './useLinkReplaced';
 import { useScanOnStart } from '../../skills/scan/useScan';
 import { useSkillIconSave } from './useSkillIconSave';
 
@@ -66,6 +68,8 @@ function scannedDetailItem(record: DeviceSkillRecord): LibrarySkillListItem {
     createdAtMs: view.createdAt, modifiedAtMs: view.modifiedAt, deployments: [],
   };
 }
+
+const detailIdOf = (record: DeviceSkillRecord) => record.library?.librarySkillId ?? record.skill.id;
 
 export function DeviceSkillsPage() {
   const { t, locale } = useI18n();
@@ -99,11 +103,17 @@ export function DeviceSkillsPage() {
   );
   const shownRecords = useMemo(() => records.map((r) => ({ ...r, cloudMissing: isCloudMissing(r, catalogView) })), [records, catalogView]);
 
+  // The detail shows a library skill under its library id and a scanned one under its view id.
+  const openViewId = useRef<string | null>(null);
+  const closeDetail = useRef<() => void>(() => undefined);
   const { runScan } = scan;
   const rescan = useCallback(() => runScan({ silent: true, afterCurrent: true }), [runScan]);
   const ops = useDeviceOperations({
     records: shownRecords, agents, scanSources, project: selectedProject, agent: selectedProject === null ? selectedAgent : null,
-    ownerUserId, personalSpaceId, t, showToast, refresh: () => refresh(), rescan,
+    ownerUserId, personalSpaceId, t, showToast, refresh: () => refresh(), rescan, reloadCatalog: () => catalog.refresh(),
+    onRemoved: (record) => {
+      if (openViewId.current !== null && openViewId.current === detailIdOf(record)) closeDetail.current();
+    },
   });
 
   // A selection that no longer names anything shown is dropped.
@@ -124,6 +134,8 @@ export function DeviceSkillsPage() {
 
   const workspacesLoading = useWorkspaceStore((state) => state.loading);
   const workspacesError = useWorkspaceStore((state) => state.error);
+  const linkReplaced = useLinkReplaced({ scope, t, showToast, refresh: () => refresh(), rescan });
+
   const addSkill = useAddCloudSkill({
     ownerUserId, workspaces, catalog, recordsInScope: inScope, targetAgents: ops.targetAgents, ...scope, t, showToast, rescan, refresh: () => refresh(),
     workspacesLoading, workspacesError, reloadWorkspaces: () => (ownerUserId === null ? Promise.resolve() : reloadWorkspaces(ownerUserId)),
@@ -180,7 +192,9 @@ export function DeviceSkillsPage() {
   const detailActions = useDetailCloudActions(
     { ownerUserId, t, showToast, refresh: () => refresh(), rescan }, openView, detail.detail?.cloudVersions ?? [], detail.close,
   );
-  const openRecord = shownRecords.find((r) => r.library !== undefined && r.library.librarySkillId === openView?.id);
+  openViewId.current = openView?.id ?? null;
+  closeDetail.current = detail.close;
+  const openRecord = openView === null ? undefined : shownRecords.find((r) => detailIdOf(r) === openView.id);
   const withOpenRecord = (act: (record: DeviceSkillRecord) => void) => () => {
     if (openRecord !== undefined) act(openRecord);
   };
@@ -206,6 +220,9 @@ export function DeviceSkillsPage() {
         break;
       case 'resolve_project_conflict':
         ops.startResolveProject(record);
+        break;
+      case 'resolve_link_replaced':
+        linkReplaced.start(record);
         break;
       case 'reinstall_project':
         void ops.pushProject(record);
@@ -368,6 +385,8 @@ export function DeviceSkillsPage() {
           onRequestReset={detailActions.requestReset}
           onUnbind={detailActions.requestUnlink}
           onRollbackVersion={detailActions.requestRollback}
+          onUninstall={withOpenRecord(ops.uninstall)}
+          isTeamViewer={() => openRecord !== undefined && teamViewerOf(openRecord)}
         />
       )}
       <DetailCloudPrompts actions={detailActions} name={openView?.title ?? ''} />
@@ -379,6 +398,7 @@ export function DeviceSkillsPage() {
         onClose={edit.closeEdit}
         onConfirm={(rows) => void edit.confirmEdit(rows)}
       />
+      <LinkReplacedDialog {...linkReplaced.dialog} />
       <DeviceCloudDialogs cloud={cloud} workspaces={workspaces} />
       <DeviceDialogHost ops={ops} addSkill={addSkill} publish={publish} scanIssues={scanIssues} scanIssuesOpen={issuesOpen} onCloseScanIssues={() => setIssuesOpen(false)} />
     </div>

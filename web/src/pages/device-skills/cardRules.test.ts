@@ -102,6 +102,19 @@ describe('card menu', () => {
     expect(menu.map((e) => e.id)).toEqual(['open_folder', ...extra, 'view_details', 'install_agents', 'install_project', 'unlink_project']);
     expect(menu.at(-1)).toMatchObject({ danger: true, separator: true });
   });
+  it.each([
+    ['the library view', {}, true],
+    ['the tool whose link was replaced', { agent: 'claude-code' }, true],
+    ['another tool', { agent: 'codex' }, false],
+    ['a project', { project: '/w/app' }, false],
+  ])('offers to settle a replaced link in %s', (_case, context, offered) => {
+    const replaced = libraryRecordOf(item({
+      deployments: [deployment({ healthStatus: 'link_replaced' }), deployment({ id: 'd2', toolType: 'codex', agentInstanceId: 'codex', targetPath: '/h/.codex/skills/notes' })],
+    }));
+    const menu = cardMenuOf(replaced, ctx(context));
+    expect(menu.some((e) => e.id === 'resolve_link_replaced')).toBe(offered);
+    expect(ids(libraryRecordOf(item({ deployments: [deployment({})] })), context)).not.toContain('resolve_link_replaced');
+  });
   it('a scanned project skill uninstalls', () => {
     expect(ids(scannedRecordOf(view({ projectRoots: ['/w/app'] })), { project: '/w/app' }).at(-1)).toBe('uninstall');
   });

@@ -20,6 +20,7 @@ export interface CardAction {
 export type MenuEntryId =
   | 'open_folder'
   | 'resolve_project_conflict'
+  | 'resolve_link_replaced'
   | 'reinstall_project'
   | 'view_details'
   | 'share'
@@ -53,6 +54,17 @@ export interface CardContext {
 export function projectDeploymentOf(record: DeviceSkillRecord, project: string | null): DeploymentRecord | null {
   if (project === null || record.library === undefined) return null;
   return record.library.deployments.find((d) => d.scope === 'project' && d.projectRoot === project) ?? null;
+}
+
+// The first replaced link among the record's tool installations, of the selected tool when one is
+// selected; project copies are never links, so project scope has none.
+export function replacedLinkOf(record: DeviceSkillRecord, scope: { project: string | null; agent: string | null }): DeploymentRecord | null {
+  if (scope.project !== null || record.library === undefined) return null;
+  return (
+    record.library.deployments.find(
+      (d) => d.scope === 'agent_global' && d.healthStatus === 'link_replaced' && (scope.agent === null || d.toolType === scope.agent),
+    ) ?? null
+  );
 }
 
 export const uploadKindOf = (record: DeviceSkillRecord) => (record.source === 'local' ? 'upload' : 'reupload');
@@ -107,6 +119,7 @@ export function cardMenuOf(record: DeviceSkillRecord, ctx: CardContext): MenuEnt
   const health = projectDeploymentOf(record, ctx.project)?.healthStatus;
   if (health === 'diverged') entries.push({ id: 'resolve_project_conflict', label: 'deviceSkills.resolveProjectConflict', danger: true });
   if (health === 'target_missing') entries.push({ id: 'reinstall_project', label: 'deviceSkills.redeployProject' });
+  if (replacedLinkOf(record, ctx) !== null) entries.push({ id: 'resolve_link_replaced', label: 'deviceSkills.linkReplacedTitle', danger: true });
   entries.push({ id: 'view_details', label: 'deviceSkills.viewDetails' });
   if (libraryView) {
     entries.push({ id: 'share', label: 'deviceSkills.share' });

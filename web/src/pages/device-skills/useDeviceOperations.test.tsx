@@ -22,7 +22,8 @@ vi.mock('../../cloud/uninstallWithReports', () => ({ uninstallWithReports: vi.fn
 vi.mock('../../cloud/uploadLibrarySkill', () => ({ uploadLibrarySkillToPersonalSpace: vi.fn() }));
 
 import { addLibrarySkillDeployment, pullProjectDeployment, removeDeployment, resolveProjectDivergence } from '../../host/deploymentCommands';
-import { removeFromLibrary } from '../../host/libraryCommands';
+import { ingestSkillIntoLibrary, removeFromLibrary } from '../../host/libraryCommands';
+import { uploadLibrarySkillToPersonalSpace } from '../../cloud/uploadLibrarySkill';
 import type { DeploymentOutcome, DeploymentRecord, LibrarySkillListItem } from '../../host/records/libraryRecords';
 import type { AgentInstance } from '../../host/records/scanRecords';
 import type { TextKey } from '../../i18n/dictionaries';
@@ -30,6 +31,7 @@ import { translate } from '../../i18n/translate';
 import type { TextParams } from '../../i18n/translate';
 import { buildDeviceRecords } from '../../skills/deviceRecords';
 import type { DeviceSkillRecord } from '../../skills/deviceRecords';
+import { suppressPrompt } from './suppressedPrompts';
 import { useDeviceOperations } from './useDeviceOperations';
 import type { OperationsContext } from './useDeviceOperations';
 
@@ -60,14 +62,15 @@ const succeeded = (instanceId: string): DeploymentOutcome => ({
   targetPath: '/h/x', success: true, error: null,
 });
 
-function setup(records: DeviceSkillRecord[], agentType: string | null = null, project: string | null = null) {
+function setup(records: DeviceSkillRecord[], agentType: string | null = null, project: string | null = null, extra: Partial<OperationsContext> = {}) {
   const showToast = vi.fn((_message: string, _kind?: string) => 0);
   const ctx: OperationsContext = {
     records, agents: [claude, codex], scanSources: [{ kind: 'project', path: '/w/app' }], project, agent: agentType,
     ownerUserId: null, personalSpaceId: null, t, showToast, refresh: vi.fn(async () => undefined), rescan: vi.fn(async () => undefined),
+    reloadCatalog: vi.fn(async () => undefined), ...extra,
   };
   const hook = renderHook(() => useDeviceOperations(ctx));
-  return { ...hook, showToast, toasts: () => showToast.mock.calls.map(([message, kind]) => [message, kind]) };
+  return { ...hook, ctx, showToast, toasts: () => showToast.mock.calls.map(([message, kind]) => [message, kind]) };
 }
 
 const choose = (hook: ReturnType<typeof setup>, record: DeviceSkillRecord, keys: string[]) =>
@@ -154,6 +157,45 @@ describe('installing a library skill', () => {
     await act(() => hook.result.current.confirmInstall(false));
     expect(hook.toasts()).toEqual(expected);
     expect(hook.result.current.install === null).toBe(closed);
+  });
+});
+
+describe('taking a tool\'s skill into the library before installing it', () => {
+  const loose = buildDeviceRecords([], [{
+    id: 'v1', slug: 'loose', contentHash: 'c1', directoryHash: null, name: 'loose', description: 'About loose', version: null, icon: null,
+    createdAt: null, modifiedAt: null, paths: ['/h/.claude/skills/loose'], agentToolTypes: ['claude-code'], sources: ['agent'], projectRoots: [],
+    observations: [{ path: '/h/.claude/skills/loose', contentHash: 'c1', directoryHash: null, agentToolType: 'claude-code' }],
+  }])[0]!;
+  const signedIn = { ownerUserId: 'u1', personalSpaceId: 'p1' };
+
+  it('loads the catalogue again after the upload, before the last refresh, so the card is not taken for one the cloud lacks', async () => {
+    const calls: string[] = [];
+    const hook = setup([loose], null, null, {
+      ...signedIn,
+      refresh: vi.fn(async () => void calls.push('refresh')),
+      reloadCatalog: vi.fn(async () => void calls.push('catalogue')),
+    });
+    vi.mocked(ingestSkillIntoLibrary).mockResolvedValueOnce({ librarySkillId: 'L9', libraryPath: '/h/.agents/skills/loose' } as never);
+    let uploaded!: () => void;
+    vi.mocked(uploadLibrarySkillToPersonalSpace).mockReturnValueOnce(new Promise((resolve) => (uploaded = () => resolve(undefined as never))));
+    suppressPrompt('ingest-before-deploy-agent');
+    act(() => hook.result.current.openInstall(loose, 'agent'));
+    await vi.waitFor(() => expect(uploadLibrarySkillToPersonalSpace).toHaveBeenCalledTimes(1));
+    expect(calls).toEqual(['refresh']);
+    await act(async () => uploaded());
+    await vi.waitFor(() => expect(calls).toEqual(['refresh', 'catalogue', 'refresh']));
+    expect(uploadLibrarySkillToPersonalSpace).toHaveBeenCalledWith(expect.objectContaining({ ownerUserId: 'u1', workspaceId: 'p1', librarySkillId: 'L9' }));
+    expect(hook.toasts()).toEqual([]);
+  });
+
+  it('warns when the upload fails and leaves the catalogue alone', async () => {
+    const hook = setup([loose], null, null, signedIn);
+    vi.mocked(ingestSkillIntoLibrary).mockResolvedValueOnce({ librarySkillId: 'L9', libraryPath: '/h/.agents/skills/loose' } as never);
+    vi.mocked(uploadLibrarySkillToPersonalSpace).mockRejectedValueOnce(new Error('503'));
+    suppressPrompt('ingest-before-deploy-agent');
+    act(() => hook.result.current.openInstall(loose, 'agent'));
+    await vi.waitFor(() => expect(hook.toasts()).toEqual([[t('deviceSkills.ingestUploadFailed'), 'warning']]));
+    expect(hook.ctx.reloadCatalog).not.toHaveBeenCalled();
   });
 });
 

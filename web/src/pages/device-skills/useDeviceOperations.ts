@@ -43,6 +43,10 @@ export interface OperationsContext {
   showToast: (message: string, kind?: ToastKind) => number;
   refresh: () => Promise<void>;
   rescan: () => Promise<unknown>;
+  // Loads the cloud catalogue again, so a skill just uploaded is no longer taken for one the cloud lacks.
+  reloadCatalog: () => Promise<void>;
+  // Told when a skill's folders left this device, so a view still showing it can close.
+  onRemoved?: (record: DeviceSkillRecord) => void;
 }
 
 export interface InstallState {
@@ -144,7 +148,10 @@ export function useDeviceOperations(ctx: OperationsContext) {
             name: record.skill.name,
             description: record.skill.description,
           }).then(
-            () => latest.current.refresh(),
+            async () => {
+              await latest.current.reloadCatalog().catch(() => undefined);
+              await latest.current.refresh();
+            },
             () => latest.current.showToast(t('deviceSkills.ingestUploadFailed'), 'warning'),
           );
         } catch (failure) {
@@ -271,6 +278,7 @@ export function useDeviceOperations(ctx: OperationsContext) {
           await quietRescan();
           await latest.current.refresh();
           setRemoveLibrary(null);
+          latest.current.onRemoved?.(record);
           showToast(t('deviceSkills.removedFromLibrary', { name: record.skill.name }), 'success');
         } catch (failure) {
           showToast(errorText(t, failure, 'deviceSkills.removeFromLibraryFailed'), 'error');
@@ -323,6 +331,7 @@ export function useDeviceOperations(ctx: OperationsContext) {
           const removed = await uninstallWithReports({ paths });
           setUninstallScanned(null);
           if (removed.length > 0) {
+            latest.current.onRemoved?.(record);
             await quietRescan();
             showToast(t('deviceSkills.uninstallSuccess', { name }), 'success');
           }

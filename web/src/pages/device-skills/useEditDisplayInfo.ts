@@ -1,8 +1,10 @@
 // "Edit display info" of a library skill: the metadata dialog in its edit mode and what saving
-// does on this device. Only values that differ from what the skill shows today are sent.
+// does on this device. Only values that differ from what the skill shows today are sent; a skill
+// linked with a cloud skill also takes a changed name, description or tags to its cloud listing.
 import { useCallback, useState } from 'react';
 
 import { sanitizeError } from '../../app/sanitizeError';
+import { syncCloudListing } from '../../cloud/cloudListing';
 import { displayOverrides } from '../../cloud/ingestRow';
 import type { IngestRow } from '../../cloud/ingestRow';
 import { useAuthStore } from '../../cloud/useAuthStore';
@@ -47,8 +49,18 @@ export function useEditDisplayInfo(saveIcon: (view: LibrarySkillListItem, icon: 
         const changes = displayMetadataChanges(row);
         if (changes !== null) await setLibrarySkillDisplayMetadata({ librarySkillId: view.id, ...changes });
         if (row.iconTouched && row.values.icon) await saveIcon(view, row.values.icon, row.values.iconBlobRef);
+        const ownerUserId = useAuthStore.getState().session?.user.id ?? null;
+        const listingChanged = changes !== null && (changes.displayName !== undefined || changes.displayDescription !== undefined || changes.tags !== undefined);
+        if (listingChanged && view.attribution !== null) {
+          // Silent on failure: the listing then stays "stale" and the card offers to submit it.
+          await syncCloudListing(ownerUserId, view.id, view.attribution.cloudSkillId, view.attribution.workspaceId, {
+            name: changes.displayName ?? view.title,
+            description: changes.displayDescription ?? view.description,
+            tags: changes.tags ?? [...view.tags],
+          });
+        }
         setEditing(null);
-        await useLibraryStore.getState().refreshLibraryViews(useAuthStore.getState().session?.user.id ?? null);
+        await useLibraryStore.getState().refreshLibraryViews(ownerUserId);
         const name = row.values.displayName.trim() || view.title;
         showToast(t('deviceSkills.editInfoSaved', { name }), 'success');
       } catch (failure) {

@@ -174,6 +174,24 @@ describe('SkillDetailPage', () => {
     expect(within(items[1] as HTMLElement).getByRole('button', { name: 'Switch to this version' })).toBeTruthy();
   });
 
+  it('shows no version number where a version has none, in the list and in the overview', () => {
+    const versions: DetailVersion[] = [
+      { id: 'v1', versionNo: '1.0.0', createdAt: '2024-01-01T00:00:00Z', releaseNotes: null, createdByDisplayName: null },
+      { id: 'v2', versionNo: null, createdAt: '2024-02-01T00:00:00Z', releaseNotes: null, createdByDisplayName: null },
+    ];
+    const record: DetailRecord = { ...libraryRecord, source: 'personal', library: { librarySkillId: 'L1', cloudSkillId: 'C1', baseVersion: 'v2', workspaceType: 'personal' } };
+    renderInEnglish(<SkillDetailPage context="device" detail={detailOf('s1', { hasCloudPointer: true }, versions)} record={record} onClose={vi.fn()} />);
+    const overview = document.querySelector('.skill-detail__overview');
+    expect(overview?.textContent).toContain('Keeps notes tidy');
+    expect(overview?.textContent).not.toMatch(/\bv(\d|$)/);
+    fireEvent.click(screen.getByRole('button', { name: 'Versions' }));
+    const numbers = [...document.querySelectorAll('.version-list__number')].map((n) => n.textContent);
+    expect(numbers).toEqual(['v 1.0.0']);
+    const unnumbered = screen.getAllByRole('listitem')[0] as HTMLElement;
+    expect(unnumbered.textContent).toContain('Current');
+    expect(unnumbered.textContent).not.toMatch(/\bv\b/);
+  });
+
   it('offers no icon change for a skill outside the library', () => {
     renderInEnglish(<SkillDetailPage context="device" detail={detailOf()} record={{ ...libraryRecord, library: null }} onClose={vi.fn()} onIconSaved={vi.fn()} />);
     expect(screen.queryByRole('button', { name: 'Change icon' })).toBeNull();

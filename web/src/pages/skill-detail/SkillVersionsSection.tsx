@@ -43,7 +43,7 @@ export function SkillVersionsSection({ versions, current, showAuthor, onSwitch }
                 onClick={() => toggle(version.id)}
               >
                 {isCurrent && <span className="version-list__dot" aria-hidden="true" />}
-                <span className="version-list__number">{`v ${version.versionNo ?? ''}`}</span>
+                {version.versionNo ? <span className="version-list__number">{`v ${version.versionNo}`}</span> : null}
                 {isCurrent && <span className="badge badge--success">{t('skillDetail.versionCurrent')}</span>}
                 <span className="version-list__date">{versionDateText(version.createdAt)}</span>
               </button>
