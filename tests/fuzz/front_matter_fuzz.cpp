@@ -31,8 +31,7 @@ void fuzz_one_input(const uint8_t* data, size_t size) {
   for (const auto* field : {&read.name, &read.slug, &read.icon, &read.description, &read.version}) {
     check_field(*field, text);
   }
-  const std::string_view unmarked =
-      text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+  const std::string_view unmarked = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
   const std::string_view first_line = unmarked.substr(0, unmarked.find('\n'));
   if (trim_white_space(first_line) != "---") {
     fuzz_check(read == skill::SkillFrontMatter{}, "fields were read without an opening line");
