@@ -15,6 +15,7 @@
 #include "db/messages.h"
 #include "db/operation_journal.h"
 #include "deploy/deploy_entry.h"
+#include "deploy/target_lookup.h"
 #include "library/library_layout.h"
 #include "library/record_from_folder.h"
 #include "skill/download_verify.h"
@@ -43,8 +44,15 @@ struct InstallPlace {
   std::string slug;
 };
 
+// A reused skill keeps its folder, but the attribution still stores the workspace id, which must
+// be one a new install would take.
 Result<InstallPlace> install_place(const CloudInstallArgs& request, const InstallChoice& choice) {
-  if (choice.reused) return InstallPlace{choice.reused->rel_path, choice.reused->slug};
+  if (choice.reused) {
+    if (auto checked = library::check_workspace_id(request.workspace_id); !checked) {
+      return fail(checked.error());
+    }
+    return InstallPlace{choice.reused->rel_path, choice.reused->slug};
+  }
   auto rel_path = library::space_rel_path(request.workspace_id, choice.folder_name);
   if (!rel_path) return fail(rel_path.error());
   return InstallPlace{std::move(*rel_path), choice.folder_name};
@@ -128,6 +136,9 @@ Result<records::CloudInstallResult> install_cloud_skill(
 Result<records::CloudInstallResult> install_cloud_skill_journaled(
     deploy::DeployEnv& env, const agents::DetectionContext& detection,
     const CloudInstallArgs& request) {
+  if (auto roots = deploy::check_project_roots(request.target_project_roots); !roots) {
+    return fail(roots.error());
+  }
   const std::vector<records::AgentInstance> instances = deploy::sorted_agent_instances(detection);
   db::LibraryOperation operation{.operation_type = std::string(db::operation_types::kCloudInstall),
                                  .source_path = request.cloud_skill_id,

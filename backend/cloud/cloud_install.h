@@ -27,7 +27,8 @@ Result<records::CloudInstallResult> install_cloud_skill(
     deploy::DeployEnv& env, const records::CloudInstallArgs& request,
     std::span<const records::AgentInstance> instances);
 
-// The install command's work under the lock: detects the agent instances (sorted by instanceId,
+// The install command's work under the lock: refuses an empty or relative project root before
+// anything (deploy::check_project_roots), detects the agent instances (sorted by instanceId,
 // stable), opens the "cloud_install" journal row (source: the cloud skill id and the content
 // hash), installs, finishes the row, and records the installed skill on it
 // ("安装已完成，但无法补写操作归属: {}" when that write fails). Verification of the files is the

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "base/echoed_input.h"
 #include "base/log.h"
 #include "commands/app.h"
 #include "commands/cloud.h"
@@ -168,7 +169,7 @@ Answer answer_text(Answer answer, size_t limit) {
 }
 
 std::string command_not_found_text(std::string_view name) {
-  return fmt::format("Command {} not found", name);
+  return fmt::format("Command {} not found", echoed_input(name));
 }
 
 }  // namespace velmor

@@ -88,7 +88,7 @@ Result<std::optional<records::DeploymentRecord>> project_deployments_of_skill(
       select_deployments("FROM skill_deployments "
                          "WHERE library_skill_id = ?1 AND scope = 'project' AND project_root = ?2 "
                          "ORDER BY created_at LIMIT 1"),
-      map_deployment_row, library_skill_id, project_root);
+      map_deployment_row, library_skill_id, portable_path_string(project_root));
 }
 
 Result<std::vector<records::DeploymentRecord>> deployments_of_skill(

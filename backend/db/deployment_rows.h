@@ -34,7 +34,8 @@ Result<void> insert_deployment(Connection& connection, const records::Deployment
 // The row whose target_path equals `target_path` exactly (the text is bound unchanged).
 Result<std::optional<records::DeploymentRecord>> load_deployment_by_path(
     Connection& connection, std::string_view target_path);
-// The skill's project deployment at exactly `project_root`, the oldest if there were several.
+// The skill's project deployment at `project_root`, the oldest if there were several. Rows hold
+// roots without trailing "/", so "/p/" finds the row of "/p".
 Result<std::optional<records::DeploymentRecord>> project_deployments_of_skill(
     Connection& connection, std::string_view library_skill_id, std::string_view project_root);
 // The skill's deployments, oldest created_at (as text) first.

@@ -9,6 +9,7 @@
 #include "deploy/agent_deploy.h"
 #include "deploy/messages.h"
 #include "deploy/project_deploy.h"
+#include "deploy/target_lookup.h"
 
 namespace velmor::deploy {
 
@@ -49,6 +50,7 @@ std::vector<records::AgentInstance> sorted_agent_instances(
 Result<std::vector<DeploymentOutcome>> deploy_library_skill_journaled(
     DeployEnv& env, const agents::DetectionContext& detection, std::string_view library_skill_id,
     const DeployRequest& request) {
+  if (auto roots = check_project_roots(request.project_roots); !roots) return fail(roots.error());
   const std::vector<records::AgentInstance> instances = sorted_agent_instances(detection);
   db::LibraryOperation operation{.operation_type = std::string(db::operation_types::kLibraryDeploy),
                                  .library_skill_id = std::string(library_skill_id)};

@@ -39,7 +39,8 @@ Result<std::vector<records::DeploymentOutcome>> deploy_to_targets(
 std::vector<records::AgentInstance> sorted_agent_instances(
     const agents::DetectionContext& detection);
 
-// The add-deployment command's work: detects the agent instances (sorted by instanceId, stable),
+// The add-deployment command's work: refuses an empty or relative project root before anything
+// (check_project_roots), detects the agent instances (sorted by instanceId, stable),
 // opens the "library_deploy" journal row, deploys and finishes the row "completed" (also when
 // targets failed) or "failed" with a whole-call error. An unknown skill fails on opening the row
 // ("FOREIGN KEY constraint failed") and nothing else happens. A finish that cannot be written

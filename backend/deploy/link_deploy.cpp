@@ -30,6 +30,9 @@ struct Attempt {
 // folder at the target, which a failed copy must take away again.
 Result<LinkDeploymentOutcome> link_or_copy(const Attempt& at, platform::LinkOps& links,
                                            platform::FileOps& ops, bool& created) {
+  // An agent's skills folder may not exist before its first skill; a link needs its parent. A
+  // failure here shows in the attempts below, and the copy reports it by name.
+  (void)fs::make_dirs(at.target_folder, ops);
   const auto symlinked = links.create_dir_symlink(at.source, at.target);
   if (symlinked) return LinkDeploymentOutcome{at.target, DeploymentMode::Symlink, std::nullopt};
   const auto junction = links.create_junction(at.source, at.target);

@@ -34,7 +34,8 @@ struct PendingLinkDeployment {
 // Deploys `source` at `target_folder`/`name`. Refuses, changing nothing, with inspect_link's
 // text, the refusal of `policy` for what occupies the target, or guard_source_target's texts.
 // An occupied target that may be replaced (a link, or a real folder) is first moved aside to a
-// hidden ".velmor-replace-<uuid>-<name>" sibling. Then a symbolic link storing `source` as passed
+// hidden ".velmor-replace-<uuid>-<name>" sibling. Then `target_folder` is created with its
+// missing parents (a failure is left to the attempts), a symbolic link storing `source` as passed
 // is tried, then a junction; when both fail, either the error
 // "无法创建链接部署（软链失败：{}；junction 失败：{}）" or, with `copy_allowed`, `target_folder`
 // is created ("无法创建目标目录 {}: {}") and the source copied to the target. On any failure

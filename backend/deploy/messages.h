@@ -38,6 +38,8 @@ inline constexpr std::string_view kCopyModifiedRefused =
 inline constexpr std::string_view kProjectTargetOccupied =
     "项目技能目标被真实文件或外部链接占用，拒绝覆盖";
 inline constexpr std::string_view kProjectSkillUnreadable = "无法读取项目技能 {}: {}";
+inline constexpr std::string_view kProjectRootEmpty = "项目根目录不能为空";
+inline constexpr std::string_view kProjectRootRelative = "项目根目录必须是绝对路径: {}";
 
 // Removing a deployment or a library skill.
 inline constexpr std::string_view kDeploymentMissing = "部署记录不存在";

@@ -29,10 +29,10 @@ enum class LibraryRowRefresh { Keep, Refresh };
 
 // Finds the copy of `library_skill_id` in `project_root`: the skill (with Refresh, its row first
 // brought up to date with its library folder), its library folder, and the oldest project row of
-// the skill whose project root is exactly `project_root` as text (a root written differently, or
-// with a trailing "/", is another root). Failures, in this order, each changing nothing but a
-// refreshed row: the database's text, "库记录不存在", the refresh's texts, "rel_path 为空" or
-// "非法 rel_path: {}", "该技能尚未关联到该项目". Requires: DB lock held.
+// the skill whose project root is `project_root` as text, trailing "/" aside (a root written
+// otherwise, through a link or with "..", is another root). Failures, in this order, each changing
+// nothing but a refreshed row: the database's text, "库记录不存在", the refresh's texts, "rel_path
+// 为空" or "非法 rel_path: {}", "该技能尚未关联到该项目". Requires: DB lock held.
 Result<ProjectCopy> find_project_copy(db::Connection& connection,
                                       const std::filesystem::path& library_root,
                                       std::string_view library_skill_id,

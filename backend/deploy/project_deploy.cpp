@@ -51,8 +51,10 @@ struct Placed {
   TargetSwap swap;
 };
 
+// `deployed_hash` is the hash of the library folder as it is now: the stored row's may be stale,
+// and a stale one would later read as a change on both sides.
 DeploymentRecord project_row(const ProjectTarget& t, std::string target_path,
-                             DeploymentHealth health) {
+                             std::string deployed_hash, DeploymentHealth health) {
   const std::string now = records::now_rfc3339();
   DeploymentRecord row;
   row.id = uuid_text();
@@ -62,7 +64,7 @@ DeploymentRecord project_row(const ProjectTarget& t, std::string target_path,
   row.project_id = std::string(t.project_root);
   row.project_root = std::string(t.project_root);
   row.mode = records::DeploymentMode::Copy;
-  row.deployed_hash = t.skill.content_hash;
+  row.deployed_hash = std::move(deployed_hash);
   row.health_status = health;
   row.last_checked_at = row.created_at = row.updated_at = now;
   return row;
@@ -76,10 +78,12 @@ Result<Placed> adopt_folder(DeployEnv& env, const ProjectTarget& t) {
     return fail(
         fmt::format(msg::kProjectSkillUnreadable, path_text(t.target), manifest.error().text));
   }
+  auto library = skill::build_skill_manifest(t.folder);
+  if (!library) return fail(library.error());
+  std::string library_hash = take_content_hash(std::move(*library));
   const std::string hash = take_content_hash(std::move(*manifest));
-  const DeploymentHealth health =
-      copy_status_from_hashes(hash, t.skill.content_hash, t.skill.content_hash);
-  DeploymentRecord row = project_row(t, path_text(t.target), health);
+  const DeploymentHealth health = copy_status_from_hashes(hash, library_hash, library_hash);
+  DeploymentRecord row = project_row(t, path_text(t.target), std::move(library_hash), health);
   if (auto inserted = db::insert_deployment(env.connection, row); !inserted) {
     return fail(inserted.error());
   }
@@ -95,7 +99,8 @@ Result<Placed> copy_fresh(DeployEnv& env, const ProjectTarget& t, PathKind kind)
   auto copy = library::copy_skill_into_dir(t.folder, t.target.parent_path(), t.skill.slug, env.ops);
   if (!copy) return fail(copy.error());
   swap->made(TargetSwap::Made::Folder);
-  DeploymentRecord row = project_row(t, path_text(copy->path), DeploymentHealth::Ok);
+  DeploymentRecord row = project_row(
+      t, path_text(copy->path), take_content_hash(std::move(copy->manifest)), DeploymentHealth::Ok);
   if (auto inserted = db::insert_deployment(env.connection, row); !inserted) {
     return fail(inserted.error());
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/echoed_input.h"
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
@@ -50,7 +51,7 @@ Result<void> keep_both(DeployEnv& env, const ProjectCopy& copy) {
 
 Result<ProjectDivergenceAction> parse_divergence_action(std::string_view text) {
   const auto action = records::enum_from_text<ProjectDivergenceAction>(text);
-  if (!action) return fail(fmt::format(msg::kUnknownDivergenceAction, text));
+  if (!action) return fail(fmt::format(msg::kUnknownDivergenceAction, echoed_input(text)));
   return *action;
 }
 

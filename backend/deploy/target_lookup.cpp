@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "base/echoed_input.h"
 #include "base/path_text.h"
 #include "db/deployment_rows.h"
 #include "deploy/messages.h"
@@ -72,6 +73,16 @@ Result<std::optional<std::string>> deployment_at_target_for_skill(
   if (!row) return fail(row.error());
   if (!*row || (*row)->library_skill_id == library_skill_id) return std::optional<std::string>();
   return std::optional<std::string>((*row)->library_skill_id);
+}
+
+Result<void> check_project_roots(std::span<const std::string> roots) {
+  for (const std::string& root : roots) {
+    if (root.empty()) return fail(std::string(msg::kProjectRootEmpty));
+    if (!root.starts_with('/')) {
+      return fail(fmt::format(msg::kProjectRootRelative, echoed_input(root)));
+    }
+  }
+  return {};
 }
 
 std::string take_content_hash(records::SkillManifest manifest) {

@@ -40,6 +40,11 @@ Result<std::optional<std::string>> deployment_at_target_for_skill(
     db::Connection& connection, const std::filesystem::path& target,
     std::string_view library_skill_id);
 
+// Refuses a project root that is empty ("项目根目录不能为空") or relative ("项目根目录必须是绝对
+// 路径: {}", the root as sent): it would land under whatever folder the program runs in. The
+// first such root of `roots` fails the call.
+Result<void> check_project_roots(std::span<const std::string> roots);
+
 // The manifest's content hash; the rest of the manifest is dropped.
 std::string take_content_hash(records::SkillManifest manifest);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "agents/detection.h"
+#include "base/echoed_input.h"
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
@@ -24,7 +25,7 @@ using platform::EntryType;
 Result<stdfs::path> checked_source(const stdfs::path& source_path, platform::FileOps& ops) {
   auto source = ops.canonical(source_path);
   if (!source) {
-    return fail(fmt::format(msg::kCopySourceUnresolvable, path_text(source_path),
+    return fail(fmt::format(msg::kCopySourceUnresolvable, echoed_input(path_text(source_path)),
                             io_error_text(source.error())));
   }
   auto own = ops.lstat(*source);

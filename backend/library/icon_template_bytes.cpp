@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/echoed_input.h"
 #include "base/file_bytes.h"
 #include "base/http_status_text.h"
 #include "base/io_error.h"
@@ -66,7 +67,7 @@ Result<std::vector<std::uint8_t>> skill_icon_template_bytes(db::DatabaseState& d
                                                             std::string_view key,
                                                             platform::FileOps& ops) {
   const IconTemplate* icon = find_icon_template(key);
-  if (icon == nullptr) return fail(fmt::format(msg::kUnknownIconTemplate, key));
+  if (icon == nullptr) return fail(fmt::format(msg::kUnknownIconTemplate, echoed_input(key)));
   auto cached = cached_bytes(database, *icon, ops);
   if (!cached) return fail(cached.error());
   if (*cached) return std::move(**cached);

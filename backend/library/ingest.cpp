@@ -174,7 +174,7 @@ Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& r
                              last_scan_paths, request.project_roots, env.ops};
   auto copies = accept_ingest_places(context, request.paths);
   if (!copies) return fail(copies.error());
-  if (auto described = describe_ingest_copies(*copies); !described) {
+  if (auto described = describe_ingest_copies(*copies, env.ops); !described) {
     return fail(described.error());
   }
   const IngestCopy& primary = copies->front();

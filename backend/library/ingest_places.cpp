@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/echoed_input.h"
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
 #include "db/deployment_rows.h"
+#include "library/copyable_names.h"
 #include "library/messages.h"
 #include "library/record_from_folder.h"
 #include "skill/manifest.h"
@@ -22,17 +24,18 @@ namespace stdfs = std::filesystem;
 // The canonical place of `passed`, which must be a real folder outside the library.
 Result<stdfs::path> resolve_place(const PlaceContext& context, const std::string& passed) {
   const auto unreadable = [&](int error) {
-    return fail(fmt::format(msg::kIngestPlaceUnreadable, passed, io_error_text(error)));
+    return fail(
+        fmt::format(msg::kIngestPlaceUnreadable, echoed_input(passed), io_error_text(error)));
   };
   auto canonical = context.ops.canonical(passed);
   if (!canonical) return unreadable(canonical.error());
   auto entry = context.ops.lstat(*canonical);
   if (!entry) return unreadable(entry.error());
   if (entry->type != platform::EntryType::Directory) {
-    return fail(fmt::format(msg::kIngestPlaceNotDir, passed));
+    return fail(fmt::format(msg::kIngestPlaceNotDir, echoed_input(passed)));
   }
   if (path_starts_with(*canonical, context.canonical_root)) {
-    return fail(fmt::format(msg::kIngestPlaceInLibrary, passed));
+    return fail(fmt::format(msg::kIngestPlaceInLibrary, echoed_input(passed)));
   }
   return std::move(*canonical);
 }
@@ -57,19 +60,19 @@ Result<void> find_project_origin(const PlaceContext& context, const std::string&
                                  IngestCopy& copy) {
   if (std::find(context.last_scan_paths.begin(), context.last_scan_paths.end(), passed) ==
       context.last_scan_paths.end()) {
-    return fail(fmt::format(msg::kIngestPlaceNotScanned, passed));
+    return fail(fmt::format(msg::kIngestPlaceNotScanned, echoed_input(passed)));
   }
   const auto root = context.project_roots.find(passed);
   if (root == context.project_roots.end()) {
-    return fail(fmt::format(msg::kIngestProjectRootMissing, passed));
+    return fail(fmt::format(msg::kIngestProjectRootMissing, echoed_input(passed)));
   }
   auto canonical_root = context.ops.canonical(root->second);
   if (!canonical_root) {
-    return fail(fmt::format(msg::kIngestProjectRootUnresolved, root->second,
+    return fail(fmt::format(msg::kIngestProjectRootUnresolved, echoed_input(root->second),
                             io_error_text(canonical_root.error())));
   }
   if (!path_starts_with(copy.path, *canonical_root)) {
-    return fail(fmt::format(msg::kIngestProjectRootMismatch, passed));
+    return fail(fmt::format(msg::kIngestProjectRootMismatch, echoed_input(passed)));
   }
   copy.origin = IngestCopy::Origin::Project;
   copy.project_root = portable_path_string(*canonical_root);
@@ -80,7 +83,7 @@ Result<void> refuse_deployed_place(const PlaceContext& context, const std::strin
                                    const stdfs::path& place) {
   auto row = db::load_deployment_by_path(context.connection, portable_path_string(place));
   if (!row) return fail(row.error());
-  if (*row) return fail(fmt::format(msg::kIngestAlreadyDeployed, passed));
+  if (*row) return fail(fmt::format(msg::kIngestAlreadyDeployed, echoed_input(passed)));
   return {};
 }
 
@@ -121,7 +124,12 @@ Result<std::vector<IngestCopy>> accept_ingest_places(const PlaceContext& context
   return copies;
 }
 
-Result<void> describe_ingest_copies(std::span<IngestCopy> copies) {
+Result<void> describe_ingest_copies(std::span<IngestCopy> copies, platform::FileOps& ops) {
+  for (const IngestCopy& copy : copies) {
+    if (const auto name = first_uncopyable_name(copy.path, ops)) {
+      return fail(fmt::format(msg::kIngestNameNotCopyable, echoed_input(path_text(*name))));
+    }
+  }
   for (IngestCopy& copy : copies) {
     auto manifest = skill::build_skill_manifest(copy.path);
     if (!manifest) return fail(manifest.error());

@@ -50,8 +50,10 @@ struct PlaceContext {
 Result<std::vector<IngestCopy>> accept_ingest_places(const PlaceContext& context,
                                                      std::span<const std::string> paths);
 
-// Fills in every copy's manifest. Fails with the manifest builder's text, or with
-// "技能目录缺少 SKILL.md: {}" (the canonical place) when a folder has no top-level SKILL.md.
-Result<void> describe_ingest_copies(std::span<IngestCopy> copies);
+// Fills in every copy's manifest. Fails with "文件名不是有效的 UTF-8
+// 或含换行，入库后将无法复制，请先 重命名: {}" (the first such path) before any manifest is built,
+// with the manifest builder's text, or with "技能目录缺少 SKILL.md: {}" (the canonical place) when
+// a folder has no top-level SKILL.md.
+Result<void> describe_ingest_copies(std::span<IngestCopy> copies, platform::FileOps& ops);
 
 }  // namespace velmor::library

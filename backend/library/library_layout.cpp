@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/control_chars.h"
+#include "base/echoed_input.h"
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
@@ -58,18 +59,25 @@ Result<stdfs::path> library_entity_path(const stdfs::path& root, std::string_vie
     const size_t slash = rel_path.find('/', start);
     const std::string_view segment = rel_path.substr(
         start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (!check_path_segment(segment)) return fail(fmt::format(msg::kBadRelPath, rel_path));
+    if (!check_path_segment(segment)) {
+      return fail(fmt::format(msg::kBadRelPath, echoed_input(rel_path)));
+    }
     out /= segment;
     if (slash == std::string_view::npos) return out;
     start = slash + 1;
   }
 }
 
-Result<std::string> space_rel_path(std::string_view workspace_id, std::string_view slug) {
+Result<void> check_workspace_id(std::string_view workspace_id) {
   if (workspace_id.starts_with('.') || !check_path_segment(workspace_id)) {
-    return fail(fmt::format(msg::kBadWorkspaceId, workspace_id));
+    return fail(fmt::format(msg::kBadWorkspaceId, echoed_input(workspace_id)));
   }
-  if (!check_path_segment(slug)) return fail(fmt::format(msg::kBadSlug, slug));
+  return {};
+}
+
+Result<std::string> space_rel_path(std::string_view workspace_id, std::string_view slug) {
+  if (auto checked = check_workspace_id(workspace_id); !checked) return fail(checked.error());
+  if (!check_path_segment(slug)) return fail(fmt::format(msg::kBadSlug, echoed_input(slug)));
   return fmt::format("{}/{}/{}", kSpacesDirName, workspace_id, slug);
 }
 

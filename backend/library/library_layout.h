@@ -48,6 +48,10 @@ bool check_path_segment(std::string_view segment);
 Result<std::filesystem::path> library_entity_path(const std::filesystem::path& root,
                                                   std::string_view rel_path);
 
+// Fails with "非法 workspace_id: {}" when `workspace_id` cannot name a folder of `.spaces`: a
+// path segment check_path_segment refuses, or one beginning with ".".
+Result<void> check_workspace_id(std::string_view workspace_id);
+
 // ".spaces/{workspace_id}/{slug}". Fails with "非法 workspace_id: {}" (also for an id beginning
 // with "." or holding a "/") or "非法 slug: {}" (also for a slug holding a "/").
 Result<std::string> space_rel_path(std::string_view workspace_id, std::string_view slug);

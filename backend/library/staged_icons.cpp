@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/echoed_input.h"
 #include "base/sha256.h"
 #include "db/staged_icon_rows.h"
 #include "library/messages.h"
@@ -33,7 +34,7 @@ Result<std::string> parse_staged_icon_ref(std::string_view text) {
   const bool well_formed = text.size() == kPrefix.size() + kDigestLength &&
                            text.starts_with(kPrefix) &&
                            std::ranges::all_of(text.substr(kPrefix.size()), is_hex_digit);
-  if (!well_formed) return fail(fmt::format(msg::kBadStagedIconRef, text));
+  if (!well_formed) return fail(fmt::format(msg::kBadStagedIconRef, echoed_input(text)));
   return std::string(text.substr(kPrefix.size()));
 }
 

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
+#include "base/echoed_input.h"
+#include "base/utf8.h"
 #include "records/json_number.h"
 #include "records/json_scan.h"
 #include "records/messages.h"
-#include "base/utf8.h"
 
 namespace velmor::records {
 namespace {
@@ -98,7 +99,7 @@ std::string describe_found(std::string_view value) {
     case 'f':
       return fmt::format(msg::kFoundBoolean, "false");
     case '"':
-      return fmt::format(msg::kFoundString, debug_quote(unescape_json_string(value)));
+      return fmt::format(msg::kFoundString, debug_quote(echoed_input(unescape_json_string(value))));
     case '[':
       return std::string(msg::kFoundSequence);
     case '{':

@@ -17,6 +17,7 @@
 
 #include <array>
 
+#include "base/echoed_input.h"
 #include "records/enum_text.h"
 #include "records/json_read.h"
 #include "records/json_scan.h"
@@ -115,7 +116,8 @@ struct JsonRead<E> {
   static ReadResult read_variant(const ReadCtx& ctx, const std::string& text, size_t at, E& out) {
     const std::optional<E> found = enum_from_text<E>(text);
     if (!found) {
-      return fail_at(ctx, fmt::format(msg::kUnknownVariant, text, expected_variants<E>()), at);
+      return fail_at(
+          ctx, fmt::format(msg::kUnknownVariant, echoed_input(text), expected_variants<E>()), at);
     }
     out = *found;
     return {};

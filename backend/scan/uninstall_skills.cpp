@@ -10,6 +10,7 @@
 
 #include "agents/detection.h"
 #include "agents/instance_order.h"
+#include "base/echoed_input.h"
 #include "base/io_error.h"
 #include "base/log.h"
 #include "base/path_compare.h"
@@ -36,10 +37,11 @@ Result<void> check_paths(std::span<const std::string> paths,
   const std::unordered_set<std::string_view> listed(last_scan_paths.begin(), last_scan_paths.end());
   std::unordered_set<std::string_view> seen;
   for (const std::string& path : paths) {
-    if (!seen.insert(path).second) return fail(fmt::format(msg::kUninstallPathRepeated, path));
-    if (!listed.contains(path)) return fail(fmt::format(msg::kNotInLastScan, path));
+    if (!seen.insert(path).second)
+      return fail(fmt::format(msg::kUninstallPathRepeated, echoed_input(path)));
+    if (!listed.contains(path)) return fail(fmt::format(msg::kNotInLastScan, echoed_input(path)));
     auto own = ops.lstat(path);
-    if (!own) return fail(fmt::format(msg::kSkillDirMissing, path));
+    if (!own) return fail(fmt::format(msg::kSkillDirMissing, echoed_input(path)));
     // A link is only ever unlinked; a real folder must be a skill, not any folder the last scan
     // happened to list (such as a scan root that holds a SKILL.md no longer).
     const bool link = own->type == EntryType::Link;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/echoed_input.h"
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_limit.h"
@@ -108,8 +109,8 @@ Result<SkillManifest> build_skill_manifest(const stdfs::path& folder) {
 
 Result<SkillManifest> build_skill_manifest_from_text(std::string_view folder) {
   if (exceeds_path_limit(folder)) {
-    return fail(
-        fmt::format(msg::kSkillDirUnreadable, lossy_utf8(folder), io_error_text(ENAMETOOLONG)));
+    return fail(fmt::format(msg::kSkillDirUnreadable, echoed_input(lossy_utf8(folder)),
+                            io_error_text(ENAMETOOLONG)));
   }
   return build_skill_manifest(stdfs::path(folder));
 }
@@ -117,12 +118,12 @@ Result<SkillManifest> build_skill_manifest_from_text(std::string_view folder) {
 Result<SkillManifest> build_skill_manifest(const stdfs::path& folder, ManifestCache& cache) {
   const auto root = resolve_path(folder);
   if (!root) {
-    return fail(
-        fmt::format(msg::kSkillDirUnreadable, path_text(folder), io_error_text(root.error())));
+    return fail(fmt::format(msg::kSkillDirUnreadable, echoed_input(path_text(folder)),
+                            io_error_text(root.error())));
   }
   struct stat st {};
   if (stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return fail(fmt::format(msg::kSkillPathNotDir, path_text(folder)));
+    return fail(fmt::format(msg::kSkillPathNotDir, echoed_input(path_text(folder))));
   }
   VisitedFolders visited;
   std::vector<WalkedFile> walked;

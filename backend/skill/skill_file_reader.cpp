@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/control_chars.h"
+#include "base/echoed_input.h"
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_limit.h"
@@ -58,7 +59,8 @@ Result<size_t> SkillFile::read(std::span<uint8_t> buffer) {
 
 Result<SkillFile> open_skill_file(const std::string& root_path, std::string_view relative_path) {
   const auto unreadable = [&](int error) {
-    return fail(fmt::format(msg::kSkillDirUnreadable, lossy_utf8(root_path), io_error_text(error)));
+    return fail(fmt::format(msg::kSkillDirUnreadable, echoed_input(lossy_utf8(root_path)),
+                            io_error_text(error)));
   };
   if (exceeds_path_limit(root_path)) return unreadable(ENAMETOOLONG);
   const auto root = resolve_path(root_path);
@@ -73,8 +75,8 @@ Result<SkillFile> open_skill_file_inside(const stdfs::path& root, std::string_vi
     return fail(std::string(msg::kSkillFilePathUnsafe));
   }
   const auto unresolved = [&](int error) {
-    return fail(
-        fmt::format(msg::kSkillFileUnreadable, lossy_utf8(relative_path), io_error_text(error)));
+    return fail(fmt::format(msg::kSkillFileUnreadable, echoed_input(lossy_utf8(relative_path)),
+                            io_error_text(error)));
   };
   if (exceeds_path_limit(relative_path)) return unresolved(ENAMETOOLONG);
   const auto file = resolve_path(root / relative_path);

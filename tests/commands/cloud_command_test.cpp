@@ -144,6 +144,9 @@ TEST_F(CloudCommandsTest, BadPayloadsRefusedBeforeAnythingIsWritten) {
       {"missing file", [](json& a) { a["files"].erase(1); }, "下载文件数量与 Manifest 不一致"},
       {"byte out of range", [](json& a) { a["files"][0]["content"][2] = 256; },
        command + "invalid value: integer `256`, expected u8"},
+      {"empty project root", [](json& a) { a["targetProjectRoots"] = {""}; }, "项目根目录不能为空"},
+      {"relative project root", [](json& a) { a["targetProjectRoots"] = {"relproj"}; },
+       "项目根目录必须是绝对路径: relproj"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,6 +162,24 @@ TEST_F(CloudCommandsTest, BadPayloadsRefusedBeforeAnythingIsWritten) {
             "command install_cloud_skill_to_library missing required key confirmOverwrite");
   EXPECT_TRUE(journal().empty());
   EXPECT_FALSE(stdfs::exists(library / ".spaces"));
+}
+
+TEST_F(CloudCommandsTest, AReinstallChecksTheWorkspaceIdAsANewInstallDoes) {
+  const json fresh =
+      host->call("install_cloud_skill_to_library", install_args(kV1, "user-1", "v1", false));
+  ASSERT_TRUE(fresh.contains("ok")) << fresh.dump();
+  const stdfs::path folder = library / ".spaces/ws-1/report-writer";
+  const auto before = snapshot_tree(folder);
+  for (const std::string bad : {"../../x", "a/b", "", ".hidden"}) {
+    SCOPED_TRACE(bad);
+    json args = install_args(kV2, "user-1", "v2", false);
+    args["workspaceId"] = bad;
+    EXPECT_EQ(host->call("install_cloud_skill_to_library", args).value("err", ""),
+              "非法 workspace_id: " + bad);
+  }
+  EXPECT_EQ(sql("SELECT workspace_id || '|' || base_version FROM library_skill_attributions"),
+            "ws-1|v1");
+  EXPECT_EQ(snapshot_tree(folder), before);
 }
 
 TEST_F(CloudCommandsTest, UpdateReplacesCleanContentAndRefusesEditedContent) {

@@ -94,6 +94,54 @@ TEST_F(DeploymentCommandsTest, ALinkDeletedOutsideIsRecordedNotRecreated) {
   EXPECT_EQ(sql("SELECT health_status FROM skill_deployments"), "target_missing");
 }
 
+TEST_F(DeploymentCommandsTest, TheFirstDeploymentIntoAMissingSkillsFolderIsALink) {
+  stdfs::remove_all(skills);
+  const json deployed = deploy("s1", {instance}, json::array());
+  ASSERT_EQ(deployed["ok"][0]["success"], true) << deployed.dump();
+  EXPECT_EQ(snapshot_tree(skills / "demo"),
+            (TreeSnapshot{{"", "link " + (library / "demo").string()}}));
+  EXPECT_EQ(sql("SELECT mode || '|' || coalesce(fallback_reason, '-') FROM skill_deployments"),
+            "symlink|-");
+}
+
+TEST_F(DeploymentCommandsTest, ProjectRootsAreAbsoluteAndMatchWithoutATrailingSlash) {
+  struct Case {
+    const char* name;
+    json roots;
+    std::string want;
+  } const refused[] = {
+      {"empty", {""}, "项目根目录不能为空"},
+      {"relative", {"relproj"}, "项目根目录必须是绝对路径: relproj"},
+      {"relative after a good one",
+       {project.string(), "./relproj"},
+       "项目根目录必须是绝对路径: ./relproj"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(deploy("s1", {instance}, c.roots).value("err", ""), c.want);
+  }
+  // Refused before anything: no link, no copy, no row, no journal, nothing where the host runs.
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(skills / "demo")));
+  EXPECT_FALSE(stdfs::exists(project / ".agents"));
+  EXPECT_FALSE(stdfs::exists(stdfs::current_path() / "relproj"));
+  EXPECT_FALSE(stdfs::exists(stdfs::current_path() / ".agents"));
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM skill_deployments"), "0");
+  EXPECT_TRUE(journal().empty());
+
+  const std::string slashed = project.string() + "/";
+  const json first = deploy("s1", json::array(), {slashed});
+  ASSERT_EQ(first["ok"][0]["success"], true) << first.dump();
+  EXPECT_EQ(first["ok"][0]["targetProjectRoot"], slashed);
+  for (const std::string& root : {slashed, project.string(), project.string() + "//"}) {
+    SCOPED_TRACE(root);
+    const json again = deploy("s1", json::array(), {root});
+    ASSERT_EQ(again["ok"][0]["success"], true) << again.dump();
+    EXPECT_EQ(again["ok"][0]["targetProjectRoot"], root);
+    EXPECT_EQ(again["ok"][0]["deploymentId"], first["ok"][0]["deploymentId"]);
+  }
+  EXPECT_EQ(sql("SELECT project_root FROM skill_deployments"), project.string());
+}
+
 TEST_F(DeploymentCommandsTest, RemovesADeploymentThenTheSkill) {
   const json deployed = deploy("s1", {instance}, {project.string()});
   const std::string link_id = deployed["ok"][0]["deploymentId"];
@@ -114,6 +162,8 @@ TEST_F(DeploymentCommandsTest, RemovesADeploymentThenTheSkill) {
 }
 
 TEST_F(DeploymentCommandsTest, RefusalsAndArgumentFailures) {
+  std::string long_text;  // 1,200 characters of three bytes each
+  for (int i = 0; i < 1200; ++i) long_text += "界";
   struct Case {
     const char* name;
     const char* command;
@@ -156,6 +206,32 @@ TEST_F(DeploymentCommandsTest, RefusalsAndArgumentFailures) {
        "remove_from_library",
        {{"librarySkillId", "nope"}},
        {{"err", "FOREIGN KEY constraint failed"}}},
+      // Whatever the page sends, an error quotes at most 1,000 characters of it.
+      {"overlong text for a boolean",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "s1"},
+        {"targetInstanceIds", json::array()},
+        {"targetProjectRoots", json::array()},
+        {"replaceConflicts", std::string(4000, 'y')}},
+       {{"err",
+         "invalid args `replaceConflicts` for command `add_library_skill_deployment`: invalid "
+         "type: string \"" +
+             std::string(1000, 'y') + "…\", expected a boolean"}}},
+      {"overlong unknown action",
+       "resolve_library_link_replaced",
+       {{"librarySkillId", "s1"}, {"deploymentId", "d"}, {"action", long_text}},
+       {{"err",
+         "invalid args `action` for command `resolve_library_link_replaced`: unknown "
+         "variant `" +
+             long_text.substr(0, 3000) +
+             "…`, expected one of `keep_target`, "
+             "`use_library`, `keep_both`"}}},
+      {"overlong relative project root",
+       "add_library_skill_deployment",
+       {{"librarySkillId", "s1"},
+        {"targetInstanceIds", json::array()},
+        {"targetProjectRoots", {long_text}}},
+       {{"err", "项目根目录必须是绝对路径: " + long_text.substr(0, 3000) + "…"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +239,8 @@ TEST_F(DeploymentCommandsTest, RefusalsAndArgumentFailures) {
     answer.erase("id");
     EXPECT_EQ(answer, c.want);
   }
+  const json unknown = host->call(std::string(2000, 'c'), json::object());
+  EXPECT_EQ(unknown.value("err", ""), "Command " + std::string(1000, 'c') + "… not found");
   // Only the calls that named a known skill left journal rows.
   EXPECT_EQ(journal(),
             (std::vector<std::string>{"library_deploy|completed|completed|s1|NULL|NULL",

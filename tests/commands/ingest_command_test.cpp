@@ -166,6 +166,37 @@ TEST_F(IngestCommandTest, RefusalsAreJournalledButUnreadableArgumentsAreNot) {
   EXPECT_EQ(host->finish(), 0);
 }
 
+// Copies write files by their names as texts, so a name that is no valid UTF-8 or holds a line
+// break would be moved in and never copied out again.
+TEST_F(IngestCommandTest, NamesThatCannotBeCopiedAreRefusedBeforeAnythingMoves) {
+  start();
+  const stdfs::path place = stdfs::canonical(agent_place);
+  struct Case {
+    const char* name;
+    std::string relative;  // as written on disk
+    std::string shown;     // as the text names it
+  } const cases[] = {
+      {"file name not UTF-8", "docs/bad\xFFname.txt", "docs/bad\uFFFDname.txt"},
+      {"folder name not UTF-8", "d\xC3(ir/x.txt", "d\uFFFD(ir"},
+      {"line break in a file name", "two\nlines.txt", "two\nlines.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(place / c.relative, "x");
+    const TreeSnapshot before = everything();
+    const json answer = ingest({{"paths", {agent_place.string()}}, {"workspaceId", "ws"}});
+    EXPECT_EQ(answer.value("err", ""),
+              "文件名不是有效的 UTF-8 或含换行，入库后将无法复制，请先重命名: " +
+                  (place / c.shown).string())
+        << answer.dump();
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM library_skills"), "0");
+    stdfs::remove_all(place / stdfs::path(c.relative).begin()->string());
+  }
+  const json taken = ingest({{"paths", {agent_place.string()}}, {"workspaceId", "ws"}});
+  EXPECT_TRUE(taken.contains("ok")) << taken.dump();
+}
+
 TEST_F(IngestCommandTest, AFailedRowWritePutsEveryPlaceBackAndJournalsTheFailure) {
   const stdfs::path codex_place = home.home() / ".codex" / "skills" / "report";
   write_skill(codex_place);

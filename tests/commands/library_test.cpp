@@ -53,6 +53,27 @@ TEST_F(ListLibrarySkillsTest, AnEntryAsThePageReadsIt) {
   EXPECT_EQ(host->finish(), 0);
 }
 
+TEST_F(ListLibrarySkillsTest, ARefreshReadsFrontMatterWrittenOverSeveralLines) {
+  write_file(library / "demo" / "SKILL.md",
+             "\xEF\xBB\xBF---\n"
+             "name: >-\n"
+             "  Demo\n"
+             "  tools\n"
+             "description: |\n"
+             "  First line.\n"
+             "  Second line.\n"
+             "version:\n"
+             "  \"1.0\"\n"
+             "---\n"
+             "# Demo\n");
+  const json answer = host->call("list_library_skills", {{"refreshStatus", true}});
+  ASSERT_TRUE(answer.contains("ok")) << answer.dump();
+  const json& item = answer["ok"][0];
+  EXPECT_EQ(item["title"], "Demo tools");
+  EXPECT_EQ(item["description"], "First line.\nSecond line.\n");
+  EXPECT_EQ(item["version"], "1.0");
+}
+
 TEST_F(ListLibrarySkillsTest, ARefreshBringsCopiesUpToDateAndForgetsDeletedProjectCopies) {
   const json deployed = deploy("s1", {instance}, {project.string()});
   ASSERT_EQ(deployed["ok"][1]["success"], true) << deployed.dump();

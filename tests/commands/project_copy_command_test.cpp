@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "commands/headless_library.h"
+#include "skill/manifest.h"
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
 
@@ -64,6 +65,51 @@ TEST_F(ProjectCopyCommandsTest, PushesALibraryEditAndPullsAProjectEdit) {
   EXPECT_EQ(host->finish(), 0);
 }
 
+TEST_F(ProjectCopyCommandsTest, ARootSentWithATrailingSlashFindsItsCopy) {
+  write_file(library / "demo" / "SKILL.md", "---\nname: s1\n---\nlibrary edit");
+  EXPECT_EQ(call("push_project_deployment", project.string() + "/")["ok"], ok());
+  write_file(copy / "SKILL.md", "---\nname: s1\n---\nproject edit");
+  EXPECT_EQ(call("pull_project_deployment", project.string() + "//")["ok"], ok());
+  EXPECT_EQ(snapshot_tree(library / "demo"), snapshot_tree(copy));
+}
+
+// The library folder is edited while the stored row still holds the old hash; a copy deployed
+// then records the folder as it is, so only a later edit of the copy counts as local.
+TEST_F(ProjectCopyCommandsTest, ACopyRecordsTheLibraryFolderAsDeployedNotTheStoredHash) {
+  write_file(library / "demo" / "SKILL.md", "---\nname: s1\n---\nlibrary edit");
+  auto edited = skill::build_skill_manifest(library / "demo");
+  ASSERT_TRUE(edited);
+  ASSERT_NE(sql("SELECT content_hash FROM library_skills"), edited->content_hash);
+  const stdfs::path fresh_root = home.root() / "work" / "fresh";
+  const stdfs::path adopted_root = home.root() / "work" / "adopted";
+  stdfs::create_directories(fresh_root);
+  stdfs::create_directories(adopted_root / ".agents" / "skills");
+  stdfs::copy(library / "demo", adopted_root / ".agents" / "skills" / "demo",
+              stdfs::copy_options::recursive);
+  const json deployed = deploy("s1", json::array(), {fresh_root.string(), adopted_root.string()});
+  ASSERT_EQ(deployed["ok"][0]["success"], true) << deployed.dump();
+  ASSERT_EQ(deployed["ok"][1]["success"], true) << deployed.dump();
+  const auto row_of = [&](const stdfs::path& root, const std::string& column) {
+    return sql("SELECT " + column + " FROM skill_deployments WHERE project_root = '" +
+               root.string() + "'");
+  };
+  for (const stdfs::path& root : {fresh_root, adopted_root}) {
+    SCOPED_TRACE(root.string());
+    EXPECT_EQ(row_of(root, "deployed_hash"), edited->content_hash);
+    EXPECT_EQ(row_of(root, "health_status"), "ok");
+  }
+
+  ASSERT_TRUE(host->call("list_library_skills", {{"refreshStatus", true}}).contains("ok"));
+  const stdfs::path fresh_copy = fresh_root / ".agents" / "skills" / "demo";
+  write_file(fresh_copy / "SKILL.md", "---\nname: s1\n---\nproject edit");
+  ASSERT_TRUE(host->call("list_library_skills", {{"refreshStatus", true}}).contains("ok"));
+  EXPECT_EQ(row_of(fresh_root, "health_status"), "locally_modified");
+  EXPECT_EQ(row_of(adopted_root, "health_status"), "ok");
+  const json pulled = call("pull_project_deployment", fresh_root.string());
+  ASSERT_TRUE(pulled.contains("ok")) << pulled.dump();
+  EXPECT_EQ(snapshot_tree(library / "demo"), snapshot_tree(fresh_copy));
+}
+
 TEST_F(ProjectCopyCommandsTest, ADivergedCopyIsKeptBesideTheLibrarysContent) {
   write_file(library / "demo" / "SKILL.md", "library edit");
   write_file(copy / "SKILL.md", "project edit");
@@ -94,8 +140,10 @@ TEST_F(ProjectCopyCommandsTest, RefusalsAndArgumentFailures) {
       {"unknown skill", "push_project_deployment", "", std::nullopt, "nope", "库记录不存在"},
       {"unknown skill on pull", "pull_project_deployment", "", std::nullopt, "nope",
        "库记录不存在"},
-      {"a trailing slash is another root", "push_project_deployment", project.string() + "/",
-       std::nullopt, "s1", "该技能尚未关联到该项目"},
+      {"another spelling of the root is another root", "push_project_deployment",
+       project.string() + "/.", std::nullopt, "s1", "该技能尚未关联到该项目"},
+      {"an overlong action is quoted in part", "resolve_project_divergence", "",
+       std::string(5000, 'x'), "s1", "未知分叉处置: " + std::string(1000, 'x') + "…"},
       {"a diverged-only action on an ok copy", "resolve_project_divergence", "", "use_library",
        "s1", "当前项目状态不是分叉，无需三选一: ok"},
   };

@@ -273,29 +273,31 @@ TEST_F(SyncCommandsTest, ReadSkillFileReadsOnlyFromSkillFolders) {
   EXPECT_EQ(host.finish(), 0);
 }
 
+// The texts quote no more than 1,000 characters of a path, however long the path sent.
 TEST_F(SyncCommandsTest, PathsTooLongForTheSystemAreRefusedAtOnce) {
   std::string path;
   while (path.size() < 1'000'000) path += "/a";
   const std::string relative = path.substr(1);
   const std::string cause = ": " + io_error_text(ENAMETOOLONG);
+  const auto quoted = [](const std::string& text) { return text.substr(0, 1000) + "…"; };
   struct Case {
     const char* command;
     json args;
     std::string err;
   } cases[] = {
-      {"inspect_skill_manifest", {{"path", path}}, "无法读取技能目录 " + path + cause},
+      {"inspect_skill_manifest", {{"path", path}}, "无法读取技能目录 " + quoted(path) + cause},
       {"prepare_skill_upload",
        {{"paths", {skill.string(), path}}},
-       "无法读取技能目录 " + path + cause},
+       "无法读取技能目录 " + quoted(path) + cause},
       {"read_skill_file",
        {{"rootPath", path}, {"relativePath", "SKILL.md"}},
-       "无法读取技能目录 " + path + cause},
+       "无法读取技能目录 " + quoted(path) + cause},
       {"read_skill_file",
        {{"rootPath", skill.string()}, {"relativePath", relative}},
-       "无法读取技能文件 " + relative + cause},
+       "无法读取技能文件 " + quoted(relative) + cause},
       {"read_skill_file",
        {{"rootPath", path.substr(0, PATH_MAX)}, {"relativePath", "SKILL.md"}},
-       "无法读取技能目录 " + path.substr(0, PATH_MAX) + cause},
+       "无法读取技能目录 " + quoted(path) + cause},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

@@ -135,9 +135,10 @@ TEST_F(DeploymentRowsTest, ProjectLookupFindsTheSkillsDeploymentIntoThatRootOnly
     std::string skill, root;
     std::optional<std::string> want;
   } cases[] = {
-      {"skill-a", "/p1", "dep-p1"},      {"skill-a", "/p2", "dep-p2"},
-      {"skill-a", "/p1/", std::nullopt}, {"skill-a", "/p3", std::nullopt},
-      {"skill-b", "/p1", std::nullopt},  {"skill-b", "/p3", "dep-b"},
+      {"skill-a", "/p1", "dep-p1"},       {"skill-a", "/p2", "dep-p2"},
+      {"skill-a", "/p1/", "dep-p1"},      {"skill-a", "/p1//", "dep-p1"},
+      {"skill-a", "/p1/.", std::nullopt}, {"skill-a", "/p3", std::nullopt},
+      {"skill-b", "/p1", std::nullopt},   {"skill-b", "/p3", "dep-b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.skill + " " + c.root);

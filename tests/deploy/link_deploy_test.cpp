@@ -200,21 +200,15 @@ TEST(LinkDeployTest, OverlapsAreRefusedBeforeAnythingIsTouched) {
 TEST(LinkDeployTest, FallsBackToACopyOnlyWhenAllowed) {
   struct Case {
     const char* name;
-    bool folder_missing;
     std::optional<int> symlink_error;  // none: the real symlink call, failing on its own
     int reported;
   } cases[] = {
-      {"links not permitted", false, EPERM, EPERM},
-      {"target folder missing", true, std::nullopt, ENOENT},
+      {"links not permitted", EPERM, EPERM},
   };
   for (const auto& c : cases) {
     for (const bool copy_allowed : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (copy_allowed ? ", copy allowed" : ", no copy"));
       DeployFixture f(Occupant::RealDir);
-      if (c.folder_missing) {
-        stdfs::remove_all(f.folder);
-        f.old_target = snapshot_tree(f.target);
-      }
       f.links.symlink_error = c.symlink_error;
       const auto outcome = f.deploy(copy_allowed, ReplacePolicy::Adoption);
       EXPECT_EQ(f.links.attempts, (std::vector<std::string>{"symlink", "junction"}));
@@ -233,6 +227,23 @@ TEST(LinkDeployTest, FallsBackToACopyOnlyWhenAllowed) {
                                               "; junction_failed: " + os_text(ENOTSUP));
       EXPECT_EQ(snapshot_tree(f.target), f.copy_tree);
     }
+  }
+}
+
+// An agent's skills folder may not exist before its first skill: it is made, parents and all, so
+// the first deployment is a link like every later one.
+TEST(LinkDeployTest, AMissingTargetFolderIsMadeForTheLink) {
+  for (const bool copy_allowed : {true, false}) {
+    SCOPED_TRACE(copy_allowed ? "copy allowed" : "no copy");
+    DeployFixture f;
+    stdfs::remove_all(f.folder.parent_path());
+    const auto outcome = f.deploy(copy_allowed, ReplacePolicy::Adoption);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().text;
+    EXPECT_EQ(outcome->mode, DeploymentMode::Symlink);
+    EXPECT_EQ(outcome->fallback_reason, std::nullopt);
+    EXPECT_EQ(f.links.attempts, std::vector<std::string>{"symlink"});
+    f.expect_link_to_source();
+    f.expect_sources_untouched();
   }
 }
 

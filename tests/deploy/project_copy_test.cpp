@@ -48,7 +48,7 @@ TEST(ProjectCopyTest, RefusalsChangeNothing) {
   } const cases[] = {
       {"unknown skill", "nope", root, "库记录不存在"},
       {"another skill with no copy there", "s2", root, "该技能尚未关联到该项目"},
-      {"a trailing slash", "s1", root + "/", "该技能尚未关联到该项目"},
+      {"a trailing dot", "s1", root + "/.", "该技能尚未关联到该项目"},
       {"the same folder spelled differently", "s1", (p.w.projects / "." / "app").string(),
        "该技能尚未关联到该项目"},
       {"a root inside the project", "s1", (p.project / ".agents").string(),

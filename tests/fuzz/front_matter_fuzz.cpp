@@ -1,6 +1,8 @@
-// The SKILL.md front matter reader. Checks that every field read is a non-empty, trimmed piece of
-// one line of the input, that the reader sees nothing without an opening "---" line, and that
-// text after a closing "---" line changes nothing.
+// The SKILL.md front matter reader. Checks that every field read holds more than white space and
+// that each of its pieces between blanks and line breaks is in the input (values may go on over
+// several lines, joined by blanks or line breaks), that the reader sees nothing without an
+// opening "---" line (after an optional byte-order mark), and that text after a closing "---"
+// line changes nothing.
 #include "base/white_space.h"
 #include "fuzz/fuzz_targets.h"
 #include "skill/front_matter.h"
@@ -10,10 +12,15 @@ namespace {
 
 void check_field(const std::optional<std::string>& value, std::string_view text) {
   if (!value) return;
-  fuzz_check(!value->empty(), "a front matter field is empty");
-  fuzz_check(value->find('\n') == std::string::npos, "a front matter field spans lines");
-  fuzz_check(trim_white_space(*value) == *value, "a front matter field is not trimmed");
-  fuzz_check(text.find(*value) != std::string_view::npos, "a front matter field is not in the text");
+  fuzz_check(!is_blank(*value), "a front matter field is blank");
+  std::string_view rest = *value;
+  while (!rest.empty()) {
+    const size_t end = rest.find_first_of(" \n");
+    const std::string_view piece = rest.substr(0, end);
+    fuzz_check(text.find(piece) != std::string_view::npos,
+               "a piece of a front matter field is not in the text");
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
 }
 
 }  // namespace
@@ -24,7 +31,8 @@ void fuzz_one_input(const uint8_t* data, size_t size) {
   for (const auto* field : {&read.name, &read.slug, &read.icon, &read.description, &read.version}) {
     check_field(*field, text);
   }
-  const std::string_view first_line = text.substr(0, text.find('\n'));
+  const std::string_view unmarked = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+  const std::string_view first_line = unmarked.substr(0, unmarked.find('\n'));
   if (trim_white_space(first_line) != "---") {
     fuzz_check(read == skill::SkillFrontMatter{}, "fields were read without an opening line");
   }

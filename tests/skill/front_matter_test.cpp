@@ -30,7 +30,8 @@ TEST(FrontMatterTest, ReadsTheBlock) {
       {"opening line of four dashes", "----\nname: x\n----\n"},
       {"empty text", ""},
       {"no front matter", "# Title\nname: x\n"},
-      {"byte-order mark first", "\xEF\xBB\xBF---\nname: x\n---\n"},
+      {"byte-order mark first", "\xEF\xBB\xBF---\nname: x\n---\n", "x"},
+      {"byte-order mark not at the start", "\n\xEF\xBB\xBF---\nname: x\n---\n"},
       {"first line empty", "\n---\nname: x\n---\n"},
       {"CRLF line ends", "---\r\nname: x\r\nversion: 2\r\n---\r\n", "x", kNone, "2"},
       {"double quotes", "---\nname: \"Quoted\"\n---\n", "Quoted"},
@@ -64,6 +65,72 @@ TEST(FrontMatterTest, ReadsTheBlock) {
     EXPECT_EQ(got.slug, c.slug);
     EXPECT_EQ(got.icon, c.icon);
   }
+}
+
+// Values written over several lines. The same texts are read by the web interface's reader
+// (uploadFrontMatter.test.ts), so both sides take them alike.
+struct MultiLineCase {
+  const char* label;
+  std::string text;
+  Field slug;
+  Field icon = kNone;
+};
+
+TEST(FrontMatterTest, ReadsValuesWrittenOverSeveralLines) {
+  const MultiLineCase cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF---\nslug: s\n---\n", "s"},
+      {"literal, clipped", "---\nslug: |\n  one\n  two\n\nicon: i\n---\n", "one\ntwo\n", "i"},
+      {"literal, stripped", "---\nslug: |-\n  one\n  two\nicon: i\n---", "one\ntwo", "i"},
+      {"literal, kept", "---\nslug: |+\n  one\n\n\nicon: i\n---", "one\n\n\n", "i"},
+      {"folded with a second paragraph", "---\nslug: >\n  one\n  two\n\n  three\n---",
+       "one two\nthree\n"},
+      {"folded around a more-indented line", "---\nslug: >-\n  one\n    code\n  two\n---",
+       "one\n  code\ntwo"},
+      {"indentation digit", "---\nslug: |2-\n    deeper\n  level\n---", "  deeper\nlevel"},
+      {"digit, chomping and a comment", "---\nslug: >2- # note\n  a\n  b\n---", "a b"},
+      {"indicator with nothing below", "---\nslug: |-\nicon: i\n---", kNone, "i"},
+      {"empty block keeps the earlier value", "---\nslug: s\nslug: >\n---", "s"},
+      {"block ends at the closing line", "---\nslug: |\n  one\n---\nicon: body\n", "one\n"},
+      {"block holds key-like lines as text", "---\nslug: |-\n  one\n  icon: x\n---",
+       "one\nicon: x"},
+      {"block under a nested key", "---\nmeta:\n  slug: |-\n    one\n    two\n---", "one\ntwo"},
+      {"CRLF block", "---\r\nslug: >-\r\n  one\r\n  two\r\n---\r\n", "one two"},
+      {"plain value continued", "---\nslug: one\n  two\n  three\nicon: i\n---", "one two three",
+       "i"},
+      {"quoted value continued", "---\nslug: \"one\n  two\"\n---", "one two"},
+      {"empty value continued below", "---\nslug:\n  one\n  two\n---", "one two"},
+      {"an empty line in a continued value", "---\nslug: one\n\n  two\n---", "one\ntwo"},
+      {"an indented key ends the value", "---\nslug: one\n  icon: i\n---", "one", "i"},
+      {"a colon inside a word continues", "---\nslug: see\n  https://x.y/z\n---",
+       "see https://x.y/z"},
+      {"a line not indented ends the value", "---\nslug: one\ntwo\n---", "one"},
+      {"an empty value over a list", "---\nslug:\n  - a\n  - b\n---", kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const SkillFrontMatter got = parse_skill_front_matter(c.text);
+    EXPECT_EQ(got.slug, c.slug);
+    EXPECT_EQ(got.icon, c.icon);
+  }
+}
+
+TEST(FrontMatterTest, ReadsAFolderOfARealSkillsShape) {
+  const SkillFrontMatter got = parse_skill_front_matter(
+      "---\n"
+      "name: pdf-tools\n"
+      "description: >-\n"
+      "  Extracts text and tables from PDF files.\n"
+      "  Use when the user hands over a PDF.\n"
+      "metadata:\n"
+      "  version: \"1.2\"\n"
+      "  tags:\n"
+      "    - pdf\n"
+      "---\n"
+      "# PDF tools\n");
+  EXPECT_EQ(got.name, "pdf-tools");
+  EXPECT_EQ(got.description,
+            "Extracts text and tables from PDF files. Use when the user hands over a PDF.");
+  EXPECT_EQ(got.version, "1.2");
 }
 
 TEST(FrontMatterTest, CrlfAndLfGiveTheSameResult) {

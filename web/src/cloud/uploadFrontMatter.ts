@@ -1,5 +1,6 @@
 // The two front-matter keys an upload reads from the skill's SKILL.md: `icon` and `slug`.
 import { readSkillFile } from '../host/skillFileCommands';
+import { readFrontMatterEntries } from '../skills/frontMatterEntries';
 import type { SkillManifest } from '../host/records/manifestRecords';
 
 export interface UploadFrontMatter {
@@ -15,18 +16,13 @@ function unquote(value: string): string {
 }
 
 export function parseUploadFrontMatter(text: string): UploadFrontMatter {
-  const lines = text.split('\n').map((line) => (line.endsWith('\r') ? line.slice(0, -1) : line));
   const found: UploadFrontMatter = {};
-  if (lines[0]?.trim() !== '---') return found;
-  for (const line of lines.slice(1)) {
-    if (line.trim() === '---') break;
-    const colon = line.indexOf(':');
-    if (colon < 0) continue;
-    const key = line.slice(0, colon).trim().toLowerCase();
+  for (const entry of readFrontMatterEntries(text)) {
+    const key = entry.key.toLowerCase();
     if (key !== 'icon' && key !== 'slug') continue;
     // An empty value is as good as no line at all.
-    const value = unquote(line.slice(colon + 1));
-    if (value !== '') found[key] = value;
+    const value = entry.block ? entry.value : unquote(entry.value);
+    if (value.trim() !== '') found[key] = value;
   }
   return found;
 }

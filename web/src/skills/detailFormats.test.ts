@@ -37,6 +37,8 @@ describe('front matter', () => {
   it('strips front matter for the preview dialog without touching anything else', () => {
     expect(stripFrontMatter('---\na: 1\n---\nbody')).toBe('body');
     expect(stripFrontMatter('---\nunclosed')).toBe('---\nunclosed');
+    expect(stripFrontMatter('\uFEFF---\na: 1\n---\nbody')).toBe('body');
+    expect(stripFrontMatter('\uFEFF# marked')).toBe('\uFEFF# marked');
   });
 });
 

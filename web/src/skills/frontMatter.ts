@@ -18,12 +18,13 @@ function split(text: string): FrontMatterSplit | null {
   };
 }
 
-// One leading byte-order mark is dropped first.
+const unmarked = (text: string) => (text.startsWith('\uFEFF') ? text.slice(1) : text);
+
+// One leading byte-order mark is dropped first; a text without front matter keeps it.
 export function splitFrontMatter(text: string): FrontMatterSplit {
-  const unmarked = text.startsWith('\uFEFF') ? text.slice(1) : text;
-  return split(unmarked) ?? { lines: [], body: text };
+  return split(unmarked(text)) ?? { lines: [], body: text };
 }
 
 export function stripFrontMatter(text: string): string {
-  return split(text)?.body ?? text;
+  return split(unmarked(text))?.body ?? text;
 }
