@@ -168,8 +168,7 @@ Result<void> apply_cloud_update(deploy::DeployEnv& env, const CloudUpdate& updat
     return expired;
   }
   return realign_copy_deployments(env.connection, env.library_root, update.library_skill_id,
-                                  update.manifest,
-                                  update.files, env.ops);
+                                  update.manifest, update.files, env.ops);
 }
 
 Result<void> apply_cloud_update_journaled(deploy::DeployEnv& env, const CloudUpdate& update) {

@@ -48,8 +48,7 @@ Result<WrittenFolder> place_folder(const FolderWriteEnv& env, std::string_view r
 
 // The staged swap, keeping the old folder in the backup folder until the caller decides.
 Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, std::string_view library_skill_id,
-                                  const stdfs::path& folder,
-                                  const records::SkillManifest& manifest,
+                                  const stdfs::path& folder, const records::SkillManifest& manifest,
                                   std::span<const records::DownloadedSkillFile> files) {
   const stdfs::path staging_dir = library::library_staging_dir(env.library_root);
   const stdfs::path backup_dir = library::library_backups_dir(env.library_root);
@@ -162,8 +161,8 @@ Result<WrittenFolder> place_new_install(const FolderWriteEnv& env, std::string_v
 }
 
 Result<WrittenFolder> overwrite_library_entity(
-    const FolderWriteEnv& env, std::string_view library_skill_id, std::string_view rel_path, const records::SkillManifest& manifest,
-    std::span<const records::DownloadedSkillFile> files) {
+    const FolderWriteEnv& env, std::string_view library_skill_id, std::string_view rel_path,
+    const records::SkillManifest& manifest, std::span<const records::DownloadedSkillFile> files) {
   auto folder = library::library_entity_path(env.library_root, rel_path);
   if (!folder) return fail(folder.error());
   const auto target = env.ops.stat(*folder);

@@ -42,8 +42,8 @@ Result<void> restore_library_removals(db::Connection& connection, const stdfs::p
     const auto folder = backup_folder_name(lossy_utf8(entry), kLibraryRemovalBackup);
     if (!folder) continue;
     if (const auto st = ops.lstat(backups / entry); st && st->type == platform::EntryType::Link) {
-      logger("velmor_lib")->warn("link {} in the backups folder left as it is",
-                                 path_text(backups / entry));
+      logger("velmor_lib")
+          ->warn("link {} in the backups folder left as it is", path_text(backups / entry));
       continue;
     }
     auto skill = db::library_skill_by_slug(connection, *folder);

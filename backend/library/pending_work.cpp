@@ -25,8 +25,8 @@ using nlohmann::json;
 constexpr int kFormat = 1;
 constexpr std::string_view kRecordSuffix = ".json";
 
-constexpr std::pair<PendingKind, std::string_view> kKinds[] = {
-    {PendingKind::Replace, "replace"}, {PendingKind::Move, "move"}};
+constexpr std::pair<PendingKind, std::string_view> kKinds[] = {{PendingKind::Replace, "replace"},
+                                                               {PendingKind::Move, "move"}};
 constexpr std::pair<CommitMark, std::string_view> kMarks[] = {
     {CommitMark::SkillHash, "skillHash"},
     {CommitMark::DeploymentHash, "deploymentHash"},
@@ -165,7 +165,8 @@ Result<PendingWork> parse_pending_work(std::string_view text) {
 Result<PendingRecord> record_pending_work(const stdfs::path& root, const PendingWork& work,
                                           platform::FileOps& ops) {
   const stdfs::path folder = intents_dir(root);
-  if (auto made = fs::make_dirs(folder, ops); !made) return fail(write_failed(folder, made.error()));
+  if (auto made = fs::make_dirs(folder, ops); !made)
+    return fail(write_failed(folder, made.error()));
   const std::string name = fmt::format("{}{}", uuid_text(), kRecordSuffix);
   const stdfs::path file = folder / name;
   const stdfs::path temporary = folder / fmt::format(".{}.tmp", name);
@@ -245,8 +246,7 @@ void clear_record_temporaries(const stdfs::path& root, platform::FileOps& ops) {
   }
 }
 
-std::vector<std::string> skills_with_pending_work(const stdfs::path& root,
-                                                  platform::FileOps& ops) {
+std::vector<std::string> skills_with_pending_work(const stdfs::path& root, platform::FileOps& ops) {
   std::vector<std::string> skills;
   for (const FoundRecord& record : read_pending_records(root, ops)) {
     if (record.work) skills.push_back(record.work->library_skill_id);

@@ -73,9 +73,7 @@ bool is_real_dir(platform::FileOps& ops, const stdfs::path& path) {
   return found && found->type == platform::EntryType::Directory;
 }
 
-bool exists(platform::FileOps& ops, const stdfs::path& path) {
-  return ops.lstat(path).has_value();
-}
+bool exists(platform::FileOps& ops, const stdfs::path& path) { return ops.lstat(path).has_value(); }
 
 // Why the record's places are not ours, or nothing when they are.
 std::optional<std::string> refusal(const PendingWork& work, const OwnPlaces& own,
@@ -104,11 +102,13 @@ std::optional<std::string> refusal(const PendingWork& work, const OwnPlaces& own
     auto row = db::load_deployment_by_path(connection, path_text(work.from));
     if (!row) return row.error().text;
     if (!*row || (*row)->id != work.deployment_id) return "no such deployment at the place";
-  } else if (!strictly_inside(work.from, own.roots) || strictly_inside(work.from, own.private_dirs)) {
+  } else if (!strictly_inside(work.from, own.roots) ||
+             strictly_inside(work.from, own.private_dirs)) {
     return "the skill's place lies outside the library";
   }
   if (!is_real_dir(ops, *to_parent)) return "the folder of the hidden place is not a real folder";
-  if (const auto hidden = ops.lstat(work.to); hidden && hidden->type != platform::EntryType::Directory) {
+  if (const auto hidden = ops.lstat(work.to);
+      hidden && hidden->type != platform::EntryType::Directory) {
     return "the hidden place is not a real folder";
   }
   return std::nullopt;
@@ -153,13 +153,14 @@ bool settle_replace(const PendingWork& work, bool committed, platform::FileOps& 
     // The content at the place is the interrupted command's own, written from a source that
     // still exists; the old content comes back in its stead.
     if (auto gone = ops.remove_tree(work.from); !gone && !is_not_found_errno(gone.error())) {
-      recovery_log()->warn("could not remove {}: {}", path_text(work.from), io_error_text(gone.error()));
+      recovery_log()->warn("could not remove {}: {}", path_text(work.from),
+                           io_error_text(gone.error()));
       return false;
     }
   }
   if (auto back = ops.rename_noreplace(work.to, work.from); !back) {
-    recovery_log()->warn("could not move {} back to {}: {}", path_text(work.to), path_text(work.from),
-                io_error_text(back.error()));
+    recovery_log()->warn("could not move {} back to {}: {}", path_text(work.to),
+                         path_text(work.from), io_error_text(back.error()));
     return false;
   }
   return true;
@@ -197,7 +198,8 @@ bool relink_back(db::Connection& connection, const PendingWork& work, platform::
 }
 
 bool settle_move(db::Connection& connection, const PendingWork& work, bool committed,
-                 platform::LinkOps& links, platform::FileOps& ops) {
+                 const std::vector<stdfs::path>& roots, platform::LinkOps& links,
+                 platform::FileOps& ops) {
   if (committed) return true;
   if (exists(ops, work.to)) {
     // Both stand only after a copy across file systems, whose new folder is whole once renamed
@@ -208,9 +210,14 @@ bool settle_move(db::Connection& connection, const PendingWork& work, bool commi
       }
     }
     if (auto back = fs::move_dir_by_copy(work.to, work.from, ops); !back) {
-      recovery_log()->warn("could not move {} back to {}: {}", path_text(work.to), path_text(work.from),
-                  back.error().text);
+      recovery_log()->warn("could not move {} back to {}: {}", path_text(work.to),
+                           path_text(work.from), back.error().text);
       return false;
+    }
+    // The space folders made for the move go again when nothing else is in them.
+    for (auto parent = path_parent(work.to); parent && strictly_inside(*parent, roots);
+         parent = path_parent(*parent)) {
+      if (!ops.remove_dir(*parent)) break;
     }
   }
   return relink_back(connection, work, links, ops);
@@ -247,14 +254,14 @@ PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::pa
     }
     const bool settled = work.kind == PendingKind::Replace
                              ? settle_replace(work, *committed, ops)
-                             : settle_move(connection, work, *committed, links, ops);
+                             : settle_move(connection, work, *committed, own.roots, links, ops);
     if (!settled) {
       ++counts.waiting;
       continue;
     }
     ++(*committed ? counts.finished : counts.rolled_back);
-    recovery_log()->info("settled the interrupted {} of {} ({})", work.operation, work.library_skill_id,
-                *committed ? "finished" : "rolled back");
+    recovery_log()->info("settled the interrupted {} of {} ({})", work.operation,
+                         work.library_skill_id, *committed ? "finished" : "rolled back");
     if (auto gone = ops.unlink(record.file); !gone && gone.error() != ENOENT) {
       recovery_log()->warn("could not remove the record {}: {}", file, io_error_text(gone.error()));
     }

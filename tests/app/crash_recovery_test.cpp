@@ -350,7 +350,8 @@ const Scenario kScenarios[] = {
      [](const CrashWorld&) {
        return json{{"librarySkillId", "s1"}, {"workspaceId", "ws"}};
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}}, {{kAgentSkills + "/demo", kReplaceKept}}}},
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
     {"ForkASkillIntoASpace",
      [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
      "fork_library_skill_to_space",
@@ -370,7 +371,8 @@ const Scenario kScenarios[] = {
      [](const CrashWorld&) {
        return json{{"ownerUserId", "u1"}};
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}}, {{kAgentSkills + "/demo", kReplaceKept}}}},
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
     {"MigrateThreeLinkedSkillsIntoTheirSpaces",
      [](CrashWorld& w) {
        for (const char* name : {"alpha", "beta", "gamma"}) {
@@ -466,16 +468,11 @@ const Scenario kScenarios[] = {
      },
      {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
       {{kProjectSkills + "/demo", kDivergedBackupKept}}}},
-    {"ResolveAReplacedLinkKeepingBoth",
-     link_replaced_by_a_folder,
+    {"ResolveAReplacedLinkKeepingBoth", link_replaced_by_a_folder, "resolve_library_link_replaced",
+     [](const CrashWorld& w) { return link_replaced_args(w, "keep_both"); }, kLinkReplacedAside},
+    {"ResolveAReplacedLinkWithTheLibrary", link_replaced_by_a_folder,
      "resolve_library_link_replaced",
-     [](const CrashWorld& w) { return link_replaced_args(w, "keep_both"); },
-     kLinkReplacedAside},
-    {"ResolveAReplacedLinkWithTheLibrary",
-     link_replaced_by_a_folder,
-     "resolve_library_link_replaced",
-     [](const CrashWorld& w) { return link_replaced_args(w, "use_library"); },
-     kLinkReplacedAside},
+     [](const CrashWorld& w) { return link_replaced_args(w, "use_library"); }, kLinkReplacedAside},
     {"RepairALinkThatPointsElsewhere",
      [](CrashWorld& w) {
        linked_demo(w);

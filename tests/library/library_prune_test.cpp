@@ -91,8 +91,8 @@ TEST(LibraryPruneTest, ContentWaitingInASnapshotIsPutBackOrTheSkillKept) {
     DeployWorld w;
     w.add_skill("s1", "demo");
     const stdfs::path folder = w.skill_folder("demo");
-    const stdfs::path snapshot = library_private_parent(w.library) / ".velmor-snapshots" /
-                                 ".velmor-project-snapshot-1";
+    const stdfs::path snapshot =
+        library_private_parent(w.library) / ".velmor-snapshots" / ".velmor-project-snapshot-1";
     stdfs::create_directories(snapshot.parent_path());
     stdfs::rename(folder, snapshot);
     PendingWork work;

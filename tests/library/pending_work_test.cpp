@@ -71,7 +71,8 @@ class PendingWorkTest : public db::testing::RowsTest {
   void leave_record(const PendingWork& work) {
     auto record = record_pending_work(root, work);
     ASSERT_TRUE(record.has_value()) << record.error().text;
-    const stdfs::path kept = record->file().parent_path() / ("copy-" + record->file().filename().string());
+    const stdfs::path kept =
+        record->file().parent_path() / ("copy-" + record->file().filename().string());
     stdfs::copy_file(record->file(), kept);
     const stdfs::path original = record->file();
     { auto dropped = std::move(*record); }
@@ -121,9 +122,16 @@ TEST_F(PendingWorkTest, ATruncatedOrIncompleteRecordIsNotParsed) {
     return record.dump();
   };
   const std::string texts[] = {
-      whole.substr(0, whole.size() / 2),  without("to"),          without("librarySkillId"),
-      with("kind", "swap"),               with("format", 2),      with("from", ""),
-      with("commitMark", "deploymentHash"), with("markValue", ""), without("writtenAt"), "[]",
+      whole.substr(0, whole.size() / 2),
+      without("to"),
+      without("librarySkillId"),
+      with("kind", "swap"),
+      with("format", 2),
+      with("from", ""),
+      with("commitMark", "deploymentHash"),
+      with("markValue", ""),
+      without("writtenAt"),
+      "[]",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -149,8 +157,8 @@ TEST_F(PendingWorkTest, AReplaceIsRolledBackOrFinishedByWhatTheRowsSay) {
        "new old", false},
       {"an update killed before its snapshot row", true, CommitMark::SnapshotRow, "", false, "old",
        false},
-      {"an update killed after its snapshot row", true, CommitMark::SnapshotRow, "", true, "new old",
-       true},
+      {"an update killed after its snapshot row", true, CommitMark::SnapshotRow, "", true,
+       "new old", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +177,46 @@ TEST_F(PendingWorkTest, AReplaceIsRolledBackOrFinishedByWhatTheRowsSay) {
     if (c.snapshot_row) {
       ASSERT_TRUE(db().execute("DELETE FROM local_download_snapshots"));
     }
+  }
+}
+
+// A deployment copy being rewritten from the library waits beside its place; the rewrite
+// deletes it before the row is written, so once the new copy stands the rewrite is finished.
+TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinished) {
+  const stdfs::path project = home_.root() / "work" / "app";
+  const stdfs::path copy = project / ".agents" / "skills" / "demo";
+  const stdfs::path backup = copy.parent_path() / ".velmor-copy-backup-1";
+  ASSERT_TRUE(db::insert_deployment(
+      db(), db::testing::project_deployment("d1", "s1", copy.string(), project.string())));
+  struct Case {
+    const char* name;
+    bool placed;
+    std::string deployment;
+    std::string want;  // at the copy's place; empty when refused
+    bool backup_stays;
+  } cases[] = {
+      {"killed before the new copy stood", false, "d1", "old copy", false},
+      {"killed after the new copy stood", true, "d1", "new copy", false},
+      {"a record naming another deployment", true, "d2", "new copy", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(project);
+    write_file(backup / "SKILL.md", "old copy");
+    if (c.placed) write_file(copy / "SKILL.md", "new copy");
+    PendingWork work;
+    work.operation = "realign";
+    work.library_skill_id = "s1";
+    work.deployment_id = c.deployment;
+    work.mark = CommitMark::DeploymentHash;
+    work.mark_value = "hash-new";
+    work.from = copy;
+    work.to = backup;
+    leave_record(work);
+    recover_pending_work(db(), root);
+    EXPECT_EQ(read_text(copy / "SKILL.md"), c.want);
+    EXPECT_EQ(stdfs::exists(backup), c.backup_stays);
+    stdfs::remove_all(intents_dir(root));
   }
 }
 
@@ -237,7 +285,8 @@ TEST_F(PendingWorkTest, RecordsNamingPlacesThatAreNotOursAreRefusedAndMoveNothin
     SCOPED_TRACE(c.name);
     stdfs::remove_all(home_.root() / "agents");
     stdfs::remove_all(elsewhere);
-    const PendingWork work = c.change(replace_of_demo("old", true, CommitMark::SkillHash, "hash-new"));
+    const PendingWork work =
+        c.change(replace_of_demo("old", true, CommitMark::SkillHash, "hash-new"));
     write_file(work.to / "SKILL.md", "hidden");
     write_file(work.from / "SKILL.md", "at the place");
     const auto before = trees(home_.root());
@@ -311,9 +360,13 @@ TEST_F(PendingWorkTest, AnUncommittedMoveGoesBackWithTheLinksThatFollowedIt) {
   EXPECT_EQ(stdfs::read_symlink(agent / "other"), root / "other");
   EXPECT_EQ(testing::names_with_prefix(agent, ".velmor-"), std::vector<std::string>{});
 
+  EXPECT_FALSE(stdfs::exists(root / ".spaces")) << "the space folders made for the move go";
+
   // Committed: the folder stays at its new place.
+  stdfs::create_directories(moved.parent_path());
   stdfs::rename(folder, moved);
-  ASSERT_TRUE(db().execute("UPDATE library_skills SET rel_path = '.spaces/ws/demo' WHERE id = 's1'"));
+  ASSERT_TRUE(
+      db().execute("UPDATE library_skills SET rel_path = '.spaces/ws/demo' WHERE id = 's1'"));
   leave_record(work);
   EXPECT_EQ(recover_pending_work(db(), root).finished, 1u);
   EXPECT_EQ(read_text(moved / "SKILL.md"), "demo");
