@@ -238,6 +238,19 @@ def hidden_entries(world):
     return found
 
 
+def hidden_kind(world, path):
+    """A hidden entry without its ids: where it lies and the prefix of its name."""
+    name = os.path.basename(path)
+    prefix = name.split("-0")[0].split("-1")[0].rstrip("-")
+    for cut in ("-replace", "-copy-backup", "-copy", "-switch", "-link-replaced", "-uninstall",
+                "-lib-snapshot", "-project-snapshot", "-divergence-snapshot", "-relink"):
+        if name.startswith(".velmor" + cut):
+            prefix = ".velmor" + cut + "-*"
+            break
+    folder = os.path.relpath(os.path.dirname(path), world.root)
+    return f"{folder}/{prefix}"
+
+
 def check(world, host, before):
     """What the refreshed listing shows against the skills and deployments before the command."""
     listed = host.call("list_library_skills", {"refreshStatus": True})
@@ -255,8 +268,10 @@ def check(world, host, before):
             broken += 1
         elif not os.path.exists(target):
             missing += 1
+    hidden = hidden_entries(world)
     return {"dropped": len(dropped), "rows": lost_rows, "broken": broken, "missing": missing,
-            "hidden": len(hidden_entries(world)), "dropped_ids": dropped[:5]}
+            "hidden": len(hidden), "dropped_ids": dropped[:5],
+            "hidden_kinds": sorted({hidden_kind(world, p) for p in hidden})}
 
 
 def deployments_by_skill(world):
@@ -340,6 +355,9 @@ def main():
             for r in results:
                 if r["dropped"]:
                     print(f"    dropped after {r['delay_ms']:.0f} ms: {r['dropped_ids']}")
+            kinds = sorted({k for r in results for k in r["hidden_kinds"]})
+            if kinds:
+                print("    hidden entries left: " + ", ".join(kinds))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

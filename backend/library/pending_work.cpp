@@ -106,7 +106,11 @@ PendingRecord::~PendingRecord() {
   if (auto gone = ops_->unlink(file_); !gone && gone.error() != ENOENT) {
     logger("velmor_lib")
         ->warn("could not remove the record {}: {}", path_text(file_), io_error_text(gone.error()));
+    return;
   }
+  // Nothing is left behind by a command that ran to its end; a folder still holding other
+  // records stays.
+  [[maybe_unused]] auto emptied = ops_->remove_dir(file_.parent_path());
 }
 
 std::string pending_work_json(const PendingWork& work) {
@@ -174,12 +178,16 @@ Result<PendingRecord> record_pending_work(const stdfs::path& root, const Pending
   stamped.written_ns = now_ns();
   const std::string text = pending_work_json(stamped);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (auto written = ops.write_file(temporary, {bytes, text.size()}, 0600); !written) {
+  const auto abandon = [&] {
     [[maybe_unused]] auto gone = ops.unlink(temporary);
+    [[maybe_unused]] auto emptied = ops.remove_dir(folder);
+  };
+  if (auto written = ops.write_file(temporary, {bytes, text.size()}, 0600); !written) {
+    abandon();
     return fail(write_failed(temporary, written.error()));
   }
   if (auto renamed = ops.rename(temporary, file); !renamed) {
-    [[maybe_unused]] auto gone = ops.unlink(temporary);
+    abandon();
     return fail(write_failed(file, renamed.error()));
   }
   return PendingRecord(file, work, ops);

@@ -264,6 +264,8 @@ PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::pa
                          work.library_skill_id, *committed ? "finished" : "rolled back");
     if (auto gone = ops.unlink(record.file); !gone && gone.error() != ENOENT) {
       recovery_log()->warn("could not remove the record {}: {}", file, io_error_text(gone.error()));
+    } else {
+      [[maybe_unused]] auto emptied = ops.remove_dir(record.file.parent_path());
     }
   }
   return counts;

@@ -299,6 +299,19 @@ TEST_F(PendingWorkTest, RecordsNamingPlacesThatAreNotOursAreRefusedAndMoveNothin
     EXPECT_EQ(trees(home_.root()), before);
   }
 
+  // A records folder that is a link is not read through, however good the records there.
+  stdfs::remove_all(home_.root() / "agents");
+  const PendingWork linked = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
+  leave_record(linked);
+  stdfs::create_directories(elsewhere);
+  stdfs::rename(intents_dir(root), elsewhere / "records");
+  make_link(elsewhere / "records", intents_dir(root));
+  const auto before_link = trees(home_.root());
+  EXPECT_EQ(recover_pending_work(db(), root).rolled_back, 0u);
+  EXPECT_EQ(trees(home_.root()), before_link);
+  EXPECT_TRUE(skills_with_pending_work(root).empty());
+  stdfs::remove_all(elsewhere);
+
   // A truncated record.
   stdfs::remove_all(home_.root() / "agents");
   write_file(intents_dir(root) / "00000000000000000001-x.json", R"({"format":1,"operation":)");
