@@ -20,6 +20,7 @@
 #include "library/library_layout.h"
 #include "library/library_states.h"
 #include "library/orphaned_backups.h"
+#include "library/pending_work_recovery.h"
 #include "library/space_migrate.h"
 #include "library/staging_cleanup.h"
 #include "watcher/scan_watcher_state.h"
@@ -55,6 +56,13 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
   if (created)
     log->warn(msg::kCreateLibraryRootFailed, path_text(root), io_error_text(created));
 
+  // Before anything below removes rows whose folders are missing: a killed command's content may
+  // be waiting in a hidden place.
+  const library::PendingRecovery pending = library::recover_pending_work(connection, root);
+  if (pending.rolled_back + pending.finished + pending.refused + pending.waiting != 0) {
+    log->info(msg::kRecoveredPendingWork, pending.rolled_back, pending.finished, pending.refused,
+              pending.waiting);
+  }
   const InstanceCollector collect = [home] {
     return agents::collect_agent_instances(agents::DetectionContext::for_process(home));
   };

@@ -7,6 +7,8 @@ namespace velmor::msg {
 
 inline constexpr std::string_view kResolveAppDataFailed = "failed to resolve app data dir: {}";
 inline constexpr std::string_view kCreateLibraryRootFailed = "failed to create library root {}: {}";
+inline constexpr std::string_view kRecoveredPendingWork =
+    "interrupted work: {} rolled back, {} finished, {} refused, {} waiting";
 inline constexpr std::string_view kCleanOrphanedBackupsFailed =
     "failed to clean orphaned library backups: {}";
 inline constexpr std::string_view kReconciledSpaceCopies =

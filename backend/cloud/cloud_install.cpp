@@ -81,8 +81,8 @@ Result<void> install_new(deploy::DeployEnv& env, const CloudInstallArgs& request
 Result<void> install_reused(deploy::DeployEnv& env, const CloudInstallArgs& request,
                             const InstallChoice& choice, const InstallPlace& place) {
   const FolderWriteEnv write_env{env.library_root, env.suppression, env.ops};
-  auto written =
-      overwrite_library_entity(write_env, place.rel_path, request.manifest, request.files);
+  auto written = overwrite_library_entity(write_env, choice.library_skill_id, place.rel_path,
+                                          request.manifest, request.files);
   if (!written) return fail(written.error());
   auto folder = library::library_entity_path(env.library_root, place.rel_path);
   if (!folder) return fail(folder.error());

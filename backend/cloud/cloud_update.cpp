@@ -20,6 +20,7 @@
 #include "fs/remove_path.h"
 #include "library/library_layout.h"
 #include "library/library_place.h"
+#include "library/pending_work.h"
 #include "library/record_from_folder.h"
 #include "library/snapshot_expiry.h"
 #include "skill/front_matter.h"
@@ -126,6 +127,16 @@ Result<UpdatePlace> replace_library_content(deploy::DeployEnv& env, const CloudU
                                                  fmt::format("{}{}", kSnapshotPrefix, snapshot_id));
   if (!snapshot) return fail(snapshot.error());
   const UpdatePlace place{std::move(*folder), std::move(*snapshot), snapshot_id};
+  // Until the snapshot's row is committed the old content is recorded as waiting in it.
+  library::PendingWork work;
+  work.operation = "update_managed_cloud_skill";
+  work.kind = library::PendingKind::Replace;
+  work.library_skill_id = skill.id;
+  work.mark = library::CommitMark::SnapshotRow;
+  work.from = place.folder;
+  work.to = place.snapshot;
+  auto pending = library::record_pending_work(env.library_root, work, env.ops);
+  if (!pending) return fail(pending.error());
   env.suppression.suppress_watcher_path(place.folder);
   if (auto aside = env.ops.rename_noreplace(place.folder, place.snapshot); !aside) {
     return fail(fmt::format(msg::kUpdateSnapshotFailed, io_error_text(aside.error())));
@@ -156,8 +167,8 @@ Result<void> apply_cloud_update(deploy::DeployEnv& env, const CloudUpdate& updat
       !expired) {
     return expired;
   }
-  return realign_copy_deployments(env.connection, update.library_skill_id, update.manifest,
-                                  update.files, env.ops);
+  return realign_copy_deployments(env.connection, env.library_root, update.library_skill_id,
+                                  update.manifest, update.files, env.ops);
 }
 
 Result<void> apply_cloud_update_journaled(deploy::DeployEnv& env, const CloudUpdate& update) {

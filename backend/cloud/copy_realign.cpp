@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/path_compare.h"
+#include "base/uuid.h"
 #include "cloud/messages.h"
 #include "db/deployment_rows.h"
 #include "deploy/copy_status.h"
@@ -11,6 +13,8 @@
 #include "deploy/project_copy.h"
 #include "deploy/replace_policy.h"
 #include "fs/folder_replace.h"
+#include "fs/staged_copy_names.h"
+#include "library/pending_work.h"
 
 namespace velmor::cloud {
 namespace {
@@ -23,8 +27,32 @@ void record_health(db::Connection& connection, const DeploymentRecord& row, Depl
   (void)db::set_deployment_health(connection, row.id, health, hash, error);
 }
 
-void realign_copy(db::Connection& connection, const DeploymentRecord& row,
+// Rewrites the copy, its old content recorded as waiting beside it until the row says the new
+// content is deployed (settled at start-up should the process die in between).
+bool rewrite_copy(const std::filesystem::path& library_root, const DeploymentRecord& row,
                   const records::SkillManifest& manifest,
+                  std::span<const records::DownloadedSkillFile> files, platform::FileOps& ops) {
+  const std::filesystem::path target(row.target_path);
+  const auto parent = path_parent(target);
+  if (!parent) return false;
+  const std::string uuid = uuid_text();
+  library::PendingWork work;
+  work.operation = "realign copy deployment";
+  work.kind = library::PendingKind::Replace;
+  work.library_skill_id = row.library_skill_id;
+  work.deployment_id = row.id;
+  work.mark = library::CommitMark::DeploymentHash;
+  work.mark_value = manifest.content_hash;
+  work.from = target;
+  work.to = *parent / fs::staged_backup_name(uuid);
+  auto pending = library::record_pending_work(library_root, work, ops);
+  if (!pending) return false;
+  return fs::replace_dir_staged(target, *parent, *parent, manifest.files, files, ops, nullptr, uuid)
+      .has_value();
+}
+
+void realign_copy(db::Connection& connection, const std::filesystem::path& library_root,
+                  const DeploymentRecord& row, const records::SkillManifest& manifest,
                   std::span<const records::DownloadedSkillFile> files, platform::FileOps& ops) {
   const std::filesystem::path target(row.target_path);
   const auto kind = deploy::inspect_link(target, std::nullopt, ops);
@@ -46,7 +74,7 @@ void realign_copy(db::Connection& connection, const DeploymentRecord& row,
   // is not replaced unseen.
   const bool unreadable_copy =
       status == DeploymentHealth::TargetMissing && *kind != deploy::PathKind::Absent;
-  if (unreadable_copy || !fs::replace_target_dir(target, manifest, files, ops)) {
+  if (unreadable_copy || !rewrite_copy(library_root, row, manifest, files, ops)) {
     record_health(connection, row, DeploymentHealth::Behind, std::nullopt,
                   std::string(msg::kCopyRealignFailed));
     return;
@@ -56,7 +84,9 @@ void realign_copy(db::Connection& connection, const DeploymentRecord& row,
 
 }  // namespace
 
-Result<void> realign_copy_deployments(db::Connection& connection, std::string_view library_skill_id,
+Result<void> realign_copy_deployments(db::Connection& connection,
+                                      const std::filesystem::path& library_root,
+                                      std::string_view library_skill_id,
                                       const records::SkillManifest& manifest,
                                       std::span<const records::DownloadedSkillFile> files,
                                       platform::FileOps& ops) {
@@ -64,7 +94,7 @@ Result<void> realign_copy_deployments(db::Connection& connection, std::string_vi
   if (!rows) return fail(rows.error());
   for (const DeploymentRecord& row : *rows) {
     if (row.mode == records::DeploymentMode::Symlink) continue;
-    realign_copy(connection, row, manifest, files, ops);
+    realign_copy(connection, library_root, row, manifest, files, ops);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 // Links need nothing: they show the library folder itself.
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -20,8 +21,12 @@ namespace velmor::cloud {
 // its target ("diverged", "目标对象与部署记录不一致"), something unreadable stands where the copy
 // went missing, or the rewrite fails (both "behind", "复制部署对齐失败"). A target that cannot be
 // inspected is skipped; failed health writes are ignored. The copies are not announced to the
-// scan watcher. Fails only when the rows cannot be read. Requires: DB lock held.
-Result<void> realign_copy_deployments(db::Connection& connection, std::string_view library_skill_id,
+// scan watcher. Each rewrite is recorded as work in progress beside `library_root` until its row
+// is written (a record that cannot be written counts as a failed rewrite). Fails only when the
+// rows cannot be read. Requires: DB lock held.
+Result<void> realign_copy_deployments(db::Connection& connection,
+                                      const std::filesystem::path& library_root,
+                                      std::string_view library_skill_id,
                                       const records::SkillManifest& manifest,
                                       std::span<const records::DownloadedSkillFile> files,
                                       platform::FileOps& ops = platform::system_file_ops());

@@ -47,8 +47,8 @@ Result<WrittenFolder> place_folder(const FolderWriteEnv& env, std::string_view r
 }
 
 // The staged swap, keeping the old folder in the backup folder until the caller decides.
-Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, const stdfs::path& folder,
-                                  const records::SkillManifest& manifest,
+Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, std::string_view library_skill_id,
+                                  const stdfs::path& folder, const records::SkillManifest& manifest,
                                   std::span<const records::DownloadedSkillFile> files) {
   const stdfs::path staging_dir = library::library_staging_dir(env.library_root);
   const stdfs::path backup_dir = library::library_backups_dir(env.library_root);
@@ -66,6 +66,19 @@ Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, const stdfs::path& 
     fs::remove_path_best_effort(staged, env.ops);
     return fail(fmt::format(fs::msg::kReplaceStagingFailed, written.error().text));
   }
+  library::PendingWork work;
+  work.operation = "install_cloud_skill_to_library";
+  work.kind = library::PendingKind::Replace;
+  work.library_skill_id = std::string(library_skill_id);
+  work.mark = library::CommitMark::SkillHash;
+  work.mark_value = manifest.content_hash;
+  work.from = folder;
+  work.to = backup;
+  auto pending = library::record_pending_work(env.library_root, work, env.ops);
+  if (!pending) {
+    fs::remove_path_best_effort(staged, env.ops);
+    return fail(pending.error());
+  }
   if (auto aside = env.ops.rename_noreplace(folder, backup); !aside) {
     fs::remove_path_best_effort(staged, env.ops);
     return fail(fmt::format(fs::msg::kReplaceBackupFailed, io_error_text(aside.error())));
@@ -79,7 +92,7 @@ Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, const stdfs::path& 
     }
     return fail(fmt::format(fs::msg::kReplaceSwapFailed, io_error_text(placed.error())));
   }
-  return WrittenFolder(folder, backup, nullptr, env.ops);
+  return WrittenFolder(folder, backup, nullptr, env.ops, std::move(*pending));
 }
 
 // A folder may be written anew where nothing is, for a top-level skill or one in a space folder.
@@ -91,18 +104,22 @@ bool may_recreate(std::string_view rel_path) {
 }  // namespace
 
 WrittenFolder::WrittenFolder(stdfs::path folder, std::optional<stdfs::path> backup,
-                             std::unique_ptr<fs::FolderTrail> trail, platform::FileOps& ops)
+                             std::unique_ptr<fs::FolderTrail> trail, platform::FileOps& ops,
+                             std::optional<library::PendingRecord> pending)
     : folder_(std::move(folder)),
       backup_(std::move(backup)),
       trail_(std::move(trail)),
-      ops_(&ops) {}
+      ops_(&ops),
+      pending_(std::move(pending)) {}
 
 WrittenFolder::WrittenFolder(WrittenFolder&& other) noexcept
     : folder_(std::move(other.folder_)),
       backup_(std::move(other.backup_)),
       trail_(std::move(other.trail_)),
       ops_(other.ops_),
+      pending_(std::move(other.pending_)),
       settled_(other.settled_) {
+  other.pending_.reset();
   other.settled_ = true;
 }
 
@@ -114,6 +131,7 @@ void WrittenFolder::keep() {
   settled_ = true;
   if (trail_) trail_->keep();
   if (backup_) fs::remove_path_best_effort(*backup_, *ops_);
+  pending_.reset();
 }
 
 void WrittenFolder::undo() {
@@ -143,13 +161,13 @@ Result<WrittenFolder> place_new_install(const FolderWriteEnv& env, std::string_v
 }
 
 Result<WrittenFolder> overwrite_library_entity(
-    const FolderWriteEnv& env, std::string_view rel_path, const records::SkillManifest& manifest,
-    std::span<const records::DownloadedSkillFile> files) {
+    const FolderWriteEnv& env, std::string_view library_skill_id, std::string_view rel_path,
+    const records::SkillManifest& manifest, std::span<const records::DownloadedSkillFile> files) {
   auto folder = library::library_entity_path(env.library_root, rel_path);
   if (!folder) return fail(folder.error());
   const auto target = env.ops.stat(*folder);
   if (target && target->type == platform::EntryType::Directory) {
-    return swap_folder(env, *folder, manifest, files);
+    return swap_folder(env, library_skill_id, *folder, manifest, files);
   }
   if (may_recreate(rel_path)) {
     const auto entry = env.ops.lstat(*folder);

@@ -48,6 +48,14 @@ Result<std::vector<SurplusSnapshot>> surplus_download_snapshots(Connection& conn
       read_surplus, skill_path, offset);
 }
 
+Result<bool> download_snapshot_recorded(Connection& connection, std::string_view snapshot_path) {
+  auto found = connection.query_optional(
+      "SELECT 1 FROM local_download_snapshots WHERE snapshot_path = ?1 LIMIT 1",
+      [](const Row&) -> Result<bool> { return true; }, snapshot_path);
+  if (!found) return fail(found.error());
+  return found->has_value();
+}
+
 Result<void> mark_download_snapshot_expired(Connection& connection, std::string_view id) {
   auto marked = connection.execute(
       "UPDATE local_download_snapshots SET status = 'expired', resolved_at = datetime('now') "

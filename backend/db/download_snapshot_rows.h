@@ -49,6 +49,9 @@ Result<std::vector<SurplusSnapshot>> surplus_download_snapshots(Connection& conn
                                                                 std::string_view skill_path,
                                                                 std::size_t keep);
 
+// Whether a snapshot row (of any state) names `snapshot_path`. Fails with the engine's error.
+Result<bool> download_snapshot_recorded(Connection& connection, std::string_view snapshot_path);
+
 // Marks one snapshot "expired" with resolved_at set to the engine's current time.
 Result<void> mark_download_snapshot_expired(Connection& connection, std::string_view id);
 

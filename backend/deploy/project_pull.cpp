@@ -17,6 +17,7 @@
 #include "fs/staged_delete.h"
 #include "library/library_layout.h"
 #include "library/library_place.h"
+#include "library/pending_work.h"
 #include "library/row_refresh.h"
 #include "records/manifest.h"
 #include "skill/manifest.h"
@@ -107,6 +108,18 @@ Result<void> take_back_project_copy(DeployEnv& env, const records::LibrarySkillR
       skill::read_manifest_files(copy_folder, fs::files_to_write(copy_manifest.files, reused));
   if (!contents) return fail(contents.error());
 
+  // Until the rows name the copy's content, the old content is recorded as waiting in the
+  // snapshot.
+  library::PendingWork work;
+  work.operation = variant == TakeBack::Pull ? "pull_project_deployment" : "keep_target";
+  work.kind = library::PendingKind::Replace;
+  work.library_skill_id = skill.id;
+  work.mark = library::CommitMark::SkillHash;
+  work.mark_value = copy_manifest.content_hash;
+  work.from = library_folder;
+  work.to = snapshot.staged;
+  auto pending = library::record_pending_work(env.library_root, work, env.ops);
+  if (!pending) return fail(pending.error());
   env.suppression.suppress_watcher_path(library_folder);
   if (auto moved = env.ops.rename_noreplace(library_folder, snapshot.staged); !moved) {
     return fail(fmt::format(fmt::runtime(texts.snapshot_failed), io_error_text(moved.error())));

@@ -21,8 +21,9 @@ Result<void> replace_dir_staged(const stdfs::path& target, const stdfs::path& st
                                 const stdfs::path& backup_dir,
                                 std::span<const records::ManifestFile> files,
                                 std::span<const records::DownloadedSkillFile> contents,
-                                platform::FileOps& ops, const ReusableFiles* reuse) {
-  const std::string uuid = uuid_text();
+                                platform::FileOps& ops, const ReusableFiles* reuse,
+                                std::string_view given_uuid) {
+  const std::string uuid = given_uuid.empty() ? uuid_text() : std::string(given_uuid);
   const stdfs::path staged = staging_dir / staged_copy_name(uuid);
   const stdfs::path backup = backup_dir / staged_backup_name(uuid);
 

@@ -23,14 +23,15 @@ namespace velmor::fs {
 // "无法创建覆盖前快照: {}" (moving the old folder aside), "覆盖替换失败，已恢复原目录: {}"
 // (moving the new one in). Nothing that appeared at the target in the meantime is replaced; the
 // old folder then waits under its backup name. A failed removal of the backup after success is
-// ignored. `reuse` is passed to copy_manifest_tree for the staged copy.
+// ignored. `reuse` is passed to copy_manifest_tree for the staged copy. `uuid`, when given, is the
+// one in both hidden names, so that a caller can record where the old folder will wait.
 Result<void> replace_dir_staged(const std::filesystem::path& target,
                                 const std::filesystem::path& staging_dir,
                                 const std::filesystem::path& backup_dir,
                                 std::span<const records::ManifestFile> files,
                                 std::span<const records::DownloadedSkillFile> contents,
                                 platform::FileOps& ops = platform::system_file_ops(),
-                                const ReusableFiles* reuse = nullptr);
+                                const ReusableFiles* reuse = nullptr, std::string_view uuid = {});
 
 // replace_dir_staged with the target's parent folder as staging and backup folder; fails with
 // "目标缺少父目录" when the target has none.

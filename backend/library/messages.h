@@ -17,6 +17,9 @@ inline constexpr std::string_view kSnapshotDirFailed = "无法创建快照目录
 // The library listing's health refresh (a log record, not an error).
 inline constexpr std::string_view kProjectCopyDeletedLog = "项目副本已被外部删除，清理部署记录: {}";
 
+// Records of work in progress.
+inline constexpr std::string_view kPendingRecordWriteFailed = "无法写入操作记录 {}: {}";
+
 // Copying, moving and replacing folders.
 inline constexpr std::string_view kResolveTargetDirFailed = "无法解析目标目录: {}";
 

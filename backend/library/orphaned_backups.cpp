@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "base/path_text.h"
 #include "base/utf8.h"
 #include "db/deployment_rows.h"
@@ -31,9 +32,20 @@ std::vector<std::string> entry_names(platform::FileOps& ops, const stdfs::path& 
 Result<void> restore_library_removals(db::Connection& connection, const stdfs::path& root,
                                       platform::FileOps& ops) {
   const stdfs::path backups = library::library_backups_dir(root);
+  // Our own folder and what we put there are real folders; a link in either place leads
+  // somewhere that is not ours and is never listed or removed through.
+  if (const auto st = ops.lstat(backups); st && st->type != platform::EntryType::Directory) {
+    logger("velmor_lib")->warn("{} is not a real folder; left as it is", path_text(backups));
+    return {};
+  }
   for (const std::string& entry : entry_names(ops, backups)) {
     const auto folder = backup_folder_name(lossy_utf8(entry), kLibraryRemovalBackup);
     if (!folder) continue;
+    if (const auto st = ops.lstat(backups / entry); st && st->type == platform::EntryType::Link) {
+      logger("velmor_lib")
+          ->warn("link {} in the backups folder left as it is", path_text(backups / entry));
+      continue;
+    }
     auto skill = db::library_skill_by_slug(connection, *folder);
     if (!skill) return fail(skill.error());
     const stdfs::path backup = backups / entry;

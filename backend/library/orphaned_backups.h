@@ -39,7 +39,8 @@ using InstanceCollector = std::function<std::vector<records::AgentInstance>()>;
 // skill folder of every detected agent instance (in instance-id order). Only a failed database
 // lookup is an error: it ends the recovery at once with the engine's text. Folders that cannot
 // be listed, and moves or removals that fail, are passed over; they are met again at the next
-// start. A backup is never moved over anything, not even a dangling link.
+// start. A backup is never moved over anything, not even a dangling link. A backups folder that
+// is a link, and links inside it, are logged and left alone.
 Result<void> clean_orphaned_library_backups(db::Connection& connection,
                                             const std::filesystem::path& library_root,
                                             const InstanceCollector& collect_instances,

@@ -1,11 +1,14 @@
 // Managed copies whose folders vanished: their links, deployment rows and records go.
 #include "library/space_migrate.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "db/deployment_rows.h"
 #include "db/library_skill_rows.h"
 #include "db/transaction.h"
 #include "library/library_layout.h"
+#include "library/pending_work.h"
 
 namespace velmor::library {
 namespace {
@@ -47,8 +50,10 @@ Result<ManagedCopyCleanup> cleanup_deleted_managed_copies(db::Connection& connec
   auto skills = db::library_skills_all(connection);
   if (!skills) return fail(skills.error());
   const std::string spaces_prefix = std::string(library::kSpacesDirName) + "/";
+  const std::vector<std::string> pending = skills_with_pending_work(library_root, ops);
   for (const auto& skill : *skills) {
     if (!skill.rel_path.starts_with(spaces_prefix)) continue;
+    if (std::find(pending.begin(), pending.end(), skill.id) != pending.end()) continue;
     auto folder = library::library_entity_path(library_root, skill.rel_path);
     if (!folder) return fail(folder.error());
     if (is_directory(ops, *folder)) continue;

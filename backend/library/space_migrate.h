@@ -21,7 +21,8 @@ struct ManagedCopyCleanup {
 
 // For every library skill under `.spaces/` whose folder is no longer a directory: removes the
 // links that deployed it (copies keep their folders), then, in one transaction, its deployment
-// rows and its record. A skill with a link that cannot be removed stays for the next start. The
+// rows and its record. A skill with a link that cannot be removed stays for the next start, and so
+// does one named by a record of interrupted work still waiting (pending_work.h). The
 // first error ends the run (earlier skills stay removed): the database's text, or the text of
 // an unsafe rel path.
 Result<ManagedCopyCleanup> cleanup_deleted_managed_copies(

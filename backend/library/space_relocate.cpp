@@ -27,6 +27,7 @@
 #include "fs/messages.h"
 #include "library/library_layout.h"
 #include "library/messages.h"
+#include "library/pending_work.h"
 #include "library/space_target.h"
 
 namespace velmor::library {
@@ -183,6 +184,18 @@ Result<uint64_t> carry_out(const SpaceEnv& env, const Move& move) {
     return move_failed(
         fmt::format(fs::msg::kCreateDirFailed, path_text(space_dir), io_error_text(made.error())));
   }
+  // Until the row names the new place, the move is recorded so that start-up can take it back
+  // (dropped after the guards below have done so on a failure).
+  PendingWork work;
+  work.operation = "relocate_library_skill_to_space";
+  work.kind = PendingKind::Move;
+  work.library_skill_id = move.skill.id;
+  work.mark = CommitMark::SkillRelPath;
+  work.mark_value = move.rel_path;
+  work.from = move.source;
+  work.to = move.target;
+  auto pending = record_pending_work(move.root, work, env.ops);
+  if (!pending) return move_failed(pending.error().text);
   if (auto moved = fs::move_dir_by_copy(move.source, move.target, env.ops); !moved) {
     return move_failed(moved.error().text);
   }

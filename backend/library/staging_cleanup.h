@@ -11,8 +11,9 @@
 namespace velmor::library {
 
 // Removes every entry of `.velmor-staging` beside `root` (as passed): a real folder with
-// everything below it, anything else (files, links of either kind) as the entry itself; links
-// are never followed. Returns how many entries were removed; 0 when there is no staging folder.
+// everything below it, a file as the entry itself. Links are never followed nor removed: a link
+// in the folder, or in place of the folder, is logged and left. Returns how many entries were
+// removed; 0 when there is no staging folder or it is not a real folder.
 // The first failure ends the pass, with entries already removed staying removed:
 // "无法扫描暂存目录 {}: {}", the bare OS text of a failed listing read, "无法读取暂存目录 {}: {}"
 // or "无法清理暂存目录 {}: {}" (the entry). The staging folder itself stays.

@@ -52,21 +52,7 @@ constexpr const char* kStagedCopyKept =
     "a .velmor-copy- folder beside a deployment target is not cleaned at start-up";
 constexpr const char* kProjectBackupKept =
     "start-up looks for uninstall backups in agent skill folders only, not in projects";
-constexpr const char* kRelocationNotRecovered =
-    "an interrupted relocation is not recovered at start-up: the folder stays at its new place, "
-    "unregistered, while the row still names the old one";
 constexpr const char* kSnapshotKept = "an update keeps the replaced content as a download snapshot";
-constexpr const char* kReusedFolderNotRecovered =
-    "a reinstall moves the old folder into .velmor-backups as .velmor-copy-backup-<id> until its "
-    "rows are written; start-up neither puts it back nor removes it, and while the folder is "
-    "missing start-up's clean-up of vanished space copies drops the skill's record, rows and links";
-constexpr const char* kUpdatedFolderNotRecovered =
-    "an update moves the old folder into .velmor-snapshots until its rows are written; start-up "
-    "does not put it back, and while the folder is missing start-up's clean-up of vanished space "
-    "copies drops the skill's record, rows and links";
-constexpr const char* kRealignedCopyNotRecovered =
-    "a project copy being realigned waits beside its target as .velmor-copy-backup-<id>, which "
-    "start-up does not put back; the skill's rows may be dropped as for the library folder";
 constexpr const char* kSwitchBackupNotRecovered =
     "a mode switch moves the old target aside as .velmor-switch-<id>-<name> until the row is "
     "written; start-up neither puts it back nor removes it";
@@ -83,12 +69,13 @@ constexpr const char* kPushedCopyRowsBehind =
     "a push deletes the copy's old content (an unchanged earlier library version) before it writes "
     "the row; a kill in between leaves the library content with the old row, which the next look "
     "judges \"ok\" since the copy equals the library";
+constexpr const char* kRealignedRowBehind =
+    "an update rewrites an unchanged project copy with the new content before it writes the row; a "
+    "kill in between leaves the new content with the old row, which the next look judges \"ok\" "
+    "since the copy equals the library";
 constexpr const char* kIndexTempKept =
     "index files are written through a <name>.tmp-<id> sibling; one left by a kill is ignored by "
     "every reader (only .json files count) and not removed at start-up";
-constexpr const char* kPullSnapshotNotRecovered =
-    "a pull moves the library folder into .velmor-snapshots until the rows are written; start-up "
-    "neither puts it back nor removes it";
 constexpr const char* kDivergedBackupKept =
     "keep_both first renames the copy to its visible backup name; until the library content is "
     "written the copy's place stays empty (its row still shows the old hash, so the copy reads as "
@@ -142,7 +129,7 @@ void attribute(CrashWorld& w, const std::string& skill, const std::string& works
   auto inserted = w.db().execute(
       "INSERT INTO library_skill_attributions (library_skill_id, owner_user_id, cloud_skill_id, "
       "workspace_id, workspace_type, base_version, base_hash, latest_cloud_version, "
-      "latest_cloud_hash) VALUES (?1, 'u1', 'c1', ?2, 'personal', '1', 'h', '1', 'h')",
+      "latest_cloud_hash) VALUES (?1, 'u1', 'c-' || ?1, ?2, 'personal', '1', 'h', '1', 'h')",
       skill, workspace);
   if (!inserted) throw std::runtime_error(inserted.error().text);
 }
@@ -364,7 +351,7 @@ const Scenario kScenarios[] = {
        return json{{"librarySkillId", "s1"}, {"workspaceId", "ws"}};
      },
      {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kLibrary + "/demo", kRelocationNotRecovered}, {kAgentSkills + "/demo", kReplaceKept}}}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
     {"ForkASkillIntoASpace",
      [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
      "fork_library_skill_to_space",
@@ -385,7 +372,24 @@ const Scenario kScenarios[] = {
        return json{{"ownerUserId", "u1"}};
      },
      {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kLibrary + "/demo", kRelocationNotRecovered}, {kAgentSkills + "/demo", kReplaceKept}}}},
+      {{kAgentSkills + "/demo", kReplaceKept}}}},
+    {"MigrateThreeLinkedSkillsIntoTheirSpaces",
+     [](CrashWorld& w) {
+       for (const char* name : {"alpha", "beta", "gamma"}) {
+         const std::string id = std::string("s-") + name;
+         w.add_library_skill(id, name, name);
+         attribute(w, id, "ws");
+         deploy_now(w, name, deploy_args(id, {w.agent_instance()}, json::array()));
+       }
+     },
+     "migrate_library_entities_to_spaces",
+     [](const CrashWorld&) {
+       return json{{"ownerUserId", "u1"}};
+     },
+     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
+      {{kAgentSkills + "/alpha", kReplaceKept},
+       {kAgentSkills + "/beta", kReplaceKept},
+       {kAgentSkills + "/gamma", kReplaceKept}}}},
     {"ListingPrunesASkillWhoseFolderWasDeleted",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -415,9 +419,7 @@ const Scenario kScenarios[] = {
      },
      "install_cloud_skill_to_library",
      [](const CrashWorld&) { return install_args(kCloudV2, "v2"); },
-     {{{"home/.agents/.velmor-backups", ".velmor-copy-backup-", kReusedFolderNotRecovered}},
-      {{kLibrary + "/.spaces/ws/report", kReusedFolderNotRecovered, true},
-       {kAgentSkills + "/report", kReusedFolderNotRecovered, true}}}},
+     {{}, {}}},
     {"UpdateAManagedCloudSkill",
      [](CrashWorld& w) {
        json args = install_args(kCloudV1, "v1");
@@ -435,9 +437,7 @@ const Scenario kScenarios[] = {
      },
      {{{"home/.agents/.velmor-snapshots", ".velmor-lib-snapshot-", kSnapshotKept},
        {kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
-      {{kLibrary + "/.spaces/ws/report", kUpdatedFolderNotRecovered, true},
-       {kAgentSkills + "/report", kUpdatedFolderNotRecovered, true},
-       {kProjectSkills + "/report", kRealignedCopyNotRecovered, true}}}},
+      {{kProjectSkills + "/report", kRealignedRowBehind, false, true}}}},
     {"PushLibraryContentToABehindProjectCopy",
      [](CrashWorld& w) { project_copy(w, "v2", "v1"); },
      "push_project_deployment",
@@ -448,8 +448,16 @@ const Scenario kScenarios[] = {
      [](CrashWorld& w) { project_copy(w, "v1", "edited in the project"); },
      "pull_project_deployment",
      project_args,
-     {{{"home/.agents/.velmor-snapshots", ".velmor-project-snapshot-", kPullSnapshotNotRecovered}},
-      {{kLibrary + "/demo", kPullSnapshotNotRecovered}}}},
+     {{}, {}}},
+    {"ResolveADivergedProjectCopyKeepingTheTarget",
+     [](CrashWorld& w) { project_copy(w, "v2", "edited in the project"); },
+     "resolve_project_divergence",
+     [](const CrashWorld& w) {
+       json args = project_args(w);
+       args["action"] = "keep_target";
+       return args;
+     },
+     {{}, {}}},
     {"ResolveADivergedProjectCopyKeepingBoth",
      [](CrashWorld& w) { project_copy(w, "v2", "edited in the project"); },
      "resolve_project_divergence",
@@ -460,16 +468,11 @@ const Scenario kScenarios[] = {
      },
      {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
       {{kProjectSkills + "/demo", kDivergedBackupKept}}}},
-    {"ResolveAReplacedLinkKeepingBoth",
-     link_replaced_by_a_folder,
+    {"ResolveAReplacedLinkKeepingBoth", link_replaced_by_a_folder, "resolve_library_link_replaced",
+     [](const CrashWorld& w) { return link_replaced_args(w, "keep_both"); }, kLinkReplacedAside},
+    {"ResolveAReplacedLinkWithTheLibrary", link_replaced_by_a_folder,
      "resolve_library_link_replaced",
-     [](const CrashWorld& w) { return link_replaced_args(w, "keep_both"); },
-     kLinkReplacedAside},
-    {"ResolveAReplacedLinkWithTheLibrary",
-     link_replaced_by_a_folder,
-     "resolve_library_link_replaced",
-     [](const CrashWorld& w) { return link_replaced_args(w, "use_library"); },
-     kLinkReplacedAside},
+     [](const CrashWorld& w) { return link_replaced_args(w, "use_library"); }, kLinkReplacedAside},
     {"RepairALinkThatPointsElsewhere",
      [](CrashWorld& w) {
        linked_demo(w);

@@ -8,10 +8,10 @@
 namespace velmor::testing {
 namespace {
 
-constexpr std::array<std::string_view, 4> kPrivateFolders = {".velmor-staging", ".velmor-backups",
-                                                             ".velmor-snapshots", ".velmor-index"};
-constexpr std::array<std::string_view, 3> kStagingFolders = {".velmor-staging", ".velmor-backups",
-                                                             ".velmor-snapshots"};
+constexpr std::array<std::string_view, 5> kPrivateFolders = {
+    ".velmor-staging", ".velmor-backups", ".velmor-snapshots", ".velmor-index", ".velmor-intents"};
+constexpr std::array<std::string_view, 4> kStagingFolders = {
+    ".velmor-staging", ".velmor-backups", ".velmor-snapshots", ".velmor-intents"};
 
 bool is_one_of(std::string_view name, auto const& names) {
   for (std::string_view n : names) {

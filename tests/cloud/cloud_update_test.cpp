@@ -293,7 +293,10 @@ TEST_F(CloudUpdateTest, TextNamesTheSnapshotWhenTheOldFolderCannotReturn) {
   const std::vector<Case> cases = {
       {"placement",
        [](const testing::FileCall& call) -> std::optional<int> {
-         if (call.op == "write_file") return EIO;
+         // The record of the update in progress is written; the new content is not.
+         if (call.op == "write_file" && call.path.parent_path().filename() != ".velmor-intents") {
+           return EIO;
+         }
          return std::nullopt;
        },
        "更新失败，原库目录未能恢复，内容保留在 "},

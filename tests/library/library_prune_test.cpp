@@ -6,6 +6,8 @@
 
 #include "db/db_test_support.h"
 #include "deploy/deploy_world.h"
+#include "library/library_layout.h"
+#include "library/pending_work.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
 
@@ -79,6 +81,39 @@ TEST(LibraryPruneTest, ARefusedRelPathIsSkipped) {
   deploy::DeployEnv env = w.env();
   ASSERT_TRUE(prune_missing_library_skills(env));
   EXPECT_EQ(db::testing::scalar(w.db(), "SELECT COUNT(*) FROM library_skills"), "1");
+}
+
+// A skill whose folder an interrupted command left in a snapshot: the snapshot comes back before
+// pruning looks; when its record cannot be settled, the skill is not pruned either.
+TEST(LibraryPruneTest, ContentWaitingInASnapshotIsPutBackOrTheSkillKept) {
+  for (const bool settles : {true, false}) {
+    SCOPED_TRACE(settles ? "settled" : "refused");
+    DeployWorld w;
+    w.add_skill("s1", "demo");
+    const stdfs::path folder = w.skill_folder("demo");
+    const stdfs::path snapshot =
+        library_private_parent(w.library) / ".velmor-snapshots" / ".velmor-project-snapshot-1";
+    stdfs::create_directories(snapshot.parent_path());
+    stdfs::rename(folder, snapshot);
+    PendingWork work;
+    work.operation = "pull_project_deployment";
+    work.kind = PendingKind::Replace;
+    work.library_skill_id = "s1";
+    work.mark = CommitMark::SkillHash;
+    work.mark_value = "the pulled hash";
+    work.from = folder;
+    work.to = settles ? snapshot : w.elsewhere / ".velmor-project-snapshot-1";
+    {
+      auto record = record_pending_work(w.library, work);
+      ASSERT_TRUE(record.has_value()) << record.error().text;
+      if (!settles) write_file(work.to / "SKILL.md", "x");  // not ours: refused
+      // Kept past the scope: the content waits hidden, as after a kill.
+    }
+    deploy::DeployEnv env = w.env();
+    ASSERT_TRUE(prune_missing_library_skills(env));
+    EXPECT_EQ(db::testing::scalar(w.db(), "SELECT COUNT(*) FROM library_skills"), "1");
+    EXPECT_EQ(stdfs::is_directory(folder), settles);
+  }
 }
 
 }  // namespace

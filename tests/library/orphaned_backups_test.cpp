@@ -63,5 +63,30 @@ TEST_F(OrphanedBackupsTest, AFailedLookupEndsTheRecoveryBeforeTouchingAnythingEl
   EXPECT_TRUE(stdfs::is_directory(backup));
 }
 
+TEST_F(OrphanedBackupsTest, ABackupsFolderThatIsALinkIsNeverListedThrough) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path root = home_.root() / "lib" / "skills";
+  const stdfs::path elsewhere = home_.root() / "elsewhere";
+  // A name recovery would delete if it met it in the real backups folder: no skill row "gone".
+  const std::string orphan = ".velmor-library-remove-0123456789abcdef0123456789abcdef0123-gone";
+  stdfs::create_directories(elsewhere / orphan);
+  stdfs::create_directories(root);
+  stdfs::create_symlink(elsewhere, root.parent_path() / ".velmor-backups");
+  auto linked_folder = clean_orphaned_library_backups(
+      db(), root, [] { return std::vector<records::AgentInstance>(); });
+  ASSERT_TRUE(linked_folder.has_value()) << linked_folder.error().text;
+  EXPECT_TRUE(stdfs::is_directory(elsewhere / orphan));
+
+  // A link inside the real folder stays as well, and so does what it leads to.
+  stdfs::remove(root.parent_path() / ".velmor-backups");
+  stdfs::create_directories(root.parent_path() / ".velmor-backups");
+  stdfs::create_symlink(elsewhere / orphan, root.parent_path() / ".velmor-backups" / orphan);
+  auto linked_entry = clean_orphaned_library_backups(
+      db(), root, [] { return std::vector<records::AgentInstance>(); });
+  ASSERT_TRUE(linked_entry.has_value()) << linked_entry.error().text;
+  EXPECT_TRUE(stdfs::is_symlink(root.parent_path() / ".velmor-backups" / orphan));
+  EXPECT_TRUE(stdfs::is_directory(elsewhere / orphan));
+}
+
 }  // namespace
 }  // namespace velmor

@@ -1,9 +1,10 @@
-// Emptying the staging folder: every leftover goes, links are unlinked without touching what
-// they lead to, the folder itself stays, and the first failure ends the pass with its text.
+// Emptying the staging folder: every leftover goes, links (in it or as it) stay and are never
+// followed, the folder itself stays, and the first failure ends the pass with its text.
 #include "library/staging_cleanup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -67,20 +68,34 @@ TEST(StagingCleanupTest, RemovesALeftoverDeeperThanAnyPathOnASmallStack) {
   EXPECT_TRUE(names_with_prefix(f.staging, "").empty());
 }
 
-TEST(StagingCleanupTest, LinksAreUnlinkedNotFollowed) {
+TEST(StagingCleanupTest, LinksAreLeftAloneAndNeverFollowed) {
   CleanupFixture f;
   write_file(f.root / "library-skill" / "SKILL.md", "library");
   write_file(f.dir / "notes.md", "notes");
-  const auto library = snapshot_tree(f.root);
   make_link(f.root / "library-skill", f.staging / "dir-link");
   make_link(f.dir / "notes.md", f.staging / "file-link");
   make_link("gone", f.staging / "dangling");
   make_link(f.root, f.staging / "left" / "root-link");
+  const auto library = snapshot_tree(f.root);
   const auto removed = clean_staging_leftovers(f.root);
   ASSERT_TRUE(removed.has_value()) << removed.error().text;
-  EXPECT_EQ(*removed, 4u);
+  EXPECT_EQ(*removed, 1u);  // the real folder "left", its link unlinked inside it
   EXPECT_EQ(snapshot_tree(f.root), library);
   EXPECT_EQ(snapshot_tree(f.dir / "notes.md").at(""), "file 0644 notes");
+  std::vector<std::string> left = names_with_prefix(f.staging, "");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"dangling", "dir-link", "file-link"}));
+}
+
+TEST(StagingCleanupTest, AStagingFolderThatIsALinkIsNeitherListedNorEmptied) {
+  CleanupFixture f;
+  write_file(f.dir / "elsewhere" / "0b8e9c2e-2f7a-4c1e-9d3a-5b6c7d8e9f01" / "SKILL.md", "not ours");
+  const auto elsewhere = snapshot_tree(f.dir / "elsewhere");
+  make_link(f.dir / "elsewhere", f.staging);
+  const auto removed = clean_staging_leftovers(f.root);
+  ASSERT_TRUE(removed.has_value()) << removed.error().text;
+  EXPECT_EQ(*removed, 0u);
+  EXPECT_EQ(snapshot_tree(f.dir / "elsewhere"), elsewhere);
 }
 
 TEST(StagingCleanupTest, FirstFailureEndsThePass) {
@@ -110,7 +125,8 @@ TEST(StagingCleanupTest, FirstFailureEndsThePass) {
        true, [&](const CleanupFixture&, const FaultyFileOps&) { return cause; }, 3},
       {"reading the second entry",
        [](const testing::FileCall& c, size_t& seen) -> std::optional<int> {
-         if (c.op == "lstat" && ++seen == 2) return EACCES;
+         // The first look is at the staging folder itself.
+         if (c.op == "lstat" && ++seen == 3) return EACCES;
          return std::nullopt;
        },
        false,

@@ -1,0 +1,265 @@
+// Writing, reading and removing records of work in progress.
+#include "library/pending_work.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "base/file_bytes.h"
+#include "base/io_error.h"
+#include "base/log.h"
+#include "base/path_text.h"
+#include "base/uuid.h"
+#include "fs/make_dirs.h"
+#include "library/library_layout.h"
+#include "library/messages.h"
+
+namespace velmor::library {
+namespace {
+
+namespace stdfs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kFormat = 1;
+constexpr std::string_view kRecordSuffix = ".json";
+
+constexpr std::pair<PendingKind, std::string_view> kKinds[] = {{PendingKind::Replace, "replace"},
+                                                               {PendingKind::Move, "move"}};
+constexpr std::pair<CommitMark, std::string_view> kMarks[] = {
+    {CommitMark::SkillHash, "skillHash"},
+    {CommitMark::DeploymentHash, "deploymentHash"},
+    {CommitMark::SnapshotRow, "snapshotRow"},
+    {CommitMark::SkillRelPath, "skillRelPath"}};
+
+template <class E, size_t N>
+std::string_view name_of(const std::pair<E, std::string_view> (&table)[N], E value) {
+  for (const auto& [v, name] : table) {
+    if (v == value) return name;
+  }
+  return {};
+}
+
+template <class E, size_t N>
+std::optional<E> value_of(const std::pair<E, std::string_view> (&table)[N], std::string_view text) {
+  for (const auto& [v, name] : table) {
+    if (name == text) return v;
+  }
+  return std::nullopt;
+}
+
+// Nanoseconds since the epoch: records are settled newest first.
+std::int64_t now_ns() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+Error write_failed(const stdfs::path& path, int error) {
+  return Error(fmt::format(msg::kPendingRecordWriteFailed, path_text(path), io_error_text(error)));
+}
+
+// A field that must be a non-empty text.
+std::optional<std::string> text_field(const json& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  std::string value = found->get<std::string>();
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+bool is_record_name(std::string_view name) {
+  return !name.starts_with('.') && name.ends_with(kRecordSuffix);
+}
+
+}  // namespace
+
+stdfs::path intents_dir(const stdfs::path& root) {
+  return library_private_parent(root) / kIntentsDirName;
+}
+
+PendingRecord::PendingRecord(stdfs::path file, const PendingWork& work, platform::FileOps& ops)
+    : file_(std::move(file)), kind_(work.kind), from_(work.from), to_(work.to), ops_(&ops) {}
+
+PendingRecord::PendingRecord(PendingRecord&& other) noexcept
+    : file_(std::move(other.file_)),
+      kind_(other.kind_),
+      from_(std::move(other.from_)),
+      to_(std::move(other.to_)),
+      ops_(other.ops_) {
+  other.file_.clear();
+}
+
+bool PendingRecord::content_left_hidden() const {
+  if (kind_ != PendingKind::Replace || !ops_->lstat(to_)) return false;
+  const auto place = ops_->lstat(from_);
+  return !place && place.error() == ENOENT;
+}
+
+PendingRecord::~PendingRecord() {
+  if (file_.empty()) return;
+  if (content_left_hidden()) {
+    logger("velmor_lib")
+        ->warn("{} waits in {}; kept for the next start", path_text(from_), path_text(to_));
+    return;
+  }
+  if (auto gone = ops_->unlink(file_); !gone && gone.error() != ENOENT) {
+    logger("velmor_lib")
+        ->warn("could not remove the record {}: {}", path_text(file_), io_error_text(gone.error()));
+    return;
+  }
+  // Nothing is left behind by a command that ran to its end; a folder still holding other
+  // records stays.
+  [[maybe_unused]] auto emptied = ops_->remove_dir(file_.parent_path());
+}
+
+std::string pending_work_json(const PendingWork& work) {
+  json record = {{"format", kFormat},
+                 {"operation", work.operation},
+                 {"kind", std::string(name_of(kKinds, work.kind))},
+                 {"librarySkillId", work.library_skill_id},
+                 {"commitMark", std::string(name_of(kMarks, work.mark))},
+                 {"markValue", work.mark_value},
+                 {"from", path_text(work.from)},
+                 {"to", path_text(work.to)},
+                 {"writtenAt", work.written_ns}};
+  if (!work.deployment_id.empty()) record["deploymentId"] = work.deployment_id;
+  return record.dump();
+}
+
+Result<PendingWork> parse_pending_work(std::string_view text) {
+  const json record = json::parse(text, nullptr, false);
+  if (record.is_discarded() || !record.is_object()) return fail(std::string("not a JSON object"));
+  if (record.value("format", 0) != kFormat) return fail(std::string("unknown record format"));
+  PendingWork work;
+  const auto operation = text_field(record, "operation");
+  const auto kind = text_field(record, "kind");
+  const auto skill = text_field(record, "librarySkillId");
+  const auto mark = text_field(record, "commitMark");
+  const auto from = text_field(record, "from");
+  const auto to = text_field(record, "to");
+  if (!operation || !kind || !skill || !mark || !from || !to) {
+    return fail(std::string("a field is missing"));
+  }
+  const auto kind_value = value_of(kKinds, *kind);
+  const auto mark_value = value_of(kMarks, *mark);
+  if (!kind_value || !mark_value) return fail(std::string("unknown kind or commit mark"));
+  work.operation = *operation;
+  work.kind = *kind_value;
+  work.library_skill_id = *skill;
+  work.mark = *mark_value;
+  work.mark_value = record.value("markValue", std::string());
+  work.deployment_id = record.value("deploymentId", std::string());
+  work.from = *from;
+  work.to = *to;
+  const auto written = record.find("writtenAt");
+  if (written == record.end() || !written->is_number_integer()) {
+    return fail(std::string("the time of writing is missing"));
+  }
+  work.written_ns = written->get<std::int64_t>();
+  if (work.mark == CommitMark::DeploymentHash && work.deployment_id.empty()) {
+    return fail(std::string("a deployment mark without its deployment"));
+  }
+  if (work.mark != CommitMark::SnapshotRow && work.mark_value.empty()) {
+    return fail(std::string("a commit mark without its value"));
+  }
+  return work;
+}
+
+Result<PendingRecord> record_pending_work(const stdfs::path& root, const PendingWork& work,
+                                          platform::FileOps& ops) {
+  const stdfs::path folder = intents_dir(root);
+  if (auto made = fs::make_dirs(folder, ops); !made)
+    return fail(write_failed(folder, made.error()));
+  const std::string name = fmt::format("{}{}", uuid_text(), kRecordSuffix);
+  const stdfs::path file = folder / name;
+  const stdfs::path temporary = folder / fmt::format(".{}.tmp", name);
+  PendingWork stamped = work;
+  stamped.written_ns = now_ns();
+  const std::string text = pending_work_json(stamped);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto abandon = [&] {
+    [[maybe_unused]] auto gone = ops.unlink(temporary);
+    [[maybe_unused]] auto emptied = ops.remove_dir(folder);
+  };
+  if (auto written = ops.write_file(temporary, {bytes, text.size()}, 0600); !written) {
+    abandon();
+    return fail(write_failed(temporary, written.error()));
+  }
+  if (auto renamed = ops.rename(temporary, file); !renamed) {
+    abandon();
+    return fail(write_failed(file, renamed.error()));
+  }
+  return PendingRecord(file, work, ops);
+}
+
+namespace {
+
+void read_records_in(const stdfs::path& folder, platform::FileOps& ops,
+                     std::vector<FoundRecord>& found) {
+  const auto st = ops.lstat(folder);
+  if (!st) return;
+  if (st->type != platform::EntryType::Directory) {
+    logger("velmor_lib")->warn("{} is not a folder; its records are not read", path_text(folder));
+    return;
+  }
+  auto names = ops.list_dir(folder);
+  if (!names) return;
+  std::sort(names->begin(), names->end());
+  for (const std::string& name : *names) {
+    if (!is_record_name(name)) continue;
+    const stdfs::path file = folder / name;
+    auto bytes = read_regular_file(file, false);
+    if (!bytes) {
+      found.push_back({file, fail(io_error_text(bytes.error()))});
+      continue;
+    }
+    found.push_back({file, parse_pending_work(std::string_view(
+                               reinterpret_cast<const char*>(bytes->data()), bytes->size()))});
+  }
+}
+
+}  // namespace
+
+std::vector<FoundRecord> read_pending_records(const stdfs::path& root, platform::FileOps& ops) {
+  // Commands that work on the canonical root write beside it; the two differ when a folder on the
+  // way to the root is a link.
+  std::vector<stdfs::path> folders = {intents_dir(root)};
+  if (auto canonical = ops.canonical(root); canonical && intents_dir(*canonical) != folders[0]) {
+    folders.push_back(intents_dir(*canonical));
+  }
+  std::vector<FoundRecord> found;
+  for (const stdfs::path& folder : folders) read_records_in(folder, ops, found);
+  // Unreadable records first; their order does not matter, they are refused.
+  const auto written = [](const FoundRecord& r) {
+    return r.work ? r.work->written_ns : std::int64_t{-1};
+  };
+  std::stable_sort(found.begin(), found.end(), [&](const FoundRecord& a, const FoundRecord& b) {
+    return written(a) < written(b);
+  });
+  return found;
+}
+
+void clear_record_temporaries(const stdfs::path& root, platform::FileOps& ops) {
+  const stdfs::path folder = intents_dir(root);
+  if (const auto st = ops.lstat(folder); !st || st->type != platform::EntryType::Directory) return;
+  auto names = ops.list_dir(folder);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!name.starts_with('.') || !name.ends_with(".tmp")) continue;
+    const auto st = ops.lstat(folder / name);
+    if (st && st->type == platform::EntryType::RegularFile) {
+      [[maybe_unused]] auto gone = ops.unlink(folder / name);
+    }
+  }
+}
+
+std::vector<std::string> skills_with_pending_work(const stdfs::path& root, platform::FileOps& ops) {
+  std::vector<std::string> skills;
+  for (const FoundRecord& record : read_pending_records(root, ops)) {
+    if (record.work) skills.push_back(record.work->library_skill_id);
+  }
+  return skills;
+}
+
+}  // namespace velmor::library

@@ -1,0 +1,274 @@
+// recover_pending_work.
+#include "library/pending_work_recovery.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/io_error.h"
+#include "base/log.h"
+#include "base/not_found.h"
+#include "base/path_compare.h"
+#include "base/path_text.h"
+#include "base/uuid.h"
+#include "db/deployment_rows.h"
+#include "db/download_snapshot_rows.h"
+#include "db/library_skill_rows.h"
+#include "fs/folder_move.h"
+#include "library/library_layout.h"
+#include "library/pending_work.h"
+
+namespace velmor::library {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+auto recovery_log() { return logger("velmor_lib::recovery"); }
+
+// The places a record may name, as passed and made canonical.
+struct OwnPlaces {
+  std::vector<stdfs::path> roots;
+  std::vector<stdfs::path> private_dirs;  // .velmor-snapshots and .velmor-backups
+};
+
+OwnPlaces own_places(const stdfs::path& root, platform::FileOps& ops) {
+  OwnPlaces places;
+  places.roots.push_back(root);
+  if (auto canonical = ops.canonical(root); canonical && *canonical != root) {
+    places.roots.push_back(*canonical);
+  }
+  for (const stdfs::path& r : places.roots) {
+    const stdfs::path parent = library_private_parent(r);
+    places.private_dirs.push_back(parent / kSnapshotsDirName);
+    places.private_dirs.push_back(parent / kBackupsDirName);
+  }
+  return places;
+}
+
+// An absolute path without "." or ".." steps, so that prefix checks mean what they say.
+bool is_plain_absolute(const stdfs::path& path) {
+  if (!path.is_absolute()) return false;
+  return std::none_of(path.begin(), path.end(),
+                      [](const stdfs::path& part) { return part == "." || part == ".."; });
+}
+
+bool strictly_inside(const stdfs::path& path, const std::vector<stdfs::path>& folders) {
+  return std::any_of(folders.begin(), folders.end(), [&](const stdfs::path& folder) {
+    return path_starts_with(path, folder) && !path_equal_components(path, folder);
+  });
+}
+
+bool directly_in(const stdfs::path& path, const std::vector<stdfs::path>& folders) {
+  const auto parent = path_parent(path);
+  return parent && std::any_of(folders.begin(), folders.end(), [&](const stdfs::path& folder) {
+           return path_equal_components(*parent, folder);
+         });
+}
+
+bool is_real_dir(platform::FileOps& ops, const stdfs::path& path) {
+  const auto found = ops.lstat(path);
+  return found && found->type == platform::EntryType::Directory;
+}
+
+bool exists(platform::FileOps& ops, const stdfs::path& path) { return ops.lstat(path).has_value(); }
+
+// Why the record's places are not ours, or nothing when they are.
+std::optional<std::string> refusal(const PendingWork& work, const OwnPlaces& own,
+                                   db::Connection& connection, platform::FileOps& ops) {
+  if (!is_plain_absolute(work.from) || !is_plain_absolute(work.to)) {
+    return "a path is not absolute or holds relative steps";
+  }
+  const auto from_parent = path_parent(work.from);
+  const auto to_parent = path_parent(work.to);
+  if (!from_parent || !to_parent) return "a path has no parent";
+  if (work.kind == PendingKind::Move) {
+    if (!strictly_inside(work.from, own.roots) || !strictly_inside(work.to, own.roots)) {
+      return "a moved folder lies outside the library";
+    }
+    return std::nullopt;
+  }
+  const auto to_name = path_file_name(work.to);
+  if (!to_name || !path_text(*to_name).starts_with(".velmor-")) {
+    return "the hidden place has no hidden name";
+  }
+  const bool sibling = path_equal_components(*from_parent, *to_parent);
+  if (!sibling && !directly_in(work.to, own.private_dirs)) {
+    return "the hidden place lies outside the library's private folders";
+  }
+  if (work.mark == CommitMark::DeploymentHash) {
+    auto row = db::load_deployment_by_path(connection, path_text(work.from));
+    if (!row) return row.error().text;
+    if (!*row || (*row)->id != work.deployment_id) return "no such deployment at the place";
+  } else if (!strictly_inside(work.from, own.roots) ||
+             strictly_inside(work.from, own.private_dirs)) {
+    return "the skill's place lies outside the library";
+  }
+  if (!is_real_dir(ops, *to_parent)) return "the folder of the hidden place is not a real folder";
+  if (const auto hidden = ops.lstat(work.to);
+      hidden && hidden->type != platform::EntryType::Directory) {
+    return "the hidden place is not a real folder";
+  }
+  return std::nullopt;
+}
+
+Result<bool> is_committed(db::Connection& connection, const PendingWork& work) {
+  switch (work.mark) {
+    case CommitMark::SnapshotRow:
+      return db::download_snapshot_recorded(connection, path_text(work.to));
+    case CommitMark::DeploymentHash: {
+      auto row = db::load_deployment_by_path(connection, path_text(work.from));
+      if (!row) return fail(row.error());
+      return *row && (*row)->deployed_hash == work.mark_value;
+    }
+    case CommitMark::SkillHash:
+    case CommitMark::SkillRelPath: {
+      auto skill = db::library_skill_by_id(connection, work.library_skill_id);
+      if (!skill) return fail(skill.error());
+      if (!*skill) return false;
+      const std::string& stored =
+          work.mark == CommitMark::SkillHash ? (*skill)->content_hash : (*skill)->rel_path;
+      return stored == work.mark_value;
+    }
+  }
+  return false;
+}
+
+// Settles a replace; false when a step failed and the record must wait.
+bool settle_replace(const PendingWork& work, bool committed, platform::FileOps& ops) {
+  if (!exists(ops, work.to)) return true;
+  const bool placed = exists(ops, work.from);
+  // A copy is rewritten from the library only while unchanged since its deployment, and its old
+  // folder is deleted before the row is written: once the new copy stands, the old one may be
+  // partly gone already, so the rewrite is finished rather than undone.
+  if (work.mark == CommitMark::DeploymentHash && placed) committed = true;
+  if (committed && placed) {
+    if (work.mark == CommitMark::SnapshotRow) return true;
+    const auto gone = ops.remove_tree(work.to);
+    return gone || is_not_found_errno(gone.error());
+  }
+  if (!committed && placed) {
+    // The content at the place is the interrupted command's own, written from a source that
+    // still exists; the old content comes back in its stead.
+    if (auto gone = ops.remove_tree(work.from); !gone && !is_not_found_errno(gone.error())) {
+      recovery_log()->warn("could not remove {}: {}", path_text(work.from),
+                           io_error_text(gone.error()));
+      return false;
+    }
+  }
+  if (auto back = ops.rename_noreplace(work.to, work.from); !back) {
+    recovery_log()->warn("could not move {} back to {}: {}", path_text(work.to),
+                         path_text(work.from), io_error_text(back.error()));
+    return false;
+  }
+  return true;
+}
+
+// Makes the link at `target` lead to `folder`, replacing it in one rename.
+bool relink(const stdfs::path& target, const stdfs::path& folder, platform::LinkOps& links,
+            platform::FileOps& ops) {
+  const auto parent = path_parent(target);
+  if (!parent) return false;
+  const stdfs::path temporary = *parent / fmt::format(".velmor-relink-{}", uuid_text());
+  if (auto made = links.create_dir_symlink(folder, temporary); !made) return false;
+  if (auto swapped = ops.rename(temporary, target); !swapped) {
+    [[maybe_unused]] auto gone = ops.unlink(temporary);
+    return false;
+  }
+  return true;
+}
+
+// Links of the skill that lead to `moved_to` lead to `back_at` again.
+bool relink_back(db::Connection& connection, const PendingWork& work, platform::LinkOps& links,
+                 platform::FileOps& ops) {
+  auto rows = db::deployments_of_skill(connection, work.library_skill_id);
+  if (!rows) return false;
+  bool all = true;
+  for (const records::DeploymentRecord& row : *rows) {
+    const stdfs::path target(row.target_path);
+    const auto found = ops.lstat(target);
+    if (!found || found->type != platform::EntryType::Link) continue;
+    const auto leads_to = ops.read_link(target);
+    if (!leads_to || !path_equal_components(*leads_to, work.to)) continue;
+    all = relink(target, work.from, links, ops) && all;
+  }
+  return all;
+}
+
+bool settle_move(db::Connection& connection, const PendingWork& work, bool committed,
+                 const std::vector<stdfs::path>& roots, platform::LinkOps& links,
+                 platform::FileOps& ops) {
+  if (committed) return true;
+  if (exists(ops, work.to)) {
+    // Both stand only after a copy across file systems, whose new folder is whole once renamed
+    // into place while the old one may be half removed.
+    if (exists(ops, work.from)) {
+      if (auto gone = ops.remove_tree(work.from); !gone && !is_not_found_errno(gone.error())) {
+        return false;
+      }
+    }
+    if (auto back = fs::move_dir_by_copy(work.to, work.from, ops); !back) {
+      recovery_log()->warn("could not move {} back to {}: {}", path_text(work.to),
+                           path_text(work.from), back.error().text);
+      return false;
+    }
+    // The space folders made for the move go again when nothing else is in them.
+    for (auto parent = path_parent(work.to); parent && strictly_inside(*parent, roots);
+         parent = path_parent(*parent)) {
+      if (!ops.remove_dir(*parent)) break;
+    }
+  }
+  return relink_back(connection, work, links, ops);
+}
+
+}  // namespace
+
+PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::path& root,
+                                     platform::LinkOps& links, platform::FileOps& ops) {
+  PendingRecovery counts;
+  clear_record_temporaries(root, ops);
+  std::vector<FoundRecord> records = read_pending_records(root, ops);
+  if (records.empty()) return counts;
+  const OwnPlaces own = own_places(root, ops);
+  std::reverse(records.begin(), records.end());
+  for (const FoundRecord& record : records) {
+    const std::string file = path_text(record.file);
+    if (!record.work) {
+      recovery_log()->warn("refused the record {}: {}", file, record.work.error().text);
+      ++counts.refused;
+      continue;
+    }
+    const PendingWork& work = *record.work;
+    if (const auto why = refusal(work, own, connection, ops)) {
+      recovery_log()->warn("refused the record {} ({}): {}", file, work.operation, *why);
+      ++counts.refused;
+      continue;
+    }
+    const auto committed = is_committed(connection, work);
+    if (!committed) {
+      recovery_log()->warn("record {} waits: {}", file, committed.error().text);
+      ++counts.waiting;
+      continue;
+    }
+    const bool settled = work.kind == PendingKind::Replace
+                             ? settle_replace(work, *committed, ops)
+                             : settle_move(connection, work, *committed, own.roots, links, ops);
+    if (!settled) {
+      ++counts.waiting;
+      continue;
+    }
+    ++(*committed ? counts.finished : counts.rolled_back);
+    recovery_log()->info("settled the interrupted {} of {} ({})", work.operation,
+                         work.library_skill_id, *committed ? "finished" : "rolled back");
+    if (auto gone = ops.unlink(record.file); !gone && gone.error() != ENOENT) {
+      recovery_log()->warn("could not remove the record {}: {}", file, io_error_text(gone.error()));
+    } else {
+      [[maybe_unused]] auto emptied = ops.remove_dir(record.file.parent_path());
+    }
+  }
+  return counts;
+}
+
+}  // namespace velmor::library

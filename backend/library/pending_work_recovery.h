@@ -1,0 +1,43 @@
+// Finishing or undoing, at start-up, the work that a killed command left recorded (see
+// pending_work.h). It runs before anything removes rows whose folders are missing, so a skill
+// whose content waits in a hidden place is put back, never pruned.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+#include "db/connection.h"
+#include "platform/file_ops.h"
+#include "platform/link_ops.h"
+
+namespace velmor::library {
+
+struct PendingRecovery {
+  size_t rolled_back = 0;  // old content put back
+  size_t finished = 0;     // rows already committed: the new content stays
+  size_t refused = 0;      // unreadable records, or records naming places that are not ours
+  size_t waiting = 0;      // a step failed; the record stays for the next start
+};
+
+// Handles every record, newest first, so that two interrupted operations on one skill unwind in
+// the reverse order of their start. For each readable record whose places are ours:
+//  - Replace, rows committed: the hidden old content is deleted (kept when a download snapshot
+//    row names it); when nothing stands at the skill's place it goes back there instead.
+//  - Replace, not committed: the new content at the place is removed and the old content moved
+//    back, never over anything else. A rewritten deployment copy (CommitMark::DeploymentHash)
+//    whose new content stands counts as committed: its old folder is deleted before its row is
+//    written.
+//  - Move, not committed: the folder goes back to its old place and the skill's links that lead
+//    to the new place lead to the old one again.
+//  - Move, committed: nothing is left to do.
+// A record is removed once its work is settled. A record that cannot be read, or that names a
+// place outside the library root (for the skill's folder or the move), outside `.velmor-snapshots`
+// / `.velmor-backups` or a `.velmor-` sibling of the place (for the hidden content), or a hidden
+// place that is a link or lies in a linked folder, is refused: logged, nothing moved, the record
+// kept. Never fails: each problem is logged and counted.
+// Requires: the connection belongs to the caller alone (start-up) or the DB lock is held.
+PendingRecovery recover_pending_work(db::Connection& connection, const std::filesystem::path& root,
+                                     platform::LinkOps& links = platform::system_link_ops(),
+                                     platform::FileOps& ops = platform::system_file_ops());
+
+}  // namespace velmor::library

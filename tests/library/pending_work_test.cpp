@@ -1,0 +1,390 @@
+// Records of work in progress, and settling them at start-up: the old content comes back unless
+// the rows say the command committed, records naming places that are not ours are refused with
+// nothing moved, and two interrupted operations on one skill unwind newest first.
+#include "library/pending_work.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "db/download_snapshot_rows.h"
+#include "db/rows_fixture.h"
+#include "library/pending_work_recovery.h"
+#include "support/fixture_tree.h"
+#include "support/tree_snapshot.h"
+
+namespace velmor::library {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::make_link;
+using testing::snapshot_tree;
+using testing::write_file;
+
+std::string read_text(const stdfs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the recovery may touch: the library side and a folder outside it.
+std::vector<testing::TreeSnapshot> trees(const stdfs::path& home) {
+  return {snapshot_tree(home / "agents"), snapshot_tree(home / "elsewhere")};
+}
+
+std::vector<std::string> record_names(const stdfs::path& root) {
+  return testing::names_with_prefix(intents_dir(root), "");
+}
+
+class PendingWorkTest : public db::testing::RowsTest {
+ protected:
+  void SetUp() override {
+    RowsTest::SetUp();
+    add_skill_row("s1", "demo");  // content hash "hash-s1"
+  }
+
+  // The library skill "demo" replaced halfway: its old content `old_text` moved to a snapshot,
+  // and (when `placed`) the new content already at its place.
+  PendingWork replace_of_demo(const std::string& old_text, bool placed, CommitMark mark,
+                              const std::string& new_hash) {
+    const stdfs::path snapshot = snapshots / (".velmor-lib-snapshot-" + std::to_string(++made_));
+    write_file(snapshot / "SKILL.md", old_text);
+    stdfs::create_directories(root);
+    if (placed) {
+      stdfs::remove_all(folder);
+      write_file(folder / "SKILL.md", "new " + old_text);
+    }
+    PendingWork work;
+    work.operation = "update";
+    work.library_skill_id = "s1";
+    work.mark = mark;
+    work.mark_value = new_hash;
+    work.from = folder;
+    work.to = snapshot;
+    return work;
+  }
+
+  // Writes the record and leaves it behind, as a killed process would.
+  void leave_record(const PendingWork& work) {
+    auto record = record_pending_work(root, work);
+    ASSERT_TRUE(record.has_value()) << record.error().text;
+    const stdfs::path kept =
+        record->file().parent_path() / ("copy-" + record->file().filename().string());
+    stdfs::copy_file(record->file(), kept);
+    const stdfs::path original = record->file();
+    { auto dropped = std::move(*record); }
+    stdfs::rename(kept, original);
+  }
+
+  stdfs::path root = home_.root() / "agents" / "skills";
+  stdfs::path folder = root / "demo";
+  stdfs::path snapshots = home_.root() / "agents" / ".velmor-snapshots";
+  int made_ = 0;
+};
+
+TEST_F(PendingWorkTest, ARecordLivesWhileTheWorkRunsAndStaysOnlyWhenContentIsLeftHidden) {
+  write_file(folder / "SKILL.md", "old");
+  const PendingWork work = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
+  {
+    auto record = record_pending_work(root, work);
+    ASSERT_TRUE(record.has_value()) << record.error().text;
+    const auto found = read_pending_records(root);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(found[0].work.has_value()) << found[0].work.error().text;
+    EXPECT_GT(found[0].work->written_ns, 0);
+    PendingWork stamped = work;
+    stamped.written_ns = found[0].work->written_ns;
+    EXPECT_EQ(pending_work_json(*found[0].work), pending_work_json(stamped));
+    EXPECT_EQ(skills_with_pending_work(root), std::vector<std::string>{"s1"});
+  }
+  EXPECT_TRUE(record_names(root).empty()) << "both places stand: the record goes";
+
+  stdfs::remove_all(folder);
+  { auto record = record_pending_work(root, work); }
+  EXPECT_EQ(record_names(root).size(), 1u) << "the content waits hidden: the record stays";
+}
+
+TEST_F(PendingWorkTest, ATruncatedOrIncompleteRecordIsNotParsed) {
+  PendingWork work = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
+  const std::string whole = pending_work_json(work);
+  ASSERT_TRUE(parse_pending_work(whole).has_value());
+  auto without = [&](const char* key) {
+    auto record = nlohmann::json::parse(whole);
+    record.erase(key);
+    return record.dump();
+  };
+  auto with = [&](const char* key, nlohmann::json value) {
+    auto record = nlohmann::json::parse(whole);
+    record[key] = std::move(value);
+    return record.dump();
+  };
+  const std::string texts[] = {
+      whole.substr(0, whole.size() / 2),
+      without("to"),
+      without("librarySkillId"),
+      with("kind", "swap"),
+      with("format", 2),
+      with("from", ""),
+      with("commitMark", "deploymentHash"),
+      with("markValue", ""),
+      without("writtenAt"),
+      "[]",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(parse_pending_work(text).has_value());
+  }
+}
+
+TEST_F(PendingWorkTest, AReplaceIsRolledBackOrFinishedByWhatTheRowsSay) {
+  struct Case {
+    const char* name;
+    bool placed;
+    CommitMark mark;
+    std::string new_hash;
+    bool snapshot_row;
+    std::string want_at_place;
+    bool snapshot_stays;
+  } cases[] = {
+      {"killed before the new content landed", false, CommitMark::SkillHash, "hash-new", false,
+       "old", false},
+      {"killed before the rows were written", true, CommitMark::SkillHash, "hash-new", false, "old",
+       false},
+      {"killed after the rows were written", true, CommitMark::SkillHash, "hash-s1", false,
+       "new old", false},
+      {"an update killed before its snapshot row", true, CommitMark::SnapshotRow, "", false, "old",
+       false},
+      {"an update killed after its snapshot row", true, CommitMark::SnapshotRow, "", true,
+       "new old", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(home_.root() / "agents");
+    const PendingWork work = replace_of_demo("old", c.placed, c.mark, c.new_hash);
+    if (c.snapshot_row) {
+      ASSERT_TRUE(db::insert_download_snapshot(
+          db(), {"snap-1", folder.string(), work.to.string(), "c", "1", "h", "2", "h2"}));
+    }
+    leave_record(work);
+    const PendingRecovery counts = recover_pending_work(db(), root);
+    EXPECT_EQ(read_text(folder / "SKILL.md"), c.want_at_place);
+    EXPECT_EQ(stdfs::exists(work.to), c.snapshot_stays);
+    EXPECT_TRUE(record_names(root).empty());
+    EXPECT_EQ(counts.rolled_back + counts.finished, 1u);
+    if (c.snapshot_row) {
+      ASSERT_TRUE(db().execute("DELETE FROM local_download_snapshots"));
+    }
+  }
+}
+
+// A deployment copy being rewritten from the library waits beside its place; the rewrite
+// deletes it before the row is written, so once the new copy stands the rewrite is finished.
+TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinished) {
+  const stdfs::path project = home_.root() / "work" / "app";
+  const stdfs::path copy = project / ".agents" / "skills" / "demo";
+  const stdfs::path backup = copy.parent_path() / ".velmor-copy-backup-1";
+  ASSERT_TRUE(db::insert_deployment(
+      db(), db::testing::project_deployment("d1", "s1", copy.string(), project.string())));
+  struct Case {
+    const char* name;
+    bool placed;
+    std::string deployment;
+    std::string want;  // at the copy's place; empty when refused
+    bool backup_stays;
+  } cases[] = {
+      {"killed before the new copy stood", false, "d1", "old copy", false},
+      {"killed after the new copy stood", true, "d1", "new copy", false},
+      {"a record naming another deployment", true, "d2", "new copy", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(project);
+    write_file(backup / "SKILL.md", "old copy");
+    if (c.placed) write_file(copy / "SKILL.md", "new copy");
+    PendingWork work;
+    work.operation = "realign";
+    work.library_skill_id = "s1";
+    work.deployment_id = c.deployment;
+    work.mark = CommitMark::DeploymentHash;
+    work.mark_value = "hash-new";
+    work.from = copy;
+    work.to = backup;
+    leave_record(work);
+    recover_pending_work(db(), root);
+    EXPECT_EQ(read_text(copy / "SKILL.md"), c.want);
+    EXPECT_EQ(stdfs::exists(backup), c.backup_stays);
+    stdfs::remove_all(intents_dir(root));
+  }
+}
+
+TEST_F(PendingWorkTest, ASnapshotWhoseSkillRowIsGoneComesBackToItsPlace) {
+  const PendingWork work = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
+  leave_record(work);
+  ASSERT_TRUE(db().execute("DELETE FROM library_skills WHERE id = 's1'"));
+  recover_pending_work(db(), root);
+  EXPECT_EQ(read_text(folder / "SKILL.md"), "old");
+  EXPECT_FALSE(stdfs::exists(work.to));
+}
+
+TEST_F(PendingWorkTest, TwoInterruptedOperationsOnOneSkillUnwindNewestFirst) {
+  // The first left "v2" at the place with "v1" in its snapshot; the second moved "v2" aside in
+  // turn and placed "v3". Neither wrote its rows.
+  const PendingWork first = replace_of_demo("v1", false, CommitMark::SkillHash, "hash-v2");
+  write_file(folder / "SKILL.md", "v2");
+  leave_record(first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));  // written later
+  const PendingWork second = replace_of_demo("v2", false, CommitMark::SkillHash, "hash-v3");
+  stdfs::remove_all(folder);
+  write_file(folder / "SKILL.md", "v3");
+  leave_record(second);
+
+  const PendingRecovery counts = recover_pending_work(db(), root);
+  EXPECT_EQ(counts.rolled_back, 2u);
+  EXPECT_EQ(read_text(folder / "SKILL.md"), "v1");
+  EXPECT_FALSE(stdfs::exists(first.to));
+  EXPECT_FALSE(stdfs::exists(second.to));
+}
+
+TEST_F(PendingWorkTest, RecordsNamingPlacesThatAreNotOursAreRefusedAndMoveNothing) {
+  const stdfs::path elsewhere = home_.root() / "elsewhere";
+  struct Case {
+    const char* name;
+    std::function<PendingWork(PendingWork)> change;
+  } cases[] = {
+      {"a hidden place outside the private folders",
+       [&](PendingWork w) {
+         w.to = elsewhere / ".velmor-lib-snapshot-x";
+         return w;
+       }},
+      {"a hidden place without a hidden name",
+       [&](PendingWork w) {
+         w.to = snapshots / "plain";
+         return w;
+       }},
+      {"a skill place outside the library",
+       [&](PendingWork w) {
+         w.from = elsewhere / "demo";
+         return w;
+       }},
+      {"relative steps",
+       [&](PendingWork w) {
+         w.from = root / ".." / ".." / "elsewhere" / "demo";
+         return w;
+       }},
+      {"a move out of the library",
+       [&](PendingWork w) {
+         w.kind = PendingKind::Move;
+         w.to = elsewhere / "demo";
+         return w;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(home_.root() / "agents");
+    stdfs::remove_all(elsewhere);
+    const PendingWork work =
+        c.change(replace_of_demo("old", true, CommitMark::SkillHash, "hash-new"));
+    write_file(work.to / "SKILL.md", "hidden");
+    write_file(work.from / "SKILL.md", "at the place");
+    const auto before = trees(home_.root());
+    leave_record(work);
+    const auto records = record_names(root);
+    const PendingRecovery counts = recover_pending_work(db(), root);
+    EXPECT_EQ(counts.refused, 1u);
+    EXPECT_EQ(record_names(root), records);
+    stdfs::remove_all(intents_dir(root));
+    EXPECT_EQ(trees(home_.root()), before);
+  }
+
+  // A records folder that is a link is not read through, however good the records there.
+  stdfs::remove_all(home_.root() / "agents");
+  const PendingWork linked = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
+  leave_record(linked);
+  stdfs::create_directories(elsewhere);
+  stdfs::rename(intents_dir(root), elsewhere / "records");
+  make_link(elsewhere / "records", intents_dir(root));
+  const auto before_link = trees(home_.root());
+  EXPECT_EQ(recover_pending_work(db(), root).rolled_back, 0u);
+  EXPECT_EQ(trees(home_.root()), before_link);
+  EXPECT_TRUE(skills_with_pending_work(root).empty());
+  stdfs::remove_all(elsewhere);
+
+  // A truncated record.
+  stdfs::remove_all(home_.root() / "agents");
+  write_file(intents_dir(root) / "00000000000000000001-x.json", R"({"format":1,"operation":)");
+  EXPECT_EQ(recover_pending_work(db(), root).refused, 1u);
+  EXPECT_EQ(record_names(root).size(), 1u);
+}
+
+TEST_F(PendingWorkTest, ALinkAsTheSnapshotsFolderOrAsTheSnapshotIsNeverUsed) {
+  const stdfs::path elsewhere = home_.root() / "elsewhere";
+  for (const bool folder_is_link : {true, false}) {
+    SCOPED_TRACE(folder_is_link ? "the snapshots folder" : "the snapshot");
+    stdfs::remove_all(home_.root() / "agents");
+    stdfs::remove_all(elsewhere);
+    write_file(elsewhere / ".velmor-lib-snapshot-1" / "SKILL.md", "not ours");
+    if (folder_is_link) {
+      make_link(elsewhere, snapshots);
+    } else {
+      make_link(elsewhere / ".velmor-lib-snapshot-1", snapshots / ".velmor-lib-snapshot-1");
+    }
+    write_file(folder / "SKILL.md", "new");
+    const auto before = trees(home_.root());
+    PendingWork work;
+    work.operation = "update";
+    work.library_skill_id = "s1";
+    work.mark_value = "hash-s1";
+    work.from = folder;
+    work.to = snapshots / ".velmor-lib-snapshot-1";
+    leave_record(work);
+    EXPECT_EQ(recover_pending_work(db(), root).refused, 1u);
+    stdfs::remove_all(intents_dir(root));
+    EXPECT_EQ(trees(home_.root()), before);
+  }
+}
+
+TEST_F(PendingWorkTest, AnUncommittedMoveGoesBackWithTheLinksThatFollowedIt) {
+  add_skill_row("s2", "other");
+  const stdfs::path moved = root / ".spaces" / "ws" / "demo";
+  const stdfs::path agent = home_.root() / "claude" / "skills";
+  write_file(moved / "SKILL.md", "demo");
+  make_link(moved, agent / "demo");
+  make_link(root / "other", agent / "other");  // another skill's link, untouched
+  ASSERT_TRUE(db::insert_deployment(
+      db(), db::testing::agent_deployment("d1", "s1", (agent / "demo").string(), "claude")));
+  ASSERT_TRUE(db::insert_deployment(
+      db(), db::testing::agent_deployment("d2", "s2", (agent / "other").string(), "claude")));
+  PendingWork work;
+  work.operation = "relocate";
+  work.kind = PendingKind::Move;
+  work.library_skill_id = "s1";
+  work.mark = CommitMark::SkillRelPath;
+  work.mark_value = ".spaces/ws/demo";
+  work.from = folder;
+  work.to = moved;
+  leave_record(work);
+  EXPECT_EQ(recover_pending_work(db(), root).rolled_back, 1u);
+  EXPECT_EQ(read_text(folder / "SKILL.md"), "demo");
+  EXPECT_FALSE(stdfs::exists(moved));
+  EXPECT_EQ(stdfs::read_symlink(agent / "demo"), folder);
+  EXPECT_EQ(stdfs::read_symlink(agent / "other"), root / "other");
+  EXPECT_EQ(testing::names_with_prefix(agent, ".velmor-"), std::vector<std::string>{});
+
+  EXPECT_FALSE(stdfs::exists(root / ".spaces")) << "the space folders made for the move go";
+
+  // Committed: the folder stays at its new place.
+  stdfs::create_directories(moved.parent_path());
+  stdfs::rename(folder, moved);
+  ASSERT_TRUE(
+      db().execute("UPDATE library_skills SET rel_path = '.spaces/ws/demo' WHERE id = 's1'"));
+  leave_record(work);
+  EXPECT_EQ(recover_pending_work(db(), root).finished, 1u);
+  EXPECT_EQ(read_text(moved / "SKILL.md"), "demo");
+  EXPECT_TRUE(record_names(root).empty());
+}
+
+}  // namespace
+}  // namespace velmor::library
