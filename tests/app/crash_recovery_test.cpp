@@ -46,8 +46,10 @@ struct Scenario {
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
 
-constexpr const char* kReplaceKept =
-    "a .velmor-replace- sibling is never touched at start-up; it keeps what a replace moved aside";
+constexpr const char* kFirstProjectCopyKept =
+    "the first copy into a project folder no row names yet is staged there as .velmor-copy-<id>; "
+    "start-up only knows the folders of deployment rows and agents, so it cleans such a leftover "
+    "once a row names the folder (it holds library content only)";
 constexpr const char* kProjectBackupKept =
     "start-up looks for uninstall backups in agent skill folders only, not in projects";
 constexpr const char* kRelocationNotRecovered =
@@ -256,7 +258,7 @@ const Scenario kScenarios[] = {
      [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
      "add_library_skill_deployment",
      [](const CrashWorld& w) { return deploy_args("s1", json::array(), {w.project().string()}); },
-     {{}, {}}},
+     {{{kProjectSkills, ".velmor-copy-", kFirstProjectCopyKept}}, {}}},
     {"DeployTakingOverAnotherSkillsProjectCopy",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -337,8 +339,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld& w) {
        return ingest_args(w, {w.agent_skills() / "notes", w.codex_skills() / "notes"});
      },
-     {{{kCodexSkills, ".velmor-replace-", kReplaceKept}},
-      {{kAgentSkills + "/notes", kIngestNotRecovered}, {kCodexSkills + "/notes", kReplaceKept}}}},
+     {{}, {{kAgentSkills + "/notes", kIngestNotRecovered}}}},
     {"RelocateASkillWithALinkIntoASpace",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -348,8 +349,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld&) {
        return json{{"librarySkillId", "s1"}, {"workspaceId", "ws"}};
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kLibrary + "/demo", kRelocationNotRecovered}, {kAgentSkills + "/demo", kReplaceKept}}}},
+     {{}, {{kLibrary + "/demo", kRelocationNotRecovered}}}},
     {"ForkASkillIntoASpace",
      [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
      "fork_library_skill_to_space",
@@ -369,8 +369,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld&) {
        return json{{"ownerUserId", "u1"}};
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kLibrary + "/demo", kRelocationNotRecovered}, {kAgentSkills + "/demo", kReplaceKept}}}},
+     {{}, {{kLibrary + "/demo", kRelocationNotRecovered}}}},
     {"ListingPrunesASkillWhoseFolderWasDeleted",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -391,7 +390,7 @@ const Scenario kScenarios[] = {
        args["targetProjectRoots"] = {w.project().string()};
        return args;
      },
-     {{}, {}}},
+     {{{kProjectSkills, ".velmor-copy-", kFirstProjectCopyKept}}, {}}},
     {"InstallAgainOverTheReusedRecord",
      [](CrashWorld& w) {
        json args = install_args(kCloudV1, "v1");
