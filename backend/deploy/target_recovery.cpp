@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "base/io_error.h"
 #include "base/log.h"
@@ -12,6 +13,7 @@
 #include "base/path_compare.h"
 #include "base/path_text.h"
 #include "db/deployment_rows.h"
+#include "db/deployment_targets.h"
 #include "db/library_skill_rows.h"
 #include "deploy/link_inspect.h"
 #include "deploy/target_leftovers.h"
@@ -31,6 +33,9 @@ using records::DeploymentRecord;
 
 auto recovery_log() { return logger("velmor_lib::recovery"); }
 
+// In the name of keep_both's visible backup of a project copy.
+constexpr std::string_view kDivergedMarker = "-diverged-backup-";
+
 std::string key_of(const stdfs::path& path) { return portable_path_string(path); }
 
 // The staged copy and the backup that one id ties together.
@@ -42,27 +47,24 @@ struct CopyPair {
 class TargetRecovery {
  public:
   TargetRecovery(db::Connection& connection, const stdfs::path& library_root,
-                 std::vector<DeploymentRecord> rows, platform::FileOps& ops)
-      : connection_(connection), library_root_(library_root), rows_(std::move(rows)), ops_(ops) {
-    for (const DeploymentRecord& row : rows_) {
-      by_target_.emplace(key_of(stdfs::path(row.target_path)), &row);
-      if (auto parent = path_parent(stdfs::path(row.target_path))) {
-        by_folder_[key_of(*parent)].push_back(&row);
-      }
+                 const std::vector<std::string>& target_paths, platform::FileOps& ops)
+      : connection_(connection), library_root_(library_root), ops_(ops) {
+    std::set<std::string> seen;
+    for (const std::string& text : target_paths) {
+      const auto parent = path_parent(stdfs::path(text));
+      if (parent && seen.insert(key_of(*parent)).second) folders_.push_back(*parent);
     }
   }
 
-  // Every folder that can hold a deployment target.
+  // Every folder that can hold a deployment target: those of the rows, then the agents'.
   std::vector<stdfs::path> folders(const std::vector<std::string>& agent_skill_dirs) const {
+    std::vector<stdfs::path> out = folders_;
     std::set<std::string> seen;
-    std::vector<stdfs::path> out;
-    auto add = [&](const stdfs::path& folder) {
+    for (const stdfs::path& folder : folders_) seen.insert(key_of(folder));
+    for (const std::string& dir : agent_skill_dirs) {
+      const stdfs::path folder(dir);
       if (seen.insert(key_of(folder)).second) out.push_back(folder);
-    };
-    for (const DeploymentRecord& row : rows_) {
-      if (auto parent = path_parent(stdfs::path(row.target_path))) add(*parent);
     }
-    for (const std::string& dir : agent_skill_dirs) add(stdfs::path(dir));
     return out;
   }
 
@@ -91,6 +93,12 @@ class TargetRecovery {
         asides.emplace_back(name, *leftover);
       }
     }
+    const bool diverged = std::any_of(listed->begin(), listed->end(), [](const std::string& n) {
+      return n.find(kDivergedMarker) != std::string::npos;
+    });
+    if (copies.empty() && asides.empty() && !diverged) return {};
+    // Rows are read only once a folder holds something to settle.
+    if (auto loaded = load_rows(); !loaded) return loaded;
     std::sort(asides.begin(), asides.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!copies.empty()) {
@@ -105,6 +113,19 @@ class TargetRecovery {
   TargetRecoveryCounts counts;
 
  private:
+  Result<void> load_rows() {
+    if (rows_) return {};
+    auto rows = db::all_deployments(connection_);
+    if (!rows) return fail(rows.error());
+    rows_ = std::move(*rows);
+    for (const DeploymentRecord& row : *rows_) {
+      const stdfs::path target(row.target_path);
+      by_target_.emplace(key_of(target), &row);
+      if (const auto parent = path_parent(target)) by_folder_[key_of(*parent)].push_back(&row);
+    }
+    return {};
+  }
+
   const DeploymentRecord* row_at(const stdfs::path& target) const {
     const auto found = by_target_.find(key_of(target));
     return found == by_target_.end() ? nullptr : found->second;
@@ -272,14 +293,19 @@ class TargetRecovery {
   // keep_both renames the copy to its visible backup name before the library content is written
   // at its place; a place still empty gets the copy back.
   Result<void> restore_diverged_copies(const stdfs::path& folder,
-                                       const std::vector<std::string>& names) {
+                                       const std::vector<std::string>& listed) {
+    std::vector<std::string_view> names;
+    for (const std::string& name : listed) {
+      if (name.find(kDivergedMarker) != std::string::npos) names.push_back(name);
+    }
+    if (names.empty()) return {};
     for (const DeploymentRecord* row : rows_in(folder)) {
       if (row->mode != DeploymentMode::Copy) continue;
       const stdfs::path home = row->target_path;
       const auto copy_name = path_file_name(home);
       if (!copy_name) continue;
-      std::vector<std::string> backups;
-      for (const std::string& name : names) {
+      std::vector<std::string_view> backups;
+      for (const std::string_view name : names) {
         if (is_diverged_backup_of(name, copy_name->native(), row->id)) backups.push_back(name);
       }
       if (backups.size() == 1 && absent(home)) restore(home, folder / backups.front());
@@ -289,10 +315,11 @@ class TargetRecovery {
 
   db::Connection& connection_;
   const stdfs::path& library_root_;
-  std::vector<DeploymentRecord> rows_;
   platform::FileOps& ops_;
+  std::optional<std::vector<DeploymentRecord>> rows_;
   std::map<std::string, const DeploymentRecord*> by_target_;
   std::map<std::string, std::vector<const DeploymentRecord*>> by_folder_;
+  std::vector<stdfs::path> folders_;  // the rows' folders, each once
 };
 
 }  // namespace
@@ -301,9 +328,9 @@ Result<TargetRecoveryCounts> recover_deployment_targets(db::Connection& connecti
                                                         const stdfs::path& library_root,
                                                         const std::vector<std::string>& agent_skill_dirs,
                                                         platform::FileOps& ops) {
-  auto rows = db::all_deployments(connection);
-  if (!rows) return fail(rows.error());
-  TargetRecovery recovery(connection, library_root, std::move(*rows), ops);
+  auto targets = db::deployment_target_paths(connection);
+  if (!targets) return fail(targets.error());
+  TargetRecovery recovery(connection, library_root, *targets, ops);
   for (const stdfs::path& folder : recovery.folders(agent_skill_dirs)) {
     if (auto visited = recovery.visit(folder); !visited) return fail(visited.error());
   }
