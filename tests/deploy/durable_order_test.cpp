@@ -3,7 +3,6 @@
 // storage first.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 
 #include "deploy/agent_deploy.h"
@@ -72,17 +71,17 @@ Expected switched(FaultyFileOps& ops, DeploymentMode from) {
 }
 
 const Case kCases[] = {
-    {"push", [](FaultyFileOps& ops) { return on_project_copy(ops, Edited::Library, {}, false); }},
-    {"pull", [](FaultyFileOps& ops) { return on_project_copy(ops, Edited::Copy, {}, true); }},
-    {"divergence use_library",
+    {"Push", [](FaultyFileOps& ops) { return on_project_copy(ops, Edited::Library, {}, false); }},
+    {"Pull", [](FaultyFileOps& ops) { return on_project_copy(ops, Edited::Copy, {}, true); }},
+    {"DivergenceUseLibrary",
      [](FaultyFileOps& ops) {
        return on_project_copy(ops, Edited::Both, ProjectDivergenceAction::UseLibrary, false);
      }},
-    {"divergence keep_target",
+    {"DivergenceKeepTarget",
      [](FaultyFileOps& ops) {
        return on_project_copy(ops, Edited::Both, ProjectDivergenceAction::KeepTarget, false);
      }},
-    {"copy refresh",
+    {"CopyRefresh",
      [](FaultyFileOps& ops) {
        testing::DeployWorld w;
        w.add_skill("s1", "demo");
@@ -99,8 +98,8 @@ const Case kCases[] = {
        EXPECT_TRUE(done && done->size() == 1 && (*done)[0].success);
        return Expected{target, ".velmor-replace-"};
      }},
-    {"switch to a link", [](FaultyFileOps& ops) { return switched(ops, DeploymentMode::Copy); }},
-    {"switch to a copy", [](FaultyFileOps& ops) { return switched(ops, DeploymentMode::Symlink); }},
+    {"SwitchToALink", [](FaultyFileOps& ops) { return switched(ops, DeploymentMode::Copy); }},
+    {"SwitchToACopy", [](FaultyFileOps& ops) { return switched(ops, DeploymentMode::Symlink); }},
 };
 
 class DurableOrderTest : public ::testing::TestWithParam<Case> {};
@@ -113,13 +112,7 @@ TEST_P(DurableOrderTest, TheNewContentIsSyncedBeforeTheLastOtherCopyGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, DurableOrderTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char c : std::string(info.param.name)) {
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmor::deploy
