@@ -363,6 +363,22 @@ TEST(TargetRecoveryTest, ABackupThatFitsNoSingleMissingCopyStays) {
   }
 }
 
+TEST(TargetRecoveryTest, NamesNotInTheProgramsFormAreLeftAlone) {
+  World x;
+  x.row(DeploymentMode::Symlink);
+  const std::vector<std::string> names = {
+      ".velmor-switch-not-an-id-demo",
+      std::string(".velmor-replace-") + kId + "-",
+      std::string(".velmor-copy-") + kId + "-extra",
+      std::string(".velmor-copy-backup-") + "0F0E0D0C-0B0A-4908-8706-050403020100",
+      ".velmor-link-repair-" + std::string(kId).substr(0, 35) + "--demo",
+  };
+  for (const std::string& name : names) World::old_copy(x.beside(name));
+  const TreeSnapshot before = x.w.disk();
+  x.recover();
+  EXPECT_EQ(x.w.disk(), before);
+}
+
 TEST(TargetRecoveryTest, ALinkReplacedEntryStaysOnceTheLinkIsBack) {
   World x;
   x.row(DeploymentMode::Symlink);
