@@ -72,7 +72,7 @@ class TargetRecovery {
     const auto st = ops_.lstat(folder);
     if (!st || st->type != EntryType::Directory) {
       if (st && st->type == EntryType::Link) {
-        recovery_log()->debug("{} is a link; not looked into", path_text(folder));
+        recovery_log()->info("{} is a link; not looked into", path_text(folder));
       }
       return {};
     }
