@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "agents/detection.h"
 #include "app/app_context.h"
@@ -17,6 +19,7 @@
 #include "base/path_text.h"
 #include "db/db.h"
 #include "db/messages.h"
+#include "deploy/target_recovery.h"
 #include "library/library_layout.h"
 #include "library/library_states.h"
 #include "library/orphaned_backups.h"
@@ -44,6 +47,24 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
+// Deployment targets a command left half changed; before anything prunes rows whose target or
+// folder is missing.
+void recover_targets(db::Connection& connection, const stdfs::path& root,
+                     const InstanceCollector& collect) {
+  auto log = logger("velmor_lib");
+  std::vector<std::string> skill_dirs;
+  for (const records::AgentInstance& instance : collect()) {
+    skill_dirs.insert(skill_dirs.end(), instance.skill_dirs.begin(), instance.skill_dirs.end());
+  }
+  auto recovered = deploy::recover_deployment_targets(connection, root, skill_dirs);
+  if (!recovered) {
+    log->warn(msg::kRecoverTargetsFailed, recovered.error().text);
+  } else if (recovered->restored + recovered->finished + recovered->discarded + recovered->kept != 0) {
+    log->info(msg::kRecoveredTargets, recovered->restored, recovered->finished,
+              recovered->discarded, recovered->kept);
+  }
+}
+
 // Steps 5 to 7: the library root and the repair of what an earlier run left half done. Each
 // failure is logged and start-up goes on.
 stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
@@ -63,12 +84,18 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
     log->info(msg::kRecoveredPendingWork, pending.rolled_back, pending.finished, pending.refused,
               pending.waiting);
   }
-  const InstanceCollector collect = [home] {
-    return agents::collect_agent_instances(agents::DetectionContext::for_process(home));
+  // Detected once for both recoveries.
+  std::optional<std::vector<records::AgentInstance>> detected;
+  const InstanceCollector collect = [home, &detected] {
+    if (!detected) {
+      detected = agents::collect_agent_instances(agents::DetectionContext::for_process(home));
+    }
+    return *detected;
   };
   if (auto recovered = clean_orphaned_library_backups(connection, root, collect); !recovered) {
     log->warn(msg::kCleanOrphanedBackupsFailed, recovered.error().text);
   }
+  recover_targets(connection, root, collect);
   auto cleaned = library::cleanup_deleted_managed_copies(connection, root);
   if (!cleaned) {
     log->warn(msg::kReconcileSpaceCopiesFailed, cleaned.error().text);

@@ -15,6 +15,10 @@ inline constexpr std::string_view kReconciledSpaceCopies =
     "reconciled space copies: removed {} missing entities, {} broken links";
 inline constexpr std::string_view kReconcileSpaceCopiesFailed =
     "failed to reconcile space copies: {}";
+inline constexpr std::string_view kRecoverTargetsFailed =
+    "failed to recover interrupted deployment targets: {}";
+inline constexpr std::string_view kRecoveredTargets =
+    "recovered deployment targets: {} put back, {} finished, {} unfinished removed, {} left";
 inline constexpr std::string_view kCleanStagingFailed =
     "failed to clean orphaned library staging: {}";
 inline constexpr std::string_view kStarted = "Velmor started, data dir: {}";

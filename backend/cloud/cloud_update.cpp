@@ -17,6 +17,7 @@
 #include "db/library_skill_rows.h"
 #include "db/operation_journal.h"
 #include "db/transaction.h"
+#include "fs/durable_content.h"
 #include "fs/remove_path.h"
 #include "library/library_layout.h"
 #include "library/library_place.h"
@@ -162,6 +163,7 @@ Result<void> apply_cloud_update(deploy::DeployEnv& env, const CloudUpdate& updat
   if (auto allowed = check_update_allowed(**skill, *link, update.force); !allowed) return allowed;
   auto place = replace_library_content(env, update, **skill, **link);
   if (!place) return fail(place.error());
+  fs::make_durable(place->folder, env.ops);
   if (auto expired = library::expire_download_snapshots(env.connection, path_text(place->folder),
                                                         kKeptSnapshots, env.ops);
       !expired) {

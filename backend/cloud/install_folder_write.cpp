@@ -12,6 +12,7 @@
 #include "base/path_text.h"
 #include "base/uuid.h"
 #include "cloud/messages.h"
+#include "fs/durable_content.h"
 #include "fs/folder_trail.h"
 #include "fs/make_dirs.h"
 #include "fs/manifest_tree_write.h"
@@ -130,7 +131,10 @@ WrittenFolder::~WrittenFolder() {
 void WrittenFolder::keep() {
   settled_ = true;
   if (trail_) trail_->keep();
-  if (backup_) fs::remove_path_best_effort(*backup_, *ops_);
+  if (backup_) {
+    fs::make_durable(folder_, *ops_);
+    fs::remove_path_best_effort(*backup_, *ops_);
+  }
   pending_.reset();
 }
 

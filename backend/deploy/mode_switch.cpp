@@ -11,6 +11,7 @@
 #include "deploy/skill_deployment.h"
 #include "deploy/target_lookup.h"
 #include "deploy/target_swap.h"
+#include "fs/durable_content.h"
 #include "fs/messages.h"
 #include "fs/staged_delete.h"
 #include "fs/target_guard.h"
@@ -42,7 +43,9 @@ Result<void> finish(DeployEnv& env, TargetSwap& swap, DeploymentMode mode, const
   }
   const auto aside = swap.aside();
   swap.keep_aside();
-  if (aside) return fs::remove_snapshot(*aside, env.ops);
+  if (!aside) return {};
+  fs::make_durable(s.target, env.ops);
+  return fs::remove_snapshot(*aside, env.ops);
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include "deploy/copy_status.h"
 #include "deploy/messages.h"
 #include "deploy/project_copy.h"
+#include "fs/durable_content.h"
 #include "fs/remove_path.h"
 #include "fs/reusable_files.h"
 #include "fs/staged_delete.h"
@@ -141,6 +142,7 @@ Result<void> take_back_project_copy(DeployEnv& env, const records::LibrarySkillR
     return fail(restore_library_folder(snapshot, texts.record_failed, texts.record_failed_kept,
                                        recorded.error().text, env.ops));
   }
+  fs::make_durable(library_folder, env.ops);
   fs::remove_path_best_effort(snapshot.staged, env.ops);
   return {};
 }

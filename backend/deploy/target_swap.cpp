@@ -6,6 +6,7 @@
 #include "base/io_error.h"
 #include "base/log.h"
 #include "base/path_text.h"
+#include "fs/durable_content.h"
 #include "fs/remove_path.h"
 
 namespace velmor::deploy {
@@ -40,6 +41,7 @@ TargetSwap::~TargetSwap() {
 void TargetSwap::commit() {
   done_ = true;
   if (!aside_) return;
+  fs::make_durable(target_, *ops_);
   if (auto removed = fs::remove_snapshot(aside_->staged, *ops_); !removed) {
     logger("velmor_lib::commands::library::deployments")
         ->warn("replaced target kept as {}: {}", path_text(aside_->staged), removed.error().text);

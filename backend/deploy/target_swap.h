@@ -2,8 +2,8 @@
 // cannot be made, a copy that breaks off, a row that cannot be written) leaves the target as it
 // was: the old occupant first moves aside to a hidden ".velmor-replace-<uuid>-<name>" sibling (or
 // another ".velmor-" prefix the caller names) and is deleted only once the caller has recorded
-// the new deployment. Start-up leaves such siblings alone; one that outlives a crash still holds
-// the old content.
+// the new deployment, once the new content is synced. One that outlives a crash still holds the
+// old content; start-up puts it back or finishes the swap (deploy/target_recovery.h).
 #pragma once
 
 #include <filesystem>
@@ -44,8 +44,8 @@ class TargetSwap {
     return aside_ ? std::optional(aside_->staged) : std::nullopt;
   }
 
-  // The new content stays; the old occupant is deleted. A failed deletion leaves the hidden
-  // sibling (logged), never the target.
+  // The new content stays and is synced, then the old occupant is deleted. A failed deletion
+  // leaves the hidden sibling (logged), never the target.
   void commit();
   // The new content stays and so does the old occupant, under its hidden name: the caller keeps
   // it or deletes it and answers for that.

@@ -8,6 +8,7 @@
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "base/path_text.h"
+#include "fs/durable_content.h"
 #include "fs/folder_copy.h"
 #include "fs/make_dirs.h"
 #include "fs/messages.h"
@@ -34,6 +35,7 @@ Result<void> move_dir_by_copy(const stdfs::path& source, const stdfs::path& dest
   if (auto copied = copy_dir_staged(source, destination, ops); !copied) {
     return fail(std::move(copied.error().text));
   }
+  make_durable(destination, ops);
   if (auto removed = ops.remove_tree(source); !removed) {
     return fail(fmt::format(msg::kMoveSourceRemoveFailed, path_text(source),
                             io_error_text(removed.error())));

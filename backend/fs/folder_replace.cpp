@@ -8,6 +8,7 @@
 #include "base/path_compare.h"
 #include "base/path_text.h"
 #include "base/uuid.h"
+#include "fs/durable_content.h"
 #include "fs/manifest_tree_write.h"
 #include "fs/messages.h"
 #include "fs/remove_path.h"
@@ -51,7 +52,10 @@ Result<void> replace_dir_staged(const stdfs::path& target, const stdfs::path& st
     remove_path_best_effort(staged, ops);
     return fail(fmt::format(msg::kReplaceSwapFailed, io_error_text(placed.error())));
   }
-  if (had_target) remove_path_best_effort(backup, ops);
+  if (had_target) {
+    make_durable(target, ops);
+    remove_path_best_effort(backup, ops);
+  }
   return {};
 }
 

@@ -22,9 +22,10 @@ namespace velmor::fs {
 // target as it was and the staged copy removed: "覆盖暂存失败，已清理临时目录: {}" (writing),
 // "无法创建覆盖前快照: {}" (moving the old folder aside), "覆盖替换失败，已恢复原目录: {}"
 // (moving the new one in). Nothing that appeared at the target in the meantime is replaced; the
-// old folder then waits under its backup name. A failed removal of the backup after success is
-// ignored. `reuse` is passed to copy_manifest_tree for the staged copy. `uuid`, when given, is the
-// one in both hidden names, so that a caller can record where the old folder will wait.
+// old folder then waits under its backup name. The backup is removed only after the target's file
+// system is synced; a failed removal of it after success is ignored. `reuse` is passed to
+// copy_manifest_tree for the staged copy. `uuid`, when given, is the one in both hidden names, so
+// that a caller can record where the old folder will wait.
 Result<void> replace_dir_staged(const std::filesystem::path& target,
                                 const std::filesystem::path& staging_dir,
                                 const std::filesystem::path& backup_dir,

@@ -79,6 +79,10 @@ class FileOps {
   // `to`, EXDEV across file systems, EPERM where the file system has no such names.
   virtual OsResult<void> hard_link(const std::filesystem::path& from,
                                    const std::filesystem::path& to) = 0;
+  // Writes every pending change of the file system that holds `path` (file contents, folder
+  // entries, renames) to its storage, so that it survives a power loss (syncfs). A link in the
+  // last component is not followed: its own folder's file system is synced.
+  virtual OsResult<void> sync_file_system(const std::filesystem::path& path) = 0;
 };
 
 // The real calls. Stateless; safe on any thread.

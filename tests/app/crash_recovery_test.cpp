@@ -46,22 +46,16 @@ struct Scenario {
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
 
-constexpr const char* kReplaceKept =
-    "a .velmor-replace- sibling is never touched at start-up; it keeps what a replace moved aside";
-constexpr const char* kStagedCopyKept =
-    "a .velmor-copy- folder beside a deployment target is not cleaned at start-up";
+constexpr const char* kFirstProjectCopyKept =
+    "the first copy into a project folder no row names yet is staged there as .velmor-copy-<id>; "
+    "start-up only knows the folders of deployment rows and agents, so it cleans such a leftover "
+    "once a row names the folder (it holds library content only)";
 constexpr const char* kProjectBackupKept =
     "start-up looks for uninstall backups in agent skill folders only, not in projects";
 constexpr const char* kSnapshotKept = "an update keeps the replaced content as a download snapshot";
-constexpr const char* kSwitchBackupNotRecovered =
-    "a mode switch moves the old target aside as .velmor-switch-<id>-<name> until the row is "
-    "written; start-up neither puts it back nor removes it";
 constexpr const char* kLinkReplacedKept =
     "a replaced link's real content waits beside the target as .velmor-link-replaced-<id>-<name>, "
     "which start-up never visits (keep_both leaves it there for the user)";
-constexpr const char* kLinkRepairKept =
-    "a repair moves the foreign link aside as .velmor-link-repair-<id>-<name> until the new link's "
-    "row is written; start-up neither puts it back nor removes it";
 constexpr const char* kUninstallKept =
     "an uninstall moves each folder aside as .velmor-uninstall-<id> before deleting it; start-up "
     "passes these names over (they carry no folder name to restore)";
@@ -77,9 +71,8 @@ constexpr const char* kIndexTempKept =
     "index files are written through a <name>.tmp-<id> sibling; one left by a kill is ignored by "
     "every reader (only .json files count) and not removed at start-up";
 constexpr const char* kDivergedBackupKept =
-    "keep_both first renames the copy to its visible backup name; until the library content is "
-    "written the copy's place stays empty (its row still shows the old hash, so the copy reads as "
-    "missing and a push writes it again)";
+    "keep_both first renames the copy to its visible backup name, which it keeps; once the library "
+    "content stands at the copy's place the copy is new while its row is written only after";
 constexpr const char* kIngestNotRecovered =
     "an interrupted ingest is not recovered at start-up: the moved folder stays in the library, "
     "unregistered";
@@ -236,8 +229,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld& w) {
        return deploy_args("s1", {w.agent_instance()}, json::array(), true);
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kAgentSkills + "/demo", kReplaceKept}}}},
+     {{}, {}}},
     {"DeployTakingOverAnotherSkillsLink",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -248,13 +240,12 @@ const Scenario kScenarios[] = {
      [](const CrashWorld& w) {
        return deploy_args("s3", {w.agent_instance()}, json::array(), true);
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kAgentSkills + "/demo", kReplaceKept}}}},
+     {{}, {}}},
     {"DeployCopyToProject",
      [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
      "add_library_skill_deployment",
      [](const CrashWorld& w) { return deploy_args("s1", json::array(), {w.project().string()}); },
-     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}}, {}}},
+     {{{kProjectSkills, ".velmor-copy-", kFirstProjectCopyKept}}, {}}},
     {"DeployTakingOverAnotherSkillsProjectCopy",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -265,16 +256,12 @@ const Scenario kScenarios[] = {
      [](const CrashWorld& w) {
        return deploy_args("s3", json::array(), {w.project().string()}, true);
      },
-     {{{kProjectSkills, ".velmor-replace-", kReplaceKept},
-       {kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
-      {{kProjectSkills + "/demo", kReplaceKept}}}},
+     {{}, {}}},
     {"RefreshAnAgentCopy",
      agent_copy_behind,
      "add_library_skill_deployment",
      [](const CrashWorld& w) { return deploy_args("s1", {w.agent_instance()}, json::array()); },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept},
-       {kAgentSkills, ".velmor-copy-", kStagedCopyKept}},
-      {{kAgentSkills + "/demo", kReplaceKept}}}},
+     {{}, {}}},
     {"RemoveALinkDeployment",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -339,8 +326,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld& w) {
        return ingest_args(w, {w.agent_skills() / "notes", w.codex_skills() / "notes"});
      },
-     {{{kCodexSkills, ".velmor-replace-", kReplaceKept}},
-      {{kAgentSkills + "/notes", kIngestNotRecovered}, {kCodexSkills + "/notes", kReplaceKept}}}},
+     {{}, {{kAgentSkills + "/notes", kIngestNotRecovered}}}},
     {"RelocateASkillWithALinkIntoASpace",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -350,8 +336,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld&) {
        return json{{"librarySkillId", "s1"}, {"workspaceId", "ws"}};
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kAgentSkills + "/demo", kReplaceKept}}}},
+     {{}, {}}},
     {"ForkASkillIntoASpace",
      [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
      "fork_library_skill_to_space",
@@ -371,8 +356,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld&) {
        return json{{"ownerUserId", "u1"}};
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kAgentSkills + "/demo", kReplaceKept}}}},
+     {{}, {}}},
     {"MigrateThreeLinkedSkillsIntoTheirSpaces",
      [](CrashWorld& w) {
        for (const char* name : {"alpha", "beta", "gamma"}) {
@@ -386,10 +370,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld&) {
        return json{{"ownerUserId", "u1"}};
      },
-     {{{kAgentSkills, ".velmor-replace-", kReplaceKept}},
-      {{kAgentSkills + "/alpha", kReplaceKept},
-       {kAgentSkills + "/beta", kReplaceKept},
-       {kAgentSkills + "/gamma", kReplaceKept}}}},
+     {{}, {}}},
     {"ListingPrunesASkillWhoseFolderWasDeleted",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -410,7 +391,7 @@ const Scenario kScenarios[] = {
        args["targetProjectRoots"] = {w.project().string()};
        return args;
      },
-     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}}, {}}},
+     {{{kProjectSkills, ".velmor-copy-", kFirstProjectCopyKept}}, {}}},
     {"InstallAgainOverTheReusedRecord",
      [](CrashWorld& w) {
        json args = install_args(kCloudV1, "v1");
@@ -435,15 +416,13 @@ const Scenario kScenarios[] = {
                    {"files", testing::files_json(kCloudV2.files)},
                    {"cloudVersionId", "v2"}};
      },
-     {{{"home/.agents/.velmor-snapshots", ".velmor-lib-snapshot-", kSnapshotKept},
-       {kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
+     {{{"home/.agents/.velmor-snapshots", ".velmor-lib-snapshot-", kSnapshotKept}},
       {{kProjectSkills + "/report", kRealignedRowBehind, false, true}}}},
     {"PushLibraryContentToABehindProjectCopy",
      [](CrashWorld& w) { project_copy(w, "v2", "v1"); },
      "push_project_deployment",
      project_args,
-     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
-      {{kProjectSkills + "/demo", kPushedCopyRowsBehind, false, true}}}},
+     {{}, {{kProjectSkills + "/demo", kPushedCopyRowsBehind, false, true}}}},
     {"PullALocallyModifiedProjectCopyIntoTheLibrary",
      [](CrashWorld& w) { project_copy(w, "v1", "edited in the project"); },
      "pull_project_deployment",
@@ -466,8 +445,7 @@ const Scenario kScenarios[] = {
        args["action"] = "keep_both";
        return args;
      },
-     {{{kProjectSkills, ".velmor-copy-", kStagedCopyKept}},
-      {{kProjectSkills + "/demo", kDivergedBackupKept}}}},
+     {{}, {{kProjectSkills + "/demo", kDivergedBackupKept}}}},
     {"ResolveAReplacedLinkKeepingBoth", link_replaced_by_a_folder, "resolve_library_link_replaced",
      [](const CrashWorld& w) { return link_replaced_args(w, "keep_both"); }, kLinkReplacedAside},
     {"ResolveAReplacedLinkWithTheLibrary", link_replaced_by_a_folder,
@@ -486,25 +464,21 @@ const Scenario kScenarios[] = {
                    {"deploymentId", w.ids.at("link")},
                    {"confirmReplace", true}};
      },
-     {{{kAgentSkills, ".velmor-link-repair-", kLinkRepairKept}},
-      {{kAgentSkills + "/demo", kLinkRepairKept}}}},
+     {{}, {}}},
     {"SwitchALinkDeploymentToACopy",
      linked_demo,
      "switch_deployment_mode",
      [](const CrashWorld& w) {
        return json{{"librarySkillId", "s1"}, {"deploymentId", w.ids.at("link")}, {"mode", "copy"}};
      },
-     {{{kAgentSkills, ".velmor-switch-", kSwitchBackupNotRecovered},
-       {kAgentSkills, ".velmor-copy-", kStagedCopyKept}},
-      {{kAgentSkills + "/demo", kSwitchBackupNotRecovered}}}},
+     {{}, {}}},
     {"SwitchACopyDeploymentToALink",
      [](CrashWorld& w) { agent_copy(w, "v1"); },
      "switch_deployment_mode",
      [](const CrashWorld&) {
        return json{{"librarySkillId", "s1"}, {"deploymentId", "d1"}, {"mode", "symlink"}};
      },
-     {{{kAgentSkills, ".velmor-switch-", kSwitchBackupNotRecovered}},
-      {{kAgentSkills + "/demo", kSwitchBackupNotRecovered}}}},
+     {{}, {}}},
     {"UninstallScannedSkillsOfTwoAgents",
      [](CrashWorld& w) {
        CrashWorld::write_skill(w.agent_skills() / "notes", "mine");
@@ -531,7 +505,7 @@ const Scenario kScenarios[] = {
        return json{{"sourcePath", (w.agent_skills() / "notes").string()},
                    {"agentInstanceIds", {codex_instance(w)}}};
      },
-     {{{kCodexSkills, ".velmor-copy-", kStagedCopyKept}}, {}}},
+     {{}, {}}},
     {"ReconcileClaimsRegistersAndLinksASpaceFolder",
      [](CrashWorld& w) { CrashWorld::write_skill(w.library() / ".spaces/ws/report", "v1"); },
      "reconcile_library_cloud_claims",

@@ -14,6 +14,7 @@
 #include "deploy/deploy_world.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
+#include "support/sync_order.h"
 #include "support/tree_snapshot.h"
 
 namespace velmor::cloud {
@@ -223,6 +224,15 @@ TEST_F(CloudInstallTest, ReusedSkillKeepsItsLinkHistoryAndTakesTheNewContent) {
                  "library_skill_attributions"),
             std::vector<std::string>{"v2|v2|2024-01-01 00:00:00|listing-1"});
   EXPECT_TRUE(testing::names_with_prefix(world.home.root() / ".velmor-backups", ".velmor").empty());
+}
+
+TEST_F(CloudInstallTest, AReinstallSyncsTheNewContentBeforeTheOldFolderGoes) {
+  seed_linked("linked", ".spaces/ws-1/pdf", kV1);
+  testing::FaultyFileOps ops;
+  auto installed = install(request(kV2, "v2"), ops);
+  ASSERT_TRUE(installed) << installed.error().text;
+  testing::expect_synced_before_removal(ops, world.library / ".spaces/ws-1/pdf",
+                                        testing::named_with(".velmor-copy-backup-"));
 }
 
 TEST_F(CloudInstallTest, TakenOverSkillGetsTheListingOverItsOwnAndASecondOwner) {

@@ -14,6 +14,7 @@
 #include "deploy/deploy_world.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
+#include "support/sync_order.h"
 #include "support/tree_snapshot.h"
 
 namespace velmor::cloud {
@@ -210,6 +211,16 @@ TEST_F(CloudUpdateTest, TwentyOneUpdatesKeepTheNewestTwentySnapshots) {
   EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(expired)));
   EXPECT_EQ(testing::names_with_prefix(snapshots(), ".velmor-lib-snapshot-").size(), 20u);
   EXPECT_EQ(snapshot_tree(folder()), tree_of(kV2));
+}
+
+TEST_F(CloudUpdateTest, TheNewContentIsSyncedBeforeAnExpiredSnapshotGoes) {
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_TRUE(update(i % 2 ? kV2 : kV1, "v" + std::to_string(i + 1)));
+  }
+  testing::FaultyFileOps ops;
+  ASSERT_TRUE(update(kV2, "v22", false, ops));
+  testing::expect_synced_before_removal(ops, folder(),
+                                        testing::named_with(".velmor-lib-snapshot-"));
 }
 
 TEST_F(CloudUpdateTest, CopyDeploymentsFollowUnlessEdited) {

@@ -72,6 +72,11 @@ OsResult<void> CountedFileOps::hard_link(const stdfs::path& from, const stdfs::p
   return real_.hard_link(from, to);
 }
 
+// Not a step: a killed process leaves the same files whether or not they were synced.
+OsResult<void> CountedFileOps::sync_file_system(const stdfs::path& path) {
+  return real_.sync_file_system(path);
+}
+
 OsResult<void> CountedLinkOps::create_dir_symlink(const stdfs::path& target,
                                                   const stdfs::path& link) {
   count("symlink", link, target);

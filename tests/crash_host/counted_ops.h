@@ -33,6 +33,7 @@ class CountedFileOps final : public platform::FileOps {
                                   const std::filesystem::path& to) override;
   platform::OsResult<void> rename_noreplace(const std::filesystem::path& from,
                                             const std::filesystem::path& to) override;
+  platform::OsResult<void> sync_file_system(const std::filesystem::path& path) override;
   platform::OsResult<void> unlink(const std::filesystem::path& path) override;
   platform::OsResult<void> remove_dir(const std::filesystem::path& path) override;
   // One step per entry removed, deepest first, so that a kill can stop a removal halfway as a

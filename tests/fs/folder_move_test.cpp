@@ -12,6 +12,7 @@
 
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
+#include "support/sync_order.h"
 #include "support/tree_snapshot.h"
 
 namespace velmor::fs {
@@ -72,6 +73,15 @@ TEST(FolderMoveTest, AcrossFileSystemsCopiesThenRemovesTheSource) {
   EXPECT_FALSE(stdfs::exists(f.source));
   EXPECT_EQ(snapshot_tree(f.dir / "elsewhere" / "x.md").at(""), "file 0644 outside");
   EXPECT_TRUE(names_with_prefix(f.destination.parent_path(), ".velmor-").empty());
+}
+
+TEST(FolderMoveTest, AcrossFileSystemsTheCopyIsSyncedBeforeTheSourceGoes) {
+  MoveFixture f;
+  FaultyFileOps ops;
+  across_file_systems(ops);
+  ASSERT_TRUE(move_dir_by_copy(f.source, f.destination, ops).has_value());
+  testing::expect_synced_before_removal(
+      ops, f.destination, [&](const stdfs::path& path) { return path == f.source; });
 }
 
 TEST(FolderMoveTest, NeverMergesIntoAnOccupiedDestination) {

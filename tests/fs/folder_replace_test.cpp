@@ -12,6 +12,7 @@
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
 #include "support/skill_content.h"
+#include "support/sync_order.h"
 #include "support/tree_snapshot.h"
 
 namespace velmor::fs {
@@ -184,6 +185,14 @@ TEST(FolderReplaceTest, ReplaceTargetDirStagesBesideTheTarget) {
   const auto root = replace_target_dir("/", f.fresh.manifest, f.fresh.contents);
   ASSERT_FALSE(root.has_value());
   EXPECT_EQ(root.error().text, "目标缺少父目录");
+}
+
+TEST(FolderReplaceTest, TheNewContentIsSyncedBeforeTheOldFolderGoes) {
+  ReplaceFixture f;
+  FaultyFileOps ops;
+  ASSERT_TRUE(f.replace(ops).has_value());
+  testing::expect_synced_before_removal(ops, f.target,
+                                        testing::named_with(".velmor-copy-backup-"));
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ OsResult<void> FaultyFileOps::hard_link(const stdfs::path& from, const stdfs::pa
   return real_.hard_link(from, to);
 }
 
+OsResult<void> FaultyFileOps::sync_file_system(const stdfs::path& path) {
+  if (auto e = enter("sync_file_system", path)) return std::unexpected(*e);
+  return real_.sync_file_system(path);
+}
+
 void sweep_faults(const std::function<void(FaultyFileOps&)>& scenario, int error) {
   FaultyFileOps clean;
   {

@@ -51,6 +51,7 @@ class FaultyFileOps : public platform::FileOps {
                                   const std::filesystem::path& to) override;
   platform::OsResult<void> rename_noreplace(const std::filesystem::path& from,
                                             const std::filesystem::path& to) override;
+  platform::OsResult<void> sync_file_system(const std::filesystem::path& path) override;
   platform::OsResult<void> unlink(const std::filesystem::path& path) override;
   platform::OsResult<void> remove_dir(const std::filesystem::path& path) override;
   platform::OsResult<void> remove_tree(const std::filesystem::path& path) override;

@@ -172,6 +172,19 @@ OsResult<void> PosixFileOps::hard_link(const stdfs::path& from, const stdfs::pat
   return done_or_errno(::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0));
 }
 
+OsResult<void> PosixFileOps::sync_file_system(const stdfs::path& path) {
+  if (has_nul(path)) return std::unexpected(EINVAL);
+  // O_PATH cannot be synced through; a link is opened as itself only to find its file system.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0 && errno == ELOOP) {
+    const auto parent = path.parent_path();
+    fd = UniqueFd(::open(parent.empty() ? "." : parent.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (fd.get() < 0) return std::unexpected(errno);
+  return done_or_errno(::syncfs(fd.get()));
+}
+
 OsResult<void> rename_noreplace_by_check(const stdfs::path& from, const stdfs::path& to) {
   if (has_nul(from) || has_nul(to)) return std::unexpected(EINVAL);
   struct stat st {};

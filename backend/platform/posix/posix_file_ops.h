@@ -27,6 +27,7 @@ class PosixFileOps : public FileOps {
                            const std::filesystem::path& to) override;
   OsResult<void> hard_link(const std::filesystem::path& from,
                            const std::filesystem::path& to) override;
+  OsResult<void> sync_file_system(const std::filesystem::path& path) override;
 };
 
 // The no-replace rename for file systems and kernels without renameat2's RENAME_NOREPLACE: an

@@ -1,6 +1,6 @@
 // The real file-system calls: renames that never replace (with renameat2 and with the lstat
 // fallback), exact modes on written and copied files, no writing through links, no blocking on
-// FIFOs, and the junction attempt that always fails.
+// FIFOs, syncs of any kind of entry, and the junction attempt that always fails.
 #include "platform/posix/posix_file_ops.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +191,21 @@ TEST(PosixFileOpsTest, ListingReportsWhereItFailed) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().error, ENOENT);
   EXPECT_TRUE(missing.error().opening);
+}
+
+TEST(PosixFileOpsTest, SyncReachesTheFileSystemOfAnyEntryWithoutFollowingOrBlocking) {
+  TempDir dir;
+  write_file(dir / "folder" / "file", "content");
+  make_link(dir / "nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  for (const char* name : {"folder", "folder/file", "dangling", "fifo"}) {
+    SCOPED_TRACE(name);
+    const auto synced = system_file_ops().sync_file_system(dir / name);
+    EXPECT_TRUE(synced.has_value()) << synced.error();
+  }
+  const auto missing = system_file_ops().sync_file_system(dir / "missing");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), ENOENT);
 }
 
 TEST(PosixLinkOpsTest, SymlinkStoresTheTargetAsPassedAndJunctionsAlwaysFail) {

@@ -1,0 +1,75 @@
+// classify_leftover and is_diverged_backup_of.
+#include "deploy/target_leftovers.h"
+
+#include <array>
+#include <utility>
+
+#include "fs/staged_copy_names.h"
+#include "fs/staged_delete.h"
+
+namespace velmor::deploy {
+namespace {
+
+constexpr size_t kIdLength = 36;
+
+bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" in lower-case hex, as uuid_text writes it.
+bool is_id(std::string_view text) {
+  if (text.size() != kIdLength) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != '-' : !is_lower_hex(text[i])) return false;
+  }
+  return true;
+}
+
+constexpr std::array<std::pair<std::string_view, LeftoverKind>, 4> kAsidePrefixes = {{
+    {fs::kSwitchPrefix, LeftoverKind::Switch},
+    {fs::kReplacePrefix, LeftoverKind::Replace},
+    {fs::kLinkRepairPrefix, LeftoverKind::LinkRepair},
+    {fs::kLinkReplacedPrefix, LeftoverKind::LinkReplaced},
+}};
+
+}  // namespace
+
+std::optional<Leftover> classify_leftover(std::string_view name) {
+  // The backup prefix begins with the copy prefix, so it is tried first.
+  for (const auto& [prefix, kind] : {std::pair{fs::kStagedBackupPrefix, LeftoverKind::CopyBackup},
+                                     std::pair{fs::kStagedCopyPrefix, LeftoverKind::StagedCopy}}) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view id = name.substr(prefix.size());
+    if (is_id(id)) return Leftover{kind, std::string(id)};
+    if (kind == LeftoverKind::StagedCopy) return std::nullopt;
+  }
+  for (const auto& [prefix, kind] : kAsidePrefixes) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    if (rest.size() <= kIdLength + 1 || !is_id(rest.substr(0, kIdLength)) ||
+        rest[kIdLength] != '-') {
+      return std::nullopt;
+    }
+    const std::string_view home = rest.substr(kIdLength + 1);
+    if (home == "." || home == "..") return std::nullopt;
+    return Leftover{kind, std::string(home)};
+  }
+  return std::nullopt;
+}
+
+bool is_diverged_backup_of(std::string_view name, std::string_view copy_name,
+                           std::string_view deployment_id) {
+  constexpr std::string_view kMarker = "-diverged-backup-";
+  constexpr size_t kHexLength = 32;
+  const size_t head = copy_name.size() + kMarker.size() + deployment_id.size() + 1;
+  if (name.size() != head + kHexLength || !name.starts_with(copy_name)) return false;
+  name.remove_prefix(copy_name.size());
+  if (!name.starts_with(kMarker)) return false;
+  name.remove_prefix(kMarker.size());
+  if (!name.starts_with(deployment_id) || name[deployment_id.size()] != '-') return false;
+  for (const char c : name.substr(deployment_id.size() + 1)) {
+    if (!is_lower_hex(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace velmor::deploy
