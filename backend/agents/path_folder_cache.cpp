@@ -9,12 +9,34 @@ namespace {
 constexpr int64_t kCoarseTimeMargin = 2'000'000'000;
 
 PathFolderView read_view(const platform::FolderNames& read) {
-  if (!read.names) return {PathFolderView::Kind::AskEach, nullptr};
-  return {PathFolderView::Kind::Listed,
-          std::make_shared<const std::vector<std::string>>(*read.names)};
+  if (!read.name_hashes) return {PathFolderView::Kind::AskEach, nullptr};
+  return {PathFolderView::Kind::Listed, std::make_shared<const NameHashSet>(*read.name_hashes)};
 }
 
+uint64_t stored(uint64_t hash) { return hash == 0 ? 1 : hash; }
+
 }  // namespace
+
+NameHashSet::NameHashSet(std::span<const uint64_t> hashes) {
+  size_t size = 16;
+  while (size < hashes.size() * 2) size *= 2;
+  slots_.assign(size, 0);
+  mask_ = size - 1;
+  for (const uint64_t hash : hashes) {
+    const uint64_t value = stored(hash);
+    uint64_t slot = value & mask_;
+    while (slots_[slot] != 0 && slots_[slot] != value) slot = (slot + 1) & mask_;
+    slots_[slot] = value;
+  }
+}
+
+bool NameHashSet::contains(uint64_t hash) const {
+  const uint64_t value = stored(hash);
+  for (uint64_t slot = value & mask_;; slot = (slot + 1) & mask_) {
+    if (slots_[slot] == value) return true;
+    if (slots_[slot] == 0) return false;
+  }
+}
 
 bool listing_may_be_kept(int64_t changed_ns, int64_t read_at_ns) {
   const bool whole_seconds = changed_ns % 1'000'000'000 == 0;

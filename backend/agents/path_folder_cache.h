@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,27 @@
 
 namespace velmor::agents {
 
+// The name hashes of one listing, laid out so that a lookup mostly touches one slot: a search
+// asks every PATH folder for about a hundred names.
+class NameHashSet {
+ public:
+  explicit NameHashSet(std::span<const uint64_t> hashes);
+  bool contains(uint64_t hash) const;
+
+ private:
+  std::vector<uint64_t> slots_;  // 0 marks a free slot; a hash of 0 is kept as 1
+  uint64_t mask_ = 0;
+};
+
 // What a search may take from one PATH folder.
 struct PathFolderView {
   enum class Kind {
     Missing,  // no name can be found there
-    Listed,   // exactly the names in `names` may be found there
+    Listed,   // only names whose hash is in `name_hashes` may be found there
     AskEach,  // only asking for each name tells
   };
   Kind kind = Kind::AskEach;
-  std::shared_ptr<const std::vector<std::string>> names;  // sorted; Listed only
+  std::shared_ptr<const NameHashSet> name_hashes;  // Listed only
 };
 
 // True when a listing read at `read_at_ns` of a folder whose newest time was `changed_ns` may

@@ -1,7 +1,7 @@
 // PATH search against kept folder listings.
 #include "agents/path_search.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "base/path_text.h"
@@ -16,14 +16,20 @@ bool is_plain_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
-bool may_hold(const PathFolderView& view, const std::string& file) {
+// One of the four names tried, with its hash when a listing can answer for it.
+struct TriedName {
+  std::string file;
+  std::optional<uint64_t> hash;
+};
+
+bool may_hold(const PathFolderView& view, const TriedName& name) {
   switch (view.kind) {
     case PathFolderView::Kind::Missing:
       return false;
     case PathFolderView::Kind::AskEach:
       return true;
     case PathFolderView::Kind::Listed:
-      return !is_plain_name(file) || std::binary_search(view.names->begin(), view.names->end(), file);
+      return !name.hash || view.name_hashes->contains(*name.hash);
   }
   return true;
 }
@@ -50,11 +56,17 @@ PathSearch::PathSearch(const EnvLookup& env, PathFolderCache* cache) {
 std::optional<ProgramCandidate> PathSearch::find(std::string_view name) const {
   if (!path_set_) return std::nullopt;
   const std::string bare(name);
-  const std::string names[] = {bare, bare + ".exe", bare + ".cmd", bare + ".bat"};
+  TriedName names[] = {{bare, std::nullopt},
+                       {bare + ".exe", std::nullopt},
+                       {bare + ".cmd", std::nullopt},
+                       {bare + ".bat", std::nullopt}};
+  for (TriedName& tried : names) {
+    if (is_plain_name(tried.file)) tried.hash = platform::folder_name_hash(tried.file);
+  }
   for (const Folder& folder : folders_) {
-    for (const std::string& file : names) {
-      if (!may_hold(folder.view, file)) continue;
-      const stdfs::path candidate = stdfs::path(folder.text) / file;
+    for (const TriedName& tried : names) {
+      if (!may_hold(folder.view, tried)) continue;
+      const stdfs::path candidate = stdfs::path(folder.text) / tried.file;
       if (is_existing_file(candidate)) {
         return ProgramCandidate{path_text(candidate), records::DetectionSource::cli()};
       }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmor::platform {
@@ -34,12 +35,16 @@ struct FolderNames {
   // The coarse wall clock just before the folder was read, in the folder times' scale: a change
   // made after it carries a time at least this late.
   int64_t read_at_ns = 0;
-  // Every entry name but "." and "..", sorted by bytes. None when a missing name would not prove
-  // that asking for it fails: the folder matches names without regard to letter case, or lies on
-  // a file system not known to move folder times with every entry change (network and user-space
-  // file systems among them).
-  std::optional<std::vector<std::string>> names;
+  // folder_name_hash of every entry name but "." and "..". A hash that is not among
+  // them proves the name absent; one that is may still belong to another name. None when even an
+  // absent name would not prove that asking for it fails: the folder matches names without
+  // regard to letter case, or lies on a file system not known to move folder times with every
+  // entry change (network and user-space file systems among them).
+  std::optional<std::vector<uint64_t>> name_hashes;
 };
+
+// The hash a listing keeps of one entry name.
+uint64_t folder_name_hash(std::string_view name);
 
 // Reads `folder` ("" is the current folder); none when it cannot be opened or read.
 std::optional<FolderNames> read_folder_names(const std::string& folder);

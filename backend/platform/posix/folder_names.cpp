@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 namespace velmor::platform {
@@ -56,6 +57,8 @@ struct DirCloser {
 
 }  // namespace
 
+uint64_t folder_name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
 FolderState folder_state(const std::string& folder, FolderStamp& stamp) {
   struct stat st {};
   if (::stat(open_path(folder), &st) != 0) {
@@ -82,15 +85,14 @@ std::optional<FolderNames> read_folder_names(const std::string& folder) {
   if (fstat(fd, &st) != 0) return std::nullopt;
   read.stamp = stamp_of(st);
   if (!listing_decides(fd)) return read;
-  std::vector<std::string> names;
+  std::vector<uint64_t> hashes;
   errno = 0;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") hashes.push_back(folder_name_hash(name));
   }
   if (errno != 0) return std::nullopt;
-  std::sort(names.begin(), names.end());
-  read.names = std::move(names);
+  read.name_hashes = std::move(hashes);
   return read;
 }
 
