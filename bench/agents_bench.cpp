@@ -4,6 +4,12 @@
 //   BM_AgentsDetect24     the detection of all 24 rows, each row's program taking 100 ms
 //   BM_AgentsDetect24Instant  the same with programs that answer at once: what starting 24
 //                         processes costs on this machine
+//   BM_AgentsDetectKept   the detection of all 24 rows with every version already asked, on the
+//                         process's own PATH: the work every command that detects the agents
+//                         does, with the PATH folders' listings kept. /0: three rows' folders
+//                         and no program; /1: every row's folders and its program (the instant
+//                         programs' folder added last to PATH)
+//   BM_AgentsDetectAskEach  the same, asking the file system for every name in every PATH folder
 //   BM_AgentsScanCold     the scan of 24 agent skill folders and 5 projects (2,000 skills of 10
 //                         files) with an empty manifest cache: every file read and hashed
 //   BM_AgentsScanWarm     the same scan again with the cache filled: metadata only
@@ -152,6 +158,42 @@ BENCHMARK(BM_AgentsDetect24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 void BM_AgentsDetect24Instant(benchmark::State& state) { detect_all(state, programs().instant); }
 BENCHMARK(BM_AgentsDetect24Instant)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// A detection as commands run it: versions answered by the cache (warmed once) and the
+// process's PATH. Argument 1: every row installed (its program in a folder added to PATH, its
+// configuration and skills folders in the home); 0: three rows' folders only and no program, as
+// on a machine where three tools keep their skills.
+void detect_with_versions_kept(benchmark::State& state, bool keep_listings) {
+  const bool every_row = state.range(0) == 1;
+  const stdfs::path home =
+      programs().instant.parent_path() / (every_row ? "home-every-row" : "home-three-rows");
+  for (size_t row = 0; row < (every_row ? AGENT_TOOL_SPECS.size() : 3); ++row) {
+    stdfs::create_directories(home / AGENT_TOOL_SPECS[row].home_dirs.front() / "skills");
+  }
+  DetectionContext context = DetectionContext::for_process(home);
+  const char* process_path = std::getenv("PATH");
+  std::string path = process_path ? process_path : "";
+  if (every_row) path += ":" + programs().instant.string();
+  context.env = [path](std::string_view name) -> std::optional<std::string> {
+    if (name == "PATH") return path;
+    return std::nullopt;
+  };
+  if (!keep_listings) context.path_cache = nullptr;
+  size_t found = velmor::agents::collect_agent_instances(context).size();
+  for (auto _ : state) {
+    auto instances = velmor::agents::collect_agent_instances(context);
+    found = instances.size();
+    benchmark::DoNotOptimize(instances);
+  }
+  if (found < (every_row ? AGENT_TOOL_SPECS.size() : 3)) state.SkipWithError("rows missing");
+  state.counters["instances"] = static_cast<double>(found);
+}
+
+void BM_AgentsDetectKept(benchmark::State& state) { detect_with_versions_kept(state, true); }
+BENCHMARK(BM_AgentsDetectKept)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_AgentsDetectAskEach(benchmark::State& state) { detect_with_versions_kept(state, false); }
+BENCHMARK(BM_AgentsDetectAskEach)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void run_scan(benchmark::State& state, bool cold) {
   const DetectionContext context = scan_context();

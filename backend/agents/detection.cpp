@@ -7,6 +7,7 @@
 #include <string>
 
 #include "agents/path_order.h"
+#include "agents/path_search.h"
 #include "agents/version_cache.h"
 #include "agents/version_probe.h"
 #include "base/path_text.h"
@@ -23,8 +24,9 @@ bool is_folder(const stdfs::path& path) {
 
 // The instances of one row with their versions still to be learned.
 std::vector<records::AgentInstance> plan_agent_tool(const AgentToolSpec& tool,
-                                                    const DetectionContext& context) {
-  const std::vector<ProgramCandidate> candidates = collect_binary_candidates(tool, context);
+                                                    const DetectionContext& context,
+                                                    const PathSearch& path) {
+  const std::vector<ProgramCandidate> candidates = collect_binary_candidates(tool, context, path);
   std::vector<records::AgentInstance> instances;
   for (const stdfs::path& folder : config_folders(tool, context)) {
     if (is_folder(folder)) instances.push_back(plan_agent_instance(tool, folder, candidates));
@@ -108,15 +110,17 @@ void probe_instance_versions(std::span<records::AgentInstance> instances,
 
 std::vector<records::AgentInstance> detect_agent_tool(const AgentToolSpec& tool,
                                                       const DetectionContext& context) {
-  std::vector<records::AgentInstance> instances = plan_agent_tool(tool, context);
+  std::vector<records::AgentInstance> instances =
+      plan_agent_tool(tool, context, PathSearch(context.env, context.path_cache));
   probe_instance_versions(instances, context);
   return instances;
 }
 
 std::vector<records::AgentInstance> collect_agent_instances(const DetectionContext& context) {
   std::vector<records::AgentInstance> instances;
+  const PathSearch path(context.env, context.path_cache);
   for (const AgentToolSpec& tool : AGENT_TOOL_SPECS) {
-    for (records::AgentInstance& instance : plan_agent_tool(tool, context)) {
+    for (records::AgentInstance& instance : plan_agent_tool(tool, context, path)) {
       instances.push_back(std::move(instance));
     }
   }

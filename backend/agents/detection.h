@@ -2,11 +2,11 @@
 // of its tool, and a tool whose program is found without any configuration folder is one
 // "default" instance. The program found first is started with "--version" for the version.
 //
-// Nothing is kept between calls but the versions in the context's version cache, if it has one.
-// The detection blocks the calling thread while the programs run, all of one call at once, so a
-// call costs about one program's answer time (none when every program is cached), at most the
-// probe's time limit. Apart from that cache it touches no shared state; it may run on several
-// threads at once.
+// Nothing is kept between calls but what the context's caches hold, if it has them: the versions
+// of unchanged programs and the listings of unchanged PATH folders. The detection blocks the
+// calling thread while the programs run, all of one call at once, so a call costs about one
+// program's answer time (none when every program is cached), at most the probe's time limit.
+// Apart from those caches it touches no shared state; it may run on several threads at once.
 #pragma once
 
 #include <filesystem>

@@ -17,6 +17,7 @@ DetectionContext DetectionContext::for_process(std::optional<std::filesystem::pa
   };
   context.runner = &platform::process_runner();
   context.version_cache = &process_version_cache();
+  context.path_cache = &process_path_folder_cache();
   return context;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "agents/path_folder_cache.h"
 #include "agents/registry.h"
 #include "agents/version_cache.h"
 #include "platform/process_runner.h"
@@ -22,9 +23,11 @@ struct DetectionContext {
   platform::ProcessLimits probe_limits{};
   // Answers of programs already asked; none asks every program every time.
   VersionCache* version_cache = nullptr;
+  // Listings of PATH folders kept between detections; none asks for every name in every folder.
+  PathFolderCache* path_cache = nullptr;
 
   // The running process: its environment (read on each lookup), the process runner, the
-  // process's version cache and `home`.
+  // process's version and PATH folder caches and `home`.
   static DetectionContext for_process(std::optional<std::filesystem::path> home);
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "agents/editor_extensions.h"
+#include "agents/path_search.h"
 #include "base/path_text.h"
 
 namespace velmor::agents {
@@ -16,25 +17,7 @@ bool is_existing_file(const stdfs::path& path) {
 }
 
 std::optional<ProgramCandidate> find_cli_on_path(std::string_view name, const EnvLookup& env) {
-  const std::optional<std::string> path_var = env("PATH");
-  if (!path_var) return std::nullopt;
-  const std::string_view entries = *path_var;
-  const std::string bare(name);
-  const std::string names[] = {bare, bare + ".exe", bare + ".cmd", bare + ".bat"};
-  size_t start = 0;
-  while (true) {
-    const size_t end = entries.find(':', start);
-    const std::string_view folder =
-        entries.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    for (const std::string& file : names) {
-      const stdfs::path candidate = stdfs::path(folder) / file;
-      if (is_existing_file(candidate)) {
-        return ProgramCandidate{path_text(candidate), records::DetectionSource::cli()};
-      }
-    }
-    if (end == std::string_view::npos) return std::nullopt;
-    start = end + 1;
-  }
+  return PathSearch(env, nullptr).find(name);
 }
 
 std::optional<ProgramCandidate> first_existing_install_path(std::span<const stdfs::path> paths) {
@@ -48,8 +31,14 @@ std::optional<ProgramCandidate> first_existing_install_path(std::span<const stdf
 
 std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& tool,
                                                         const DetectionContext& context) {
+  return collect_binary_candidates(tool, context, PathSearch(context.env, context.path_cache));
+}
+
+std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& tool,
+                                                        const DetectionContext& context,
+                                                        const PathSearch& path) {
   std::vector<ProgramCandidate> candidates;
-  if (auto on_path = find_cli_on_path(tool.cli, context.env)) {
+  if (auto on_path = path.find(tool.cli)) {
     candidates.push_back(std::move(*on_path));
   }
   std::vector<stdfs::path> install_paths;

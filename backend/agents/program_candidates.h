@@ -16,6 +16,8 @@
 
 namespace velmor::agents {
 
+class PathSearch;
+
 struct ProgramCandidate {
   std::string path;  // the path's text, not canonicalised
   records::DetectionSource source;
@@ -38,5 +40,10 @@ std::optional<ProgramCandidate> first_existing_install_path(
 // paths whose variable is unset are left out), then each extension's editor candidates.
 std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& tool,
                                                         const DetectionContext& context);
+
+// The same, with the PATH search of a detection that looks for several rows' programs.
+std::vector<ProgramCandidate> collect_binary_candidates(const AgentToolSpec& tool,
+                                                        const DetectionContext& context,
+                                                        const PathSearch& path);
 
 }  // namespace velmor::agents

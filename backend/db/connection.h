@@ -1,10 +1,12 @@
 // The one database connection and the query helpers the row functions build on. Row functions
-// take a Connection& borrowed from the DatabaseState guard (or from the caller's Transaction),
-// prepare their statements anew on each call and keep nothing after they return.
+// take a Connection& borrowed from the DatabaseState guard (or from the caller's Transaction) and
+// keep nothing after they return; the connection keeps each statement text it was given compiled
+// for the next use (a statement in use is never handed out twice).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -36,6 +38,7 @@ class Connection {
   // statement ends the batch; the ones before it keep their effect.
   Result<void> execute_batch(std::string_view sql);
 
+  // The first statement of `sql`, compiled or taken from those kept; given back when dropped.
   Result<Statement> prepare(std::string_view sql);
 
   // Prepares `sql`, binds `values` to ?1.. and steps it to the end; returns the changed-row count.
@@ -101,6 +104,7 @@ class Connection {
 
  private:
   explicit Connection(sqlite3* handle) : handle_(handle) {}
+  void close();
 
   template <class... Args>
   Result<Statement> prepared(std::string_view sql, const Args&... values) {
@@ -111,6 +115,7 @@ class Connection {
   }
 
   sqlite3* handle_ = nullptr;
+  std::shared_ptr<StatementCache> statements_;  // shared with the statements handed out
 };
 
 }  // namespace velmor::db

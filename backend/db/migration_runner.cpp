@@ -71,6 +71,42 @@ Result<void> apply_all(Connection& connection, std::span<const Migration> migrat
   return {};
 }
 
+// A database created just now holds nothing that a lost write could take away, so its migrations
+// commit without waiting for the disk (each still in its own transaction, and with no checkpoint
+// in between, so a crash keeps a whole prefix of them); the last one commits at the connection's
+// own level, and its wait covers the log written before it.
+Result<void> apply_all_to_new_database(Connection& connection,
+                                       std::span<const Migration> migrations) {
+  if (migrations.empty()) return {};
+  auto level = connection.query_row("PRAGMA synchronous",
+                                    [](const Row& row) { return row.integer(0); });
+  if (!level) return fail(level.error());
+  auto checkpoint = connection.query_row("PRAGMA wal_autocheckpoint",
+                                         [](const Row& row) { return row.integer(0); });
+  if (!checkpoint) return fail(checkpoint.error());
+  if (auto quick = connection.execute_batch("PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0;");
+      !quick) {
+    return quick;
+  }
+  auto outcome = apply_all(connection, migrations.first(migrations.size() - 1));
+  if (auto restored = connection.execute_batch(fmt::format(
+          "PRAGMA synchronous={}; PRAGMA wal_autocheckpoint={};", *level, *checkpoint));
+      !restored) {
+    return restored;
+  }
+  if (!outcome) return outcome;
+  return apply_all(connection, migrations.last(1));
+}
+
+Result<bool> is_new_database(Connection& connection) {
+  return connection.query_row("SELECT count(*) = 0 FROM sqlite_master",
+                              [](const Row& row) -> Result<bool> {
+                                auto empty = row.integer(0);
+                                if (!empty) return fail(empty.error());
+                                return *empty != 0;
+                              });
+}
+
 Result<void> verify_applied(Connection& connection, std::string_view name, std::string_view sql,
                             const std::string& checksum) {
   auto stored = connection.query_row(
@@ -113,14 +149,20 @@ Result<void> apply_migration(Connection& connection, std::string_view name, std:
 }
 
 Result<void> run_migrations(Connection& connection, std::span<const Migration> migrations) {
+  auto is_new = is_new_database(connection);
+  if (!is_new) return fail(is_new.error());
   if (auto prepared = prepare_migrations_table(connection); !prepared) return prepared;
+  const auto apply = [&] {
+    return *is_new ? apply_all_to_new_database(connection, migrations)
+                   : apply_all(connection, migrations);
+  };
   auto enforced =
       connection.query_row("PRAGMA foreign_keys", [](const Row& row) { return row.integer(0); });
   if (!enforced) return fail(enforced.error());
-  if (*enforced == 0) return apply_all(connection, migrations);
+  if (*enforced == 0) return apply();
 
   if (auto off = connection.execute_batch("PRAGMA foreign_keys=OFF;"); !off) return off;
-  auto outcome = apply_all(connection, migrations);
+  auto outcome = apply();
   if (auto on = connection.execute_batch("PRAGMA foreign_keys=ON;"); !on) return on;
   return outcome;
 }

@@ -28,6 +28,9 @@ Result<void> apply_migration(Connection& connection, std::string_view name, std:
 
 // Creates or upgrades `_migrations`, then applies `migrations` in order with foreign-key
 // enforcement off, restoring it afterwards whatever the outcome. The first failure ends the run.
+// On a database that held nothing before, every migration but the last commits without syncing
+// to disk; the last one's sync, at the connection's own level (restored whatever the outcome),
+// makes them all durable at once.
 Result<void> run_migrations(Connection& connection, std::span<const Migration> migrations);
 
 // The same over MIGRATIONS.

@@ -8,6 +8,7 @@
 
 #include "db/engine_error.h"
 #include "db/messages.h"
+#include "db/statement_cache.h"
 
 namespace velmor::db {
 namespace {
@@ -104,15 +105,28 @@ Result<std::optional<Blob>> Row::optional_blob(int column) const {
   return std::optional<Blob>(std::move(*value));
 }
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::~Statement() { release(); }
+
+void Statement::release() {
+  if (cache_ && key_ != nullptr && statement_ != nullptr) {
+    cache_->give_back(*key_, statement_);
+  } else {
+    sqlite3_finalize(statement_);
+  }
+  statement_ = nullptr;
+}
 
 Statement::Statement(Statement&& other) noexcept
-    : statement_(std::exchange(other.statement_, nullptr)) {}
+    : statement_(std::exchange(other.statement_, nullptr)),
+      cache_(std::move(other.cache_)),
+      key_(std::exchange(other.key_, nullptr)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(statement_);
+    release();
     statement_ = std::exchange(other.statement_, nullptr);
+    cache_ = std::move(other.cache_);
+    key_ = std::exchange(other.key_, nullptr);
   }
   return *this;
 }

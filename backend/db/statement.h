@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -43,10 +45,17 @@ class Row {
   sqlite3_stmt* statement_;
 };
 
-// One prepared statement; finalized when destroyed. Movable, not copyable.
+class StatementCache;
+
+// One prepared statement; finalized when destroyed, or given back to the cache it came from.
+// Movable, not copyable.
 class Statement {
  public:
   explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+  // A statement that goes back to `cache` under `key` when destroyed.
+  Statement(sqlite3_stmt* statement, std::shared_ptr<StatementCache> cache,
+            const std::string* key)
+      : statement_(statement), cache_(std::move(cache)), key_(key) {}
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
@@ -100,7 +109,10 @@ class Statement {
 
  private:
   Result<void> check_parameter_count(int given) const;
+  void release();
   sqlite3_stmt* statement_;
+  std::shared_ptr<StatementCache> cache_;
+  const std::string* key_ = nullptr;
 };
 
 }  // namespace velmor::db

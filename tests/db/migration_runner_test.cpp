@@ -104,6 +104,39 @@ TEST_F(MigrationRunnerTest, AppliesInOrderOnceAndRecordsChecksums) {
             "1");
 }
 
+// Each migration below records the sync level it ran at.
+constexpr std::string_view kRecordLevel = "INSERT INTO seen SELECT synchronous FROM pragma_synchronous;";
+
+TEST_F(MigrationRunnerTest, OnlyANewDatabaseDefersItsSyncsToTheLastMigration) {
+  const std::string level = scalar(connection_, "PRAGMA synchronous");
+  const std::string checkpoint = scalar(connection_, "PRAGMA wal_autocheckpoint");
+  ASSERT_NE(level, "0");
+  const std::string first = "CREATE TABLE seen (level INTEGER);\n" + std::string(kRecordLevel);
+  const std::array<Migration, 5> list = {
+      Migration{"a", first},          Migration{"b", kRecordLevel}, Migration{"c", kRecordLevel},
+      Migration{"d", kRecordLevel},   Migration{"e", kRecordLevel},
+  };
+  ASSERT_TRUE(run_migrations(connection_, std::span(list).first(3)));
+  EXPECT_EQ(rows(connection_, "SELECT level FROM seen"), (std::vector<std::string>{"0", "0", level}));
+  EXPECT_EQ(scalar(connection_, "PRAGMA synchronous"), level);
+  EXPECT_EQ(scalar(connection_, "PRAGMA wal_autocheckpoint"), checkpoint);
+
+  // The database holds something now: later migrations sync each commit.
+  ASSERT_TRUE(run_migrations(connection_, list));
+  EXPECT_EQ(rows(connection_, "SELECT level FROM seen"),
+            (std::vector<std::string>{"0", "0", level, level, level}));
+
+  // A new database whose migration fails still gets its own levels back.
+  velmor::testing::TempHome other_home;
+  Connection other = testing::open_scratch(other_home.root() / "other.db");
+  const std::array<Migration, 3> failing = {Migration{"a", first}, Migration{"b", "NOT SQL;"},
+                                            Migration{"c", kRecordLevel}};
+  EXPECT_FALSE(run_migrations(other, failing));
+  EXPECT_EQ(scalar(other, "PRAGMA synchronous"), level);
+  EXPECT_EQ(scalar(other, "PRAGMA wal_autocheckpoint"), checkpoint);
+  EXPECT_EQ(rows(other, "SELECT name FROM _migrations"), (std::vector<std::string>{"a"}));
+}
+
 TEST_F(MigrationRunnerTest, StoredChecksumIsAcceptedOnlyWhenEqualEmptyOrOfTheCrlfForm) {
   const std::string text = "CREATE TABLE first (x TEXT);\nINSERT INTO first VALUES ('one');\n";
   const std::string crlf_text =
