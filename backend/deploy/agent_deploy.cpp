@@ -89,7 +89,7 @@ Result<DeploymentOutcome> refresh_copy_row(DeployEnv& env, const DeploymentRecor
   }
   auto library = skill::build_skill_manifest(skill.folder);
   if (!library) return fail(library.error());
-  auto contents = skill::read_manifest_files(skill.folder, library->files);
+  auto contents = skill::locate_manifest_files(skill.folder, library->files);
   if (!contents) return fail(contents.error());
   auto current = copy_hash(target, *kind);
   if (!current) return fail(current.error());

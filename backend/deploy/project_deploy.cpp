@@ -136,7 +136,7 @@ Result<std::string> take_over(DeployEnv& env, const ProjectTarget& t,
   if (!manifest) return fail(manifest.error());
   if (is_occupied_by_stranger(*kind)) return fail(std::string(msg::kProjectTargetOccupied));
   if (*kind == PathKind::RealDir) {
-    auto contents = skill::read_manifest_files(t.folder, manifest->files);
+    auto contents = skill::locate_manifest_files(t.folder, manifest->files);
     if (!contents) return fail(contents.error());
     env.suppression.suppress_watcher_path(t.target);
     auto aside = TargetSwap::begin(t.target, env.ops);

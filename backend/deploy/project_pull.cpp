@@ -105,8 +105,7 @@ Result<void> take_back_project_copy(DeployEnv& env, const records::LibrarySkillR
   if (earlier)
     reuse = fs::match_reusable_files(snapshot.staged, earlier->files, copy_manifest.files);
   const fs::ReusableFiles* reused = reuse ? &*reuse : nullptr;
-  auto contents =
-      skill::read_manifest_files(copy_folder, fs::files_to_write(copy_manifest.files, reused));
+  auto contents = skill::locate_manifest_files(copy_folder, copy_manifest.files);
   if (!contents) return fail(contents.error());
 
   // Until the rows name the copy's content, the old content is recorded as waiting in the

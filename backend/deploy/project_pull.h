@@ -31,15 +31,15 @@ Result<records::ProjectDeploymentResult> pull_project_copy(DeployEnv& env,
 // Which command takes a copy back: its snapshot prefix and failure texts.
 enum class TakeBack { Pull, KeepTarget };
 
-// Makes the library folder of `skill` hold exactly the files of `copy_manifest` (read from
-// `copy_folder` into memory first; their read failure changes nothing), then records them with
-// record_pulled_content. With `earlier` (the library folder's manifest, built just before), files
-// the library folder already holds unchanged are taken over from it rather than written again,
-// and only the others are read from the copy. The title is the copy's SKILL.md name when it has
-// one, else `skill`'s title as loaded; description, version and icon are the copy's. Failures, with
-// the library folder and both rows as they were (pull / keep_target texts): the snapshot folder's
-// "无法创建快照目录 {}: {}", "无法创建收回前快照: {}" / "无法创建快照: {}",
-// "收回失败，已恢复原库目录: {}" / "处置失败，已恢复原库目录: {}" (placing),
+// Makes the library folder of `skill` hold exactly the files of `copy_manifest` (each found in
+// `copy_folder` first, so that a missing or unreadable one changes nothing, then copied with its
+// permissions), then records them with record_pulled_content. With `earlier` (the library
+// folder's manifest, built just before), files the library folder already holds unchanged, with
+// the same permissions, are taken over from it rather than copied again. The title is the copy's
+// SKILL.md name when it has one, else `skill`'s title as loaded; description, version and icon are
+// the copy's. Failures, with the library folder and both rows as they were (pull / keep_target
+// texts): the snapshot folder's "无法创建快照目录 {}: {}", "无法创建收回前快照: {}" /
+// "无法创建快照: {}", "收回失败，已恢复原库目录: {}" / "处置失败，已恢复原库目录: {}" (placing),
 // "收回记录失败，已恢复原库目录: {}" / "处置记录失败，已恢复原库目录: {}" (the rows); when the
 // previous folder cannot be moved back, "，原库目录未能恢复，内容保留在 {}" replaces
 // "，已恢复原库目录" and names the snapshot holding it. Announces the library folder to the

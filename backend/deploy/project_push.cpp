@@ -25,8 +25,7 @@ Result<void> write_library_into_copy(DeployEnv& env, const stdfs::path& library_
   std::optional<fs::ReusableFiles> reuse;
   if (current) reuse = fs::match_reusable_files(copy_folder, current->files, manifest.files);
   const fs::ReusableFiles* reused = reuse ? &*reuse : nullptr;
-  auto contents =
-      skill::read_manifest_files(library_folder, fs::files_to_write(manifest.files, reused));
+  auto contents = skill::locate_manifest_files(library_folder, manifest.files);
   if (!contents) return fail(contents.error());
   if (auto apart = fs::guard_source_target(library_folder, copy_folder, env.ops); !apart) {
     return fail(apart.error());

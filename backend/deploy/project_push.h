@@ -29,8 +29,9 @@ Result<records::ProjectDeploymentResult> push_project_copy(DeployEnv& env,
 // Replaces the copy folder's content with the library's, as `manifest` (built from
 // `library_folder` just before) lists it, and records the deployment "ok" with the manifest's
 // hash. With `current` (the copy's manifest, built just before), files the copy already holds
-// unchanged are taken over from it rather than written again; every other file is read into
-// memory before the project is touched. Refusals, which change nothing: the read's texts,
+// unchanged, with the library file's permissions, are taken over from it rather than copied
+// again; every library file is found before the project is touched and copied with its
+// permissions. Refusals, which change nothing: the read's texts,
 // guard_source_target's texts, "目标是外部链接，部署记录未授权替换" (a link stands at the copy's
 // place) and "目标是真实文件，本应用从不部署裸文件，拒绝操作". The copy folder is announced to
 // the self-write suppression, then replaced through replace_target_dir ("目标缺少父目录" and its

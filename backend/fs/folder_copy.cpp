@@ -1,11 +1,12 @@
-// copy_dir_recursive and copy_dir_staged. The folders still to finish are kept on the copy's own
-// stack, so a deep source costs no call stack; they are taken depth first in listing order, as a
-// recursive copy would, so the same entries are copied before any failure.
+// copy_dir_recursive, copy_skill_dir and their staged forms. The folders still to finish are kept
+// on the copy's own stack, so a deep source costs no call stack; they are taken depth first in
+// listing order, as a recursive copy would, so the same entries are copied before any failure.
 #include "fs/folder_copy.h"
 
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,35 @@ Result<void> open_frame(const stdfs::path& source, const stdfs::path& destinatio
   return {};
 }
 
+using FolderCopy = Result<void> (*)(const stdfs::path&, const stdfs::path&, platform::FileOps&);
+
+Result<void> copy_staged(const stdfs::path& source, const stdfs::path& destination,
+                         platform::FileOps& ops, FolderCopy copy) {
+  const stdfs::path staged =
+      path_parent(destination).value_or(stdfs::path()) / staged_copy_name(uuid_text());
+  if (auto copied = copy(source, staged, ops); !copied) {
+    remove_path_best_effort(staged, ops);
+    return copied;
+  }
+  if (auto placed = ops.rename_noreplace(staged, destination); !placed) {
+    remove_path_best_effort(staged, ops);
+    return fail(io_error_text(placed.error()),
+                placed.error() == EEXIST ? ErrorKind::AlreadyExists : ErrorKind::Other);
+  }
+  return {};
+}
+
+// The regular file a linked SKILL.md leads to, when it lies inside the skill folder.
+std::optional<stdfs::path> linked_file_inside(const stdfs::path& source, const stdfs::path& link,
+                                              platform::FileOps& ops) {
+  const auto root = ops.canonical(source);
+  const auto file = ops.canonical(link);
+  if (!root || !file || !path_starts_with(*file, *root)) return std::nullopt;
+  const auto st = ops.lstat(*file);
+  if (!st || st->type != EntryType::RegularFile) return std::nullopt;
+  return *file;
+}
+
 }  // namespace
 
 Result<void> copy_dir_recursive(const stdfs::path& source, const stdfs::path& destination,
@@ -75,18 +105,26 @@ Result<void> copy_dir_recursive(const stdfs::path& source, const stdfs::path& de
 
 Result<void> copy_dir_staged(const stdfs::path& source, const stdfs::path& destination,
                              platform::FileOps& ops) {
-  const stdfs::path staged =
-      path_parent(destination).value_or(stdfs::path()) / staged_copy_name(uuid_text());
-  if (auto copied = copy_dir_recursive(source, staged, ops); !copied) {
-    remove_path_best_effort(staged, ops);
-    return copied;
-  }
-  if (auto placed = ops.rename_noreplace(staged, destination); !placed) {
-    remove_path_best_effort(staged, ops);
-    return fail(io_error_text(placed.error()),
-                placed.error() == EEXIST ? ErrorKind::AlreadyExists : ErrorKind::Other);
+  return copy_staged(source, destination, ops, copy_dir_recursive);
+}
+
+Result<void> copy_skill_dir(const stdfs::path& source, const stdfs::path& destination,
+                            platform::FileOps& ops) {
+  if (auto copied = copy_dir_recursive(source, destination, ops); !copied) return copied;
+  const stdfs::path link = source / "SKILL.md";
+  const auto own = ops.lstat(link);
+  if (!own || own->type != EntryType::Link) return {};
+  const auto file = linked_file_inside(source, link, ops);
+  if (!file) return fail(fmt::format(msg::kSkillFileLinkUnusable, path_text(link)));
+  if (auto copied = ops.copy_file(*file, destination / "SKILL.md"); !copied) {
+    return fail(fmt::format(msg::kCopyFailed, path_text(*file), io_error_text(copied.error())));
   }
   return {};
+}
+
+Result<void> copy_skill_dir_staged(const stdfs::path& source, const stdfs::path& destination,
+                                   platform::FileOps& ops) {
+  return copy_staged(source, destination, ops, copy_skill_dir);
 }
 
 }  // namespace velmor::fs

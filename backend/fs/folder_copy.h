@@ -28,4 +28,18 @@ Result<void> copy_dir_staged(const std::filesystem::path& source,
                              const std::filesystem::path& destination,
                              platform::FileOps& ops = platform::system_file_ops());
 
+// copy_dir_recursive of a skill folder, which must not lose its SKILL.md: a top-level SKILL.md
+// that is a link is copied as the regular file it leads to (keeping that file's permissions)
+// when that file lies inside `source`; a link to anything else, or one that leads nowhere, fails
+// with "SKILL.md 是链接，但未指向技能目录内的普通文件，无法复制: {}" (the link) after the rest was
+// copied. Other links are skipped as copy_dir_recursive skips them.
+Result<void> copy_skill_dir(const std::filesystem::path& source,
+                            const std::filesystem::path& destination,
+                            platform::FileOps& ops = platform::system_file_ops());
+
+// copy_dir_staged with copy_skill_dir as the copy.
+Result<void> copy_skill_dir_staged(const std::filesystem::path& source,
+                                   const std::filesystem::path& destination,
+                                   platform::FileOps& ops = platform::system_file_ops());
+
 }  // namespace velmor::fs

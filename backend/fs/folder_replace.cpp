@@ -21,9 +21,8 @@ namespace stdfs = std::filesystem;
 Result<void> replace_dir_staged(const stdfs::path& target, const stdfs::path& staging_dir,
                                 const stdfs::path& backup_dir,
                                 std::span<const records::ManifestFile> files,
-                                std::span<const records::DownloadedSkillFile> contents,
-                                platform::FileOps& ops, const ReusableFiles* reuse,
-                                std::string_view given_uuid) {
+                                const TreeContents& contents, platform::FileOps& ops,
+                                const ReusableFiles* reuse, std::string_view given_uuid) {
   const std::string uuid = given_uuid.empty() ? uuid_text() : std::string(given_uuid);
   const stdfs::path staged = staging_dir / staged_copy_name(uuid);
   const stdfs::path backup = backup_dir / staged_backup_name(uuid);
@@ -60,8 +59,8 @@ Result<void> replace_dir_staged(const stdfs::path& target, const stdfs::path& st
 }
 
 Result<void> replace_target_dir(const stdfs::path& target, const records::SkillManifest& manifest,
-                                std::span<const records::DownloadedSkillFile> contents,
-                                platform::FileOps& ops, const ReusableFiles* reuse) {
+                                const TreeContents& contents, platform::FileOps& ops,
+                                const ReusableFiles* reuse) {
   const auto parent = path_parent(target);
   if (!parent) return fail(std::string(msg::kTargetNoParent));
   return replace_dir_staged(target, *parent, *parent, manifest.files, contents, ops, reuse);

@@ -10,7 +10,6 @@
 #include "base/result.h"
 #include "fs/manifest_tree_write.h"
 #include "platform/file_ops.h"
-#include "records/downloaded_file.h"
 #include "records/manifest.h"
 
 namespace velmor::fs {
@@ -30,7 +29,7 @@ Result<void> replace_dir_staged(const std::filesystem::path& target,
                                 const std::filesystem::path& staging_dir,
                                 const std::filesystem::path& backup_dir,
                                 std::span<const records::ManifestFile> files,
-                                std::span<const records::DownloadedSkillFile> contents,
+                                const TreeContents& contents,
                                 platform::FileOps& ops = platform::system_file_ops(),
                                 const ReusableFiles* reuse = nullptr, std::string_view uuid = {});
 
@@ -38,7 +37,7 @@ Result<void> replace_dir_staged(const std::filesystem::path& target,
 // "目标缺少父目录" when the target has none.
 Result<void> replace_target_dir(const std::filesystem::path& target,
                                 const records::SkillManifest& manifest,
-                                std::span<const records::DownloadedSkillFile> contents,
+                                const TreeContents& contents,
                                 platform::FileOps& ops = platform::system_file_ops(),
                                 const ReusableFiles* reuse = nullptr);
 

@@ -3,8 +3,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
 #include "base/io_error.h"
 #include "base/path_compare.h"
 #include "fs/make_dirs.h"
@@ -17,13 +15,17 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-// Takes files[i] over from the earlier folder: a second name for it, else a copy of it.
+// Takes files[i] over from the earlier folder: a second name for it, else a copy of it. A file
+// whose permissions differ from those the write would give is written anew, since a second name
+// shares them.
 bool took_over(const ReusableFiles* reuse, size_t i, const records::ManifestFile& file,
-               const stdfs::path& target, platform::FileOps& ops) {
+               const TreeContents& contents, const stdfs::path& target, platform::FileOps& ops) {
   if (reuse == nullptr || i >= reuse->reusable.size() || !reuse->reusable[i]) return false;
   const stdfs::path earlier = reuse->folder / file.path;
   const auto st = ops.lstat(earlier);
   if (!st || st->type != platform::EntryType::RegularFile) return false;
+  const auto wanted = contents.permissions(file, ops);
+  if (!wanted || *wanted != (st->permissions & 07777)) return false;
   if (ops.hard_link(earlier, target)) return true;
   if (ops.copy_file(earlier, target)) return true;
   // A half-copied file would be overwritten by the write that follows; nothing is left to undo.
@@ -34,8 +36,8 @@ bool took_over(const ReusableFiles* reuse, size_t i, const records::ManifestFile
 
 Result<void> copy_manifest_tree(const stdfs::path& destination,
                                 std::span<const records::ManifestFile> files,
-                                std::span<const records::DownloadedSkillFile> contents,
-                                platform::FileOps& ops, const ReusableFiles* reuse) {
+                                const TreeContents& contents, platform::FileOps& ops,
+                                const ReusableFiles* reuse) {
   if (auto made = make_dirs(destination, ops); !made) {
     return fail(fmt::format(msg::kCreateStagedCopyFailed, io_error_text(made.error())));
   }
@@ -46,15 +48,8 @@ Result<void> copy_manifest_tree(const stdfs::path& destination,
     if (const auto parent = path_parent(target)) {
       if (auto made = make_dirs(*parent, ops); !made) return fail(io_error_text(made.error()));
     }
-    if (took_over(reuse, i, file, target, ops)) continue;
-    const auto content =
-        std::find_if(contents.begin(), contents.end(),
-                     [&](const records::DownloadedSkillFile& c) { return c.path == file.path; });
-    if (content == contents.end()) return fail(fmt::format(msg::kContentMissing, file.path));
-    const mode_t mode = file.executable ? 0755 : 0644;
-    if (auto written = ops.write_file(target, content->content, mode); !written) {
-      return fail(io_error_text(written.error()));
-    }
+    if (took_over(reuse, i, file, contents, target, ops)) continue;
+    if (auto written = contents.write(file, target, ops); !written) return written;
   }
   return {};
 }

@@ -38,5 +38,7 @@ inline constexpr std::string_view kReplaceBackupFailed = "无法创建覆盖前�
 inline constexpr std::string_view kReplaceSwapFailed = "覆盖替换失败，已恢复原目录: {}";
 inline constexpr std::string_view kTargetNoParent = "目标缺少父目录";
 inline constexpr std::string_view kCreateTargetDirFailed = "无法创建目标目录 {}: {}";
+inline constexpr std::string_view kSkillFileLinkUnusable =
+    "SKILL.md 是链接，但未指向技能目录内的普通文件，无法复制: {}";
 
 }  // namespace velmor::fs::msg

@@ -1,4 +1,4 @@
-// match_reusable_files and files_to_write.
+// match_reusable_files.
 #include "fs/reusable_files.h"
 
 #include <string_view>
@@ -19,17 +19,6 @@ ReusableFiles match_reusable_files(const std::filesystem::path& folder,
                         found->second->executable == files[i].executable;
   }
   return reuse;
-}
-
-std::vector<records::ManifestFile> files_to_write(std::span<const records::ManifestFile> files,
-                                                  const ReusableFiles* reuse) {
-  std::vector<records::ManifestFile> out;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (reuse == nullptr || i >= reuse->reusable.size() || !reuse->reusable[i]) {
-      out.push_back(files[i]);
-    }
-  }
-  return out;
 }
 
 }  // namespace velmor::fs

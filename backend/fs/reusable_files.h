@@ -26,8 +26,4 @@ ReusableFiles match_reusable_files(const std::filesystem::path& folder,
                                    std::span<const records::ManifestFile> earlier,
                                    std::span<const records::ManifestFile> files);
 
-// The files that `reuse` does not cover, in their order: those whose bytes must be at hand.
-std::vector<records::ManifestFile> files_to_write(std::span<const records::ManifestFile> files,
-                                                  const ReusableFiles* reuse);
-
 }  // namespace velmor::fs

@@ -63,7 +63,7 @@ Result<Destination> copy_in(db::Connection& connection, const stdfs::path& root,
     return ops.lstat(root / candidate).has_value();
   };
   const std::string name = safe_dir_name(proposed_name(front, link_path), taken);
-  auto files = skill::read_manifest_files(target, manifest.files);
+  auto files = skill::locate_manifest_files(target, manifest.files);
   if (!files) return fail(files.error());
   auto placed = place_into_library(root, name, manifest, *files, ops);
   if (!placed) return fail(placed.error());

@@ -60,7 +60,7 @@ Result<std::string> copy_for_instance(const stdfs::path& source, const std::stri
   if (ops.lstat(target)) return fail(fmt::format(msg::kCopyTargetTaken, target_text));
   // An agent's skill folder inside the source would make the copy copy itself without end.
   if (auto apart = fs::guard_source_target(source, target, ops); !apart) return fail(apart.error());
-  if (auto copied = fs::copy_dir_staged(source, target, ops); !copied) {
+  if (auto copied = fs::copy_skill_dir_staged(source, target, ops); !copied) {
     if (copied.error().kind == ErrorKind::AlreadyExists) {
       return fail(fmt::format(msg::kCopyTargetTaken, target_text));
     }

@@ -87,18 +87,18 @@ std::optional<records::SkillManifest> library_manifest_for_rewrite(const stdfs::
   return std::move(*manifest);
 }
 
-// The library files of one skill, read on first use and then kept for its other copies.
+// The library files of one skill, found on first use and then kept for its other copies.
 class LibraryFiles {
  public:
   LibraryFiles(const stdfs::path& folder, const std::optional<records::SkillManifest>& manifest)
       : folder_(folder), manifest_(manifest) {}
 
   // Null when there is no manifest or a file cannot be read.
-  const std::vector<records::DownloadedSkillFile>* get() {
+  const std::vector<fs::SourceFile>* get() {
     if (!manifest_) return nullptr;
     if (!read_) {
       read_ = true;
-      auto files = skill::read_manifest_files(folder_, manifest_->files);
+      auto files = skill::locate_manifest_files(folder_, manifest_->files);
       readable_ = files.has_value();
       if (readable_) files_ = std::move(*files);
     }
@@ -111,7 +111,7 @@ class LibraryFiles {
   const std::optional<records::SkillManifest>& manifest_;
   bool read_ = false;
   bool readable_ = false;
-  std::vector<records::DownloadedSkillFile> files_;
+  std::vector<fs::SourceFile> files_;
 };
 
 // The outcome of bringing a behind copy up to date.

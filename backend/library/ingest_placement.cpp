@@ -85,7 +85,7 @@ Result<IngestPlacement> IngestPlacement::place(const stdfs::path& canonical_root
                                                stdfs::path library_folder,
                                                const IngestCopy& primary, platform::FileOps& ops) {
   if (primary.origin == IngestCopy::Origin::Project) {
-    auto contents = skill::read_manifest_files(primary.path, primary.manifest.files);
+    auto contents = skill::locate_manifest_files(primary.path, primary.manifest.files);
     if (!contents) return fail(contents.error());
     auto placed = place_into_library(canonical_root, rel_path, primary.manifest, *contents, ops);
     if (!placed) return fail(placed.error());

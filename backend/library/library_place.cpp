@@ -20,8 +20,8 @@ namespace stdfs = std::filesystem;
 
 Result<stdfs::path> place_into_library(const stdfs::path& root, std::string_view rel_path,
                                        const records::SkillManifest& manifest,
-                                       std::span<const records::DownloadedSkillFile> contents,
-                                       platform::FileOps& ops, const fs::ReusableFiles* reuse) {
+                                       const fs::TreeContents& contents, platform::FileOps& ops,
+                                       const fs::ReusableFiles* reuse) {
   if (auto made = fs::make_dirs(root, ops); !made) {
     return fail(
         fmt::format(msg::kCreateLibraryDirFailed, path_text(root), io_error_text(made.error())));
@@ -61,8 +61,7 @@ Result<stdfs::path> place_into_library(const stdfs::path& root, std::string_view
 
 Result<void> ensure_staging_dirs(const stdfs::path& root, std::string_view rel_path,
                                  const records::SkillManifest& manifest,
-                                 std::span<const records::DownloadedSkillFile> contents,
-                                 platform::FileOps& ops) {
+                                 const fs::TreeContents& contents, platform::FileOps& ops) {
   const auto destination = library_entity_path(root, rel_path);
   if (!destination) return fail(destination.error());
   const stdfs::path staging = library_staging_dir(root);

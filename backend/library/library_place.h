@@ -11,7 +11,6 @@
 #include "base/result.h"
 #include "fs/manifest_tree_write.h"
 #include "platform/file_ops.h"
-#include "records/downloaded_file.h"
 #include "records/manifest.h"
 
 namespace velmor::library {
@@ -25,7 +24,7 @@ namespace velmor::library {
 // mount point cannot take the final rename. `reuse` is passed to copy_manifest_tree.
 Result<std::filesystem::path> place_into_library(
     const std::filesystem::path& root, std::string_view rel_path,
-    const records::SkillManifest& manifest, std::span<const records::DownloadedSkillFile> contents,
+    const records::SkillManifest& manifest, const fs::TreeContents& contents,
     platform::FileOps& ops = platform::system_file_ops(), const fs::ReusableFiles* reuse = nullptr);
 
 // Replaces the content of the library folder at `rel_path` (under the root as passed) with
@@ -33,7 +32,7 @@ Result<std::filesystem::path> place_into_library(
 // created first ("无法创建库私有目录 {}: {}").
 Result<void> ensure_staging_dirs(const std::filesystem::path& root, std::string_view rel_path,
                                  const records::SkillManifest& manifest,
-                                 std::span<const records::DownloadedSkillFile> contents,
+                                 const fs::TreeContents& contents,
                                  platform::FileOps& ops = platform::system_file_ops());
 
 }  // namespace velmor::library

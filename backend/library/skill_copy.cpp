@@ -22,7 +22,7 @@ Result<SkillCopy> copy_skill_into_dir(const stdfs::path& source,
                                       platform::FileOps& ops) {
   auto manifest = skill::build_skill_manifest(source);
   if (!manifest) return fail(manifest.error());
-  const auto contents = skill::read_manifest_files(source, manifest->files);
+  const auto contents = skill::locate_manifest_files(source, manifest->files);
   if (!contents) return fail(contents.error());
   // Checked before the parent is created, so that a destination inside the source does not even
   // get its folders made there; the target's missing folders are placed by their deepest

@@ -15,11 +15,12 @@ struct SkillCopy {
   std::filesystem::path path;  // the copy: the resolved destination folder joined with the name
 };
 
-// Builds the source's manifest and reads every listed file into memory (their texts on failure),
-// refuses overlapping source and target before anything is created (guard_source_target's
-// texts), creates `destination_parent` ("无法创建目标目录 {}: {}"), resolves it
-// ("无法解析目标目录: {}"), checks the overlap again on the resolved path, and replaces
-// `<resolved parent>/<name>` with replace_dir_staged, staging and backing up in that parent.
+// Builds the source's manifest and finds every listed file (the read texts on failure), refuses
+// overlapping source and target before anything is created (guard_source_target's texts),
+// creates `destination_parent` ("无法创建目标目录 {}: {}"), resolves it ("无法解析目标目录: {}"),
+// checks the overlap again on the resolved path, and replaces `<resolved parent>/<name>` with
+// replace_dir_staged, staging and backing up in that parent; each file is copied piece by piece
+// with its permissions.
 Result<SkillCopy> copy_skill_into_dir(const std::filesystem::path& source,
                                       const std::filesystem::path& destination_parent,
                                       std::string_view name,

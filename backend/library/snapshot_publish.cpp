@@ -57,7 +57,7 @@ Result<std::optional<SnapshotPublishResult>> reused_snapshot(db::Connection& con
 Result<stdfs::path> place_copy(const SpaceEnv& env, const stdfs::path& root,
                                const stdfs::path& folder, const records::SkillManifest& manifest,
                                std::string_view rel_path, fs::FolderTrail& trail) {
-  auto files = skill::read_manifest_files(folder, manifest.files);
+  auto files = skill::locate_manifest_files(folder, manifest.files);
   if (!files) return fail(files.error());
   auto destination = library_entity_path(root, rel_path);
   if (!destination) return fail(destination.error());

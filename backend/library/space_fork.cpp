@@ -58,7 +58,7 @@ Result<void> copy_into_place(const stdfs::path& source, const stdfs::path& targe
         fmt::format(msg::kCreateStagingDirFailed, path_text(staging), io_error_text(made.error())));
   }
   const stdfs::path staged = staging / uuid_text();
-  if (auto copied = fs::copy_dir_recursive(source, staged, ops); !copied) {
+  if (auto copied = fs::copy_skill_dir(source, staged, ops); !copied) {
     fs::remove_path_best_effort(staged, ops);
     return copied;
   }

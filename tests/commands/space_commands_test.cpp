@@ -107,6 +107,34 @@ TEST_F(SpaceCommandsTest, RelocatesThenFindsTheSkillInPlaceThenForksIt) {
   EXPECT_EQ(host->finish(), 0);
 }
 
+// A fork never lacks its SKILL.md: a link to a file of the skill becomes that file, a link out of
+// the skill fails the fork and leaves neither a folder nor a row.
+TEST_F(SpaceCommandsTest, AForkOfALinkedSkillFileCopiesItOnlyFromInsideTheSkill) {
+  const stdfs::path root = stdfs::canonical(library);
+  stdfs::remove(library / "local" / "SKILL.md");
+  write_file(library / "local" / "docs" / "real.md", "---\nname: s2\n---\n", 0640);
+  testing::make_link("docs/real.md", library / "local" / "SKILL.md");
+  stdfs::remove(library / "shared" / "SKILL.md");
+  write_file(home.root() / "elsewhere.md", "---\nname: s3\n---\n");
+  testing::make_link(home.root() / "elsewhere.md", library / "shared" / "SKILL.md");
+
+  const json forked =
+      host->call("fork_library_skill_to_space", {{"librarySkillId", "s2"}, {"workspaceId", "ws5"}});
+  ASSERT_TRUE(forked.contains("ok")) << forked.dump();
+  EXPECT_EQ(snapshot_tree(root / ".spaces/ws5/local/SKILL.md"),
+            snapshot_tree(library / "local" / "docs" / "real.md"));
+
+  const json refused =
+      host->call("fork_library_skill_to_space", {{"librarySkillId", "s3"}, {"workspaceId", "ws6"}});
+  EXPECT_EQ(refused["err"],
+            "分家复制 shared 失败: SKILL.md 是链接，但未指向技能目录内的普通文件，"
+            "无法复制: " +
+                (root / "shared" / "SKILL.md").string());
+  EXPECT_FALSE(stdfs::exists(root / ".spaces/ws6"));
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM library_skills WHERE rel_path LIKE '.spaces/ws6/%'"), "0");
+  EXPECT_EQ(host->finish(), 0);
+}
+
 TEST_F(SpaceCommandsTest, MigratesTheUsersFlatSkillsAndAnswersTheSummary) {
   EXPECT_EQ(host->call("migrate_library_entities_to_spaces", {{"ownerUserId", "me"}})["ok"],
             "moved=1 relinked=1 kept_flat=1 degraded=1");

@@ -112,5 +112,62 @@ TEST_F(FolderCopyTest, CopiesAThousandLevelChainOnASmallStack) {
   EXPECT_FALSE(remove_tree(copy));  // deeper than the fixture's own clean-up goes
 }
 
+// A skill folder keeps its SKILL.md when that is a link to a file of its own; a link to anything
+// else fails the copy, so no copy ever lacks SKILL.md. Other links stay skipped.
+TEST(SkillFolderCopyTest, ALinkedSkillFileIsCopiedAsTheFileItLeadsToInsideTheSkill) {
+  struct Case {
+    const char* name;
+    stdfs::path link_target;  // of SKILL.md
+    bool copies;
+  } cases[] = {
+      {"file inside", "docs/real.md", true},
+      {"file inside, absolute", "", true},  // filled in below
+      {"file outside", "../outside.md", false},
+      {"folder inside", "docs", false},
+      {"dangling", "gone.md", false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const stdfs::path source = dir / "skill";
+    write_file(source / "docs" / "real.md", "---\nname: real\n---\n", 0640);
+    write_file(source / "other-link-target.md", "x");
+    make_link("other-link-target.md", source / "alias.md");
+    write_file(dir / "outside.md", "---\nname: outside\n---\n");
+    if (c.link_target.empty()) c.link_target = source / "docs" / "real.md";
+    make_link(c.link_target, source / "SKILL.md");
+
+    for (const bool staged : {false, true}) {
+      SCOPED_TRACE(staged ? "staged" : "direct");
+      const stdfs::path copy = dir / (staged ? "staged-copy" : "copy");
+      const auto result =
+          staged ? copy_skill_dir_staged(source, copy) : copy_skill_dir(source, copy);
+      if (!c.copies) {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().text, "SKILL.md 是链接，但未指向技能目录内的普通文件，无法复制: " +
+                                           (source / "SKILL.md").string());
+        if (staged) EXPECT_FALSE(stdfs::exists(copy));
+        continue;
+      }
+      ASSERT_TRUE(result.has_value()) << result.error().text;
+      EXPECT_EQ(snapshot_tree(copy),
+                (TreeSnapshot{{"", "dir"},
+                              {"SKILL.md", "file 0640 ---\nname: real\n---\n"},
+                              {"docs", "dir"},
+                              {"docs/real.md", "file 0640 ---\nname: real\n---\n"},
+                              {"other-link-target.md", "file 0644 x"}}));
+    }
+    EXPECT_TRUE(testing::names_with_prefix(dir.path(), ".velmor-copy-").empty());
+  }
+}
+
+TEST(SkillFolderCopyTest, APlainSkillFolderIsCopiedAsAnyFolder) {
+  TempDir dir;
+  write_file(dir / "skill" / "SKILL.md", "skill", 0600);
+  write_file(dir / "skill" / "sub" / "a.md", "a");
+  ASSERT_TRUE(copy_skill_dir(dir / "skill", dir / "copy"));
+  EXPECT_EQ(snapshot_tree(dir / "copy"), snapshot_tree(dir / "skill"));
+}
+
 }  // namespace
 }  // namespace velmor::fs

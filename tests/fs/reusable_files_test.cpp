@@ -40,10 +40,6 @@ TEST(ReusableFilesTest, OnlyTheSamePathContentAndFlagMatch) {
   const ReusableFiles reuse = match_reusable_files("/earlier", earlier, files);
   EXPECT_EQ(reuse.folder, "/earlier");
   EXPECT_EQ(reuse.reusable, (std::vector<bool>{true, false, false, false}));
-  const auto rest = files_to_write(files, &reuse);
-  ASSERT_EQ(rest.size(), 3u);
-  EXPECT_EQ(rest[0].path, "run.sh");
-  EXPECT_EQ(files_to_write(files, nullptr).size(), 4u);
 }
 
 struct ReuseWorld {
@@ -54,7 +50,8 @@ struct ReuseWorld {
   Result<void> write(platform::FileOps& ops = platform::system_file_ops()) {
     const ReusableFiles reuse{dir / "earlier",
                               std::vector<bool>(skill.manifest.files.size(), true)};
-    return copy_manifest_tree(dir / "out", skill.manifest.files, {}, ops, &reuse);
+    return copy_manifest_tree(dir / "out", skill.manifest.files,
+                              std::span<const records::DownloadedSkillFile>(), ops, &reuse);
   }
   TempDir dir;
   testing::SkillContent skill =
@@ -91,6 +88,25 @@ TEST(ReusableFilesTest, AnEarlierFileThatIsNoLongerPlainNeedsItsContent) {
   ASSERT_TRUE(copy_manifest_tree(w.dir / "again", w.skill.manifest.files, w.skill.contents,
                                  platform::system_file_ops(), &reuse));
   EXPECT_EQ(snapshot_tree(w.dir / "again"), w.skill.expected_tree());
+}
+
+// A second name shares the file's permissions, so an unchanged file whose source now has other
+// permissions is copied from its source instead.
+TEST(ReusableFilesTest, AFileWhosePermissionsChangedIsCopiedFromItsSource) {
+  ReuseWorld w;
+  testing::write_file(w.dir / "src" / "SKILL.md", "# skill", 0600);
+  testing::write_file(w.dir / "src" / "scripts" / "run.sh", "#!/bin/sh", 0755);
+  std::vector<SourceFile> sources;
+  for (const ManifestFile& file : w.skill.manifest.files) {
+    sources.push_back({file.path, w.dir / "src" / file.path});
+  }
+  const ReusableFiles reuse{w.dir / "earlier", {true, true}};
+  ASSERT_TRUE(copy_manifest_tree(w.dir / "out", w.skill.manifest.files, sources,
+                                 platform::system_file_ops(), &reuse));
+  EXPECT_EQ(snapshot_tree(w.dir / "out"), snapshot_tree(w.dir / "src"));
+  EXPECT_NE(inode_of(w.dir / "out" / "SKILL.md"), inode_of(w.dir / "earlier" / "SKILL.md"));
+  EXPECT_EQ(inode_of(w.dir / "out" / "scripts" / "run.sh"),
+            inode_of(w.dir / "earlier" / "scripts" / "run.sh"));
 }
 
 }  // namespace

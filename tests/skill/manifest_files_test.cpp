@@ -1,4 +1,5 @@
-// Loading a manifest's files from its folder: order, path checks, and nothing read from outside.
+// Loading or locating a manifest's files in its folder: order, path checks, and nothing taken
+// from outside.
 #include "skill/manifest_files.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,29 @@ TEST(ManifestFilesTest, Failures) {
     const auto files = read_manifest_files(s, entries);
     ASSERT_FALSE(files.has_value());
     EXPECT_TRUE(files.error().text.starts_with(c.prefix)) << files.error().text;
+    const auto located = locate_manifest_files(s, entries);
+    ASSERT_FALSE(located.has_value());
+    EXPECT_EQ(located.error().text, files.error().text);
   }
+}
+
+TEST(ManifestFilesTest, LocatesEveryListedFileWithItsLinksFollowed) {
+  TempDir dir;
+  const stdfs::path s = dir / "s";
+  write_file(s / "docs" / "real.md", "skill");
+  make_link("docs/real.md", s / "SKILL.md");
+  make_link("docs", s / "linked-docs");
+  write_file(s / "run.sh", "#!/bin/sh", 0755);
+  const std::vector<ManifestFile> entries = {listed("SKILL.md"), listed("linked-docs/real.md"),
+                                             listed("run.sh")};
+  const auto located = locate_manifest_files(s, entries);
+  ASSERT_TRUE(located.has_value()) << located.error().text;
+  const stdfs::path real = stdfs::canonical(s);
+  EXPECT_EQ(*located,
+            (std::vector<fs::SourceFile>{{"SKILL.md", real / "docs" / "real.md"},
+                                         {"linked-docs/real.md", real / "docs" / "real.md"},
+                                         {"run.sh", real / "run.sh"}}));
+  EXPECT_TRUE(locate_manifest_files("/no/such/folder", {})->empty());
 }
 
 TEST(ManifestFilesTest, ALargeSkillReadWithHelpersGivesTheSameFilesAndTheFirstFailure) {

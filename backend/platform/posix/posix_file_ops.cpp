@@ -58,6 +58,46 @@ std::expected<UniqueFd, int> open_for_write(const stdfs::path& path, mode_t perm
   return fd;
 }
 
+// Copies the rest of `in` to `out` inside the kernel, which needs no buffer of ours and lets file
+// systems that can share blocks do so. Returns 0, the errno of a failure, or kCopyByReading when
+// the kernel cannot copy between these two files; the offsets then stand where it stopped. Some
+// file systems report nothing to copy for files that do have content, so a copy that ends before
+// its first byte is left to reading too (which costs one read for an empty file).
+constexpr int kCopyByReading = -1;
+int copy_in_kernel(int in, int out) {
+  constexpr size_t kChunk = size_t{1} << 30;
+  bool copied_any = false;
+  while (true) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+    if (n > 0) {
+      copied_any = true;
+      continue;
+    }
+    if (n == 0) return copied_any ? 0 : kCopyByReading;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EBADF) {
+      return kCopyByReading;
+    }
+    return errno;
+  }
+}
+
+// Copies the rest of `in` to `out` through one buffer of 256 KiB.
+OsResult<void> copy_by_reading(int in, int out) {
+  std::vector<uint8_t> buffer(262'144);
+  while (true) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    if (n == 0) return {};
+    auto written = write_all(out, std::span<const uint8_t>(buffer.data(), size_t(n)));
+    if (!written) return written;
+  }
+}
+
 }  // namespace
 
 OsResult<EntryStat> PosixFileOps::lstat(const stdfs::path& path) {
@@ -154,17 +194,11 @@ OsResult<void> PosixFileOps::copy_file(const stdfs::path& from, const stdfs::pat
   if (!S_ISREG(st.st_mode)) return std::unexpected(EINVAL);
   auto out = open_for_write(to, st.st_mode & 0777);
   if (!out) return std::unexpected(out.error());
-  std::vector<uint8_t> buffer(262'144);
-  while (true) {
-    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno);
-    }
-    if (n == 0) return {};
-    auto written = write_all(out->get(), std::span<const uint8_t>(buffer.data(), size_t(n)));
-    if (!written) return written;
+  if (const int error = copy_in_kernel(in.get(), out->get()); error != kCopyByReading) {
+    if (error != 0) return std::unexpected(error);
+    return {};
   }
+  return copy_by_reading(in.get(), out->get());
 }
 
 OsResult<void> PosixFileOps::hard_link(const stdfs::path& from, const stdfs::path& to) {

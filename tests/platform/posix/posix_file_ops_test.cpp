@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,28 @@ TEST(PosixFileOpsTest, CopyFileKeepsTheModeAndRefusesSpecialFiles) {
   ASSERT_FALSE(copied.has_value());
   EXPECT_EQ(copied.error(), EINVAL);
   EXPECT_FALSE(stdfs::exists(dir / "pipe-copy"));
+}
+
+// Contents of every size arrive whole, over a longer file already at the destination, also from
+// a file system the kernel cannot copy from in one call.
+TEST(PosixFileOpsTest, CopyFileCopiesEveryByteAndTruncatesTheDestination) {
+  TempDir dir;
+  std::string large(600'001, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  std::vector<stdfs::path> folders = {dir.path()};
+  const stdfs::path shm = "/dev/shm/velmor-copy-test-" + std::to_string(::getpid());
+  const std::unique_ptr<const stdfs::path, void (*)(const stdfs::path*)> remove_shm(
+      &shm, [](const stdfs::path* p) { stdfs::remove_all(*p); });
+  if (stdfs::is_directory("/dev/shm") && stdfs::create_directories(shm)) folders.push_back(shm);
+  for (const stdfs::path& folder : folders) {
+    for (const std::string& content : {std::string(), std::string("x"), large}) {
+      SCOPED_TRACE(folder.string() + ", " + std::to_string(content.size()) + " bytes");
+      write_file(folder / "source.bin", content, 0640);
+      write_file(dir / "copy.bin", std::string(700'000, 'z'), 0600);
+      ASSERT_TRUE(system_file_ops().copy_file(folder / "source.bin", dir / "copy.bin"));
+      EXPECT_EQ(snapshot_tree(dir / "copy.bin").at(""), "file 0640 " + content);
+    }
+  }
 }
 
 TEST(PosixFileOpsTest, HardLinksShareTheFileAndNeverFollowOrReplace) {
