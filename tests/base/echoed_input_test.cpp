@@ -5,14 +5,12 @@
 
 #include <string>
 
+#include "support/repeated_text.h"
+
 namespace velmor {
 namespace {
 
-std::string repeated(std::string_view piece, size_t times) {
-  std::string out;
-  for (size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using testing::repeated_text;
 
 TEST(EchoedInputTest, CutsAfterAThousandCharacters) {
   struct Case {
@@ -21,13 +19,14 @@ TEST(EchoedInputTest, CutsAfterAThousandCharacters) {
     std::string want;
   } const cases[] = {
       {"empty", "", ""},
-      {"exactly the limit", repeated("a", 1000), repeated("a", 1000)},
-      {"one over", repeated("a", 1001), repeated("a", 1000) + "…"},
-      {"three-byte characters at the limit", repeated("界", 1000), repeated("界", 1000)},
-      {"three-byte characters over it", repeated("界", 1001), repeated("界", 1000) + "…"},
-      {"a four-byte character straddling the limit", repeated("a", 999) + "😀😀",
-       repeated("a", 999) + "😀…"},
-      {"an ill-formed byte counts once", repeated("\xFF", 1001), repeated("\xFF", 1000) + "…"},
+      {"exactly the limit", repeated_text("a", 1000), repeated_text("a", 1000)},
+      {"one over", repeated_text("a", 1001), repeated_text("a", 1000) + "…"},
+      {"three-byte characters at the limit", repeated_text("界", 1000), repeated_text("界", 1000)},
+      {"three-byte characters over it", repeated_text("界", 1001), repeated_text("界", 1000) + "…"},
+      {"a four-byte character straddling the limit", repeated_text("a", 999) + "😀😀",
+       repeated_text("a", 999) + "😀…"},
+      {"an ill-formed byte counts once", repeated_text("\xFF", 1001),
+       repeated_text("\xFF", 1000) + "…"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -10,6 +10,7 @@
 #include "skill/manifest.h"
 #include "support/fixture_tree.h"
 #include "support/headless_process.h"
+#include "support/repeated_text.h"
 #include "support/temp_home.h"
 #include "support/tree_snapshot.h"
 
@@ -162,8 +163,7 @@ TEST_F(DeploymentCommandsTest, RemovesADeploymentThenTheSkill) {
 }
 
 TEST_F(DeploymentCommandsTest, RefusalsAndArgumentFailures) {
-  std::string long_text;  // 1,200 characters of three bytes each
-  for (int i = 0; i < 1200; ++i) long_text += "界";
+  const std::string long_text = testing::repeated_text("界", 1200);  // three bytes each
   struct Case {
     const char* name;
     const char* command;

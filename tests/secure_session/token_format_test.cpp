@@ -5,14 +5,12 @@
 
 #include <string>
 
+#include "support/repeated_text.h"
+
 namespace velmor::secure_session {
 namespace {
 
-std::string repeat(std::string_view unit, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += unit;
-  return out;
-}
+const auto repeat = testing::repeated_text;
 
 TEST(TokenFormatTest, AcceptsOneTo4096BytesWithoutControls) {
   const struct {
