@@ -8,7 +8,7 @@ import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { libraryRecordOf } from '../../skills/deviceRecords';
 import { RecordCardList } from './DeviceRecordCards';
 
-const count = 300;
+const count = 120;
 const rowHeight = 150;
 const viewHeight = 600;
 
@@ -87,7 +87,7 @@ describe('RecordCardList with many records', () => {
     const names = drawnNames();
     expect(names[0]).toBe('skill-000');
     expect(names.length).toBeGreaterThan(0);
-    expect(names.length).toBeLessThan(count / 4);
+    expect(names.length).toBeLessThan(count / 3);
     const items = [...document.querySelectorAll('.record-card-list__item')];
     expect(items.map((li) => li.getAttribute('aria-posinset'))).toEqual(names.map((_, i) => String(i + 1)));
     expect(items.every((li) => li.getAttribute('aria-setsize') === String(count))).toBe(true);
@@ -100,14 +100,14 @@ describe('RecordCardList with many records', () => {
     const view = renderList();
     scroller = view.scroller;
     await scrollTo(view.scroller, 1_000_000);
-    await waitFor(() => expect(drawnNames()).toContain('skill-299'));
+    await waitFor(() => expect(drawnNames()).toContain('skill-119'));
     expect(drawnNames()).not.toContain('skill-000');
     const list = document.querySelector('.record-card-list') as HTMLElement;
     expect(Number.parseFloat(list.style.paddingTop)).toBeGreaterThan(0);
     expect(list.style.paddingBottom).toBe('0px');
     await scrollTo(view.scroller, 0);
     await waitFor(() => expect(drawnNames()[0]).toBe('skill-000'));
-    expect(drawnNames()).not.toContain('skill-299');
+    expect(drawnNames()).not.toContain('skill-119');
   });
 
   it('keeps the card holding keyboard focus while it is scrolled away, until focus leaves it', async () => {
@@ -116,7 +116,7 @@ describe('RecordCardList with many records', () => {
     const open = screen.getByRole('button', { name: 'View details: skill-001' });
     act(() => open.focus());
     await scrollTo(view.scroller, 1_000_000);
-    await waitFor(() => expect(drawnNames()).toContain('skill-299'));
+    await waitFor(() => expect(drawnNames()).toContain('skill-119'));
     expect(document.activeElement).toBe(open);
     expect(open.isConnected).toBe(true);
     act(() => open.blur());

@@ -3,7 +3,7 @@
 // icon from the detail page.
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../../host/libraryCommands', () => ({
   listLibrarySkills: vi.fn(async () => []),
@@ -40,6 +40,10 @@ function libraryView(overrides: Partial<LibrarySkillListItem> = {}): LibrarySkil
     ...overrides,
   };
 }
+
+// Markdown is rendered by a script of its own, fetched on first use; fetch it once up front so
+// that the first document of a test shows as soon as its text is read.
+beforeAll(() => import('../../skills/SkillMarkdownContent'), 30_000);
 
 beforeEach(() => {
   useLibraryStore.setState({ libraryViews: [libraryView()], scannedSkills: [] });
