@@ -6,6 +6,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInEnglish } from '../../../test-fixtures/skills/renderInEnglish';
 import type { LibrarySkillListItem } from '../../host/records/libraryRecords';
 import { libraryRecordOf } from '../../skills/deviceRecords';
+import type { DeviceSkillRecord } from '../../skills/deviceRecords';
 import { RecordCardList } from './DeviceRecordCards';
 
 const count = 120;
@@ -44,7 +45,7 @@ function fakeLayout(scroller: () => HTMLElement | null) {
 
 const drawnNames = () => [...document.querySelectorAll('.skill-card__name-text')].map((n) => n.textContent);
 
-function renderList() {
+function renderList(actionOf: (record: DeviceSkillRecord) => null = () => null) {
   const view = renderInEnglish(
     <div className="scroller" style={{ overflowY: 'auto' }}>
       <RecordCardList
@@ -53,7 +54,7 @@ function renderList() {
         cloudIcons={new Map()}
         iconOverrides={{}}
         iconReload={0}
-        actionOf={() => null}
+        actionOf={actionOf}
         menuOf={() => []}
         footerLeftOf={() => null}
         titleExtraOf={() => null}
@@ -108,6 +109,19 @@ describe('RecordCardList with many records', () => {
     await scrollTo(view.scroller, 0);
     await waitFor(() => expect(drawnNames()[0]).toBe('skill-000'));
     expect(drawnNames()).not.toContain('skill-119');
+  });
+
+  it('works out the parts of only the cards that come into view when the list scrolls', async () => {
+    const actionOf = vi.fn((_record: DeviceSkillRecord): null => null);
+    const view = renderList(actionOf);
+    scroller = view.scroller;
+    const before = new Set(drawnNames());
+    actionOf.mockClear();
+    await scrollTo(view.scroller, 6 * (rowHeight + 12));
+    await waitFor(() => expect(drawnNames().some((name) => !before.has(name))).toBe(true));
+    const asked = actionOf.mock.calls.map(([record]) => record.skill.name);
+    expect(asked.length).toBeGreaterThan(0);
+    expect(asked.filter((name) => before.has(name))).toEqual([]);
   });
 
   it('keeps the card holding keyboard focus while it is scrolled away, until focus leaves it', async () => {

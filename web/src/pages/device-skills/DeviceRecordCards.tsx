@@ -1,6 +1,6 @@
 // The cards of the device page: one per record in scope, keyed by the record's folder name (its
 // skill id where two share one), with icons resolved from the library folder or the scanned one.
-import { useRef, useState } from 'react';
+import { memo, useMemo, useRef, useState } from 'react';
 import type { FocusEvent, ReactNode } from 'react';
 
 import type { TextKey } from '../../i18n/dictionaries';
@@ -80,6 +80,16 @@ export interface RecordCardListProps extends Omit<RecordCardProps, 'record' | 'i
   titleExtraOf: (record: DeviceSkillRecord) => ReactNode;
 }
 
+interface CardParts {
+  action: CardAction | null;
+  menu: readonly MenuEntry[];
+  footerLeft: ReactNode;
+  titleExtra: ReactNode;
+}
+
+// A card whose record and parts are unchanged is not drawn again when the list is.
+const ListedRecordCard = memo(RecordCard);
+
 // Only the cards in and near the visible part of the page are drawn; the list keeps the height of
 // all of them, tells assistive technology each card's place in the whole list, and keeps the card
 // holding keyboard focus drawn while it is scrolled away.
@@ -93,6 +103,20 @@ export function RecordCardList(props: RecordCardListProps) {
   const itemKeys = records.map((record, i) => ((counts.get(keys[i] as string) ?? 0) > 1 ? record.skill.id : (keys[i] as string)));
   const focusedIndex = focusedKey === null ? -1 : itemKeys.indexOf(focusedKey);
   const shown = useCardWindow(listRef, records.length, focusedIndex < 0 ? null : focusedIndex);
+  // Each record's parts are worked out once for as long as the page hands over the same rules, so
+  // a scroll or a focus change draws only the cards coming into view.
+  const { actionOf, menuOf, footerLeftOf, titleExtraOf } = props;
+  const parts = useMemo(() => {
+    const known = new WeakMap<DeviceSkillRecord, CardParts>();
+    return (record: DeviceSkillRecord): CardParts => {
+      let found = known.get(record);
+      if (found === undefined) {
+        found = { action: actionOf(record), menu: menuOf(record), footerLeft: footerLeftOf(record), titleExtra: titleExtraOf(record) };
+        known.set(record, found);
+      }
+      return found;
+    };
+  }, [actionOf, menuOf, footerLeftOf, titleExtraOf]);
   const onBlur = (event: FocusEvent<HTMLLIElement>) => {
     const next = event.relatedTarget;
     if (!(next instanceof Node) || !event.currentTarget.contains(next)) setFocusedKey(null);
@@ -104,6 +128,7 @@ export function RecordCardList(props: RecordCardListProps) {
         const key = itemKeys[i] as string;
         const cloudSkillId = record.library?.cloudSkillId;
         const iconKey = iconOverrides[record.skill.id] ?? chooseIconRef(record.skill.icon, cloudSkillId ? cloudIcons.get(cloudSkillId) : null);
+        const { action, menu, footerLeft, titleExtra } = parts(record);
         return (
           <li
             key={key}
@@ -114,15 +139,15 @@ export function RecordCardList(props: RecordCardListProps) {
             onFocus={() => setFocusedKey(key)}
             onBlur={onBlur}
           >
-            <RecordCard
+            <ListedRecordCard
               record={record}
               variant={props.variant}
               iconKey={iconKey}
               iconReload={props.iconReload}
-              action={props.actionOf(record)}
-              menu={props.menuOf(record)}
-              footerLeft={props.footerLeftOf(record)}
-              titleExtra={props.titleExtraOf(record)}
+              action={action}
+              menu={menu}
+              footerLeft={footerLeft}
+              titleExtra={titleExtra}
               onAction={props.onAction}
               onMenu={props.onMenu}
               onOpenDetail={props.onOpenDetail}
