@@ -1,9 +1,12 @@
-// Desktop host figures: IPC round trips through the real bridge, start to first shown window,
-// and resident memory after start. Run through bench/desktop_bench.sh (virtual display).
+// Desktop host figures: IPC round trips through the real bridge, start to first shown window (on a
+// fresh home and on one with 200 library skills), and resident memory after start. Run through
+// bench/desktop_bench.sh (virtual display).
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import {
+  buildDir,
   launch,
   programEnv,
   startSession,
@@ -12,6 +15,7 @@ import {
   visibleVelmorWindows,
   waitFor,
 } from '../tests/e2e/support/app.mjs';
+import { startHost } from './headless_host.mjs';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -71,30 +75,79 @@ function descendants(pid) {
   return out;
 }
 
-async function startAndMemory(runs) {
+// Milliseconds from launch until the window is shown, and the running program.
+async function timedStart(home) {
+  const t0 = performance.now();
+  const program = launch(velmorBinary, [], programEnv(home));
+  await waitFor('the window', async () => (await visibleVelmorWindows()).length > 0, 30000, 5);
+  return { ms: performance.now() - t0, program };
+}
+
+async function quit(program) {
+  program.child.kill('SIGTERM');
+  await program.exited;
+}
+
+async function freshHomeStarts(runs) {
   const starts = [];
   let memory = null;
   for (let i = 0; i < runs; i++) {
     const home = tempHome();
-    const t0 = performance.now();
-    const program = launch(velmorBinary, [], programEnv(home));
-    await waitFor('the window', async () => (await visibleVelmorWindows()).length > 0, 30000, 5);
-    starts.push(performance.now() - t0);
+    const { ms, program } = await timedStart(home);
+    starts.push(ms);
     if (i === runs - 1) {
       await new Promise((r) => setTimeout(r, 3000));
       const pids = [program.child.pid, ...descendants(program.child.pid)];
       memory = { processes: pids.length, totalKiB: pids.reduce((sum, p) => sum + rssKiB(p), 0), uiKiB: rssKiB(program.child.pid) };
     }
-    program.child.kill('SIGTERM');
-    await program.exited;
+    await quit(program);
     home.cleanup();
   }
   return { startMs: median(starts), memory };
 }
 
+// A home used before: `skills` skills in the library (registered through the headless host's scan),
+// each linked into one agent tool's folder, and the web view's stored data of one earlier start.
+async function existingHomeStarts(runs, skills) {
+  const home = tempHome();
+  try {
+    const library = join(home.env.HOME, '.agents', 'skills');
+    const tools = ['.claude', '.codex', '.gemini'];
+    for (const tool of tools) mkdirSync(join(home.env.HOME, tool, 'skills'), { recursive: true });
+    for (let i = 0; i < skills; i++) {
+      const name = `skill-${String(i).padStart(3, '0')}`;
+      mkdirSync(join(library, name), { recursive: true });
+      writeFileSync(join(library, name, 'SKILL.md'), `---\nname: ${name}\ndescription: Does task number ${i} well\n---\n# ${name}\n`);
+      symlinkSync(join(library, name), join(home.env.HOME, tools[i % tools.length], 'skills', name));
+    }
+    const host = startHost(join(buildDir, 'velmor-headless'), programEnv(home));
+    const scanned = await host.call('scan_agents', { sources: [] });
+    const listed = await host.call('list_library_skills', { refreshStatus: true, ownerUserId: null });
+    await host.stop();
+    if (scanned.answer.err !== undefined || listed.answer.ok?.length !== skills) {
+      throw new Error(`seeding the library failed: ${JSON.stringify(scanned.answer.err ?? listed.answer.err ?? listed.answer.ok?.length)}`);
+    }
+    const first = await timedStart(home);
+    // Time for the page's own scan and the stores it writes, as on a user's earlier day.
+    await new Promise((r) => setTimeout(r, 3000));
+    await quit(first.program);
+    const starts = [];
+    for (let i = 0; i < runs; i++) {
+      const { ms, program } = await timedStart(home);
+      starts.push(ms);
+      await quit(program);
+    }
+    return median(starts);
+  } finally {
+    home.cleanup();
+  }
+}
+
 const ipc = await ipcRoundTrips();
-const start = await startAndMemory(7);
+const start = await freshHomeStarts(7);
+const existing = await existingHomeStarts(7, 200);
 console.log(`IPC round trip, small command (median of 100 batches of 10): ${ipc.smallMs.toFixed(3)} ms`);
 console.log(`IPC round trip, 5 MiB argument (median of 15): ${ipc.largeMs.toFixed(1)} ms`);
-console.log(`start to shown window (median of 7): ${start.startMs.toFixed(0)} ms`);
+console.log(`start to shown window, fresh home (median of 7): ${start.startMs.toFixed(0)} ms`);
+console.log(`start to shown window, existing home of 200 skills (median of 7): ${existing.toFixed(0)} ms`);
 console.log(`resident memory 3 s after start: ${(start.memory.totalKiB / 1024).toFixed(0)} MiB in ${start.memory.processes} processes (program itself ${(start.memory.uiKiB / 1024).toFixed(0)} MiB)`);

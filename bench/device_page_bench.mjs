@@ -48,7 +48,8 @@ function placeSkills(home) {
 }
 
 // Clicks the element matching `css` (whose text is `label`, when given) in the page and resolves
-// with the milliseconds until `n` cards are in the page and two more frames have been drawn.
+// with the milliseconds until the card list holds `n` skills, its cards in view are drawn and two
+// more frames have been drawn.
 const untilCards = (driver, css, label, n) =>
   driver.executeAsyncScript(
     `const [css, label, n, done] = arguments;
@@ -56,7 +57,9 @@ const untilCards = (driver, css, label, n) =>
      const t0 = performance.now();
      target.click();
      const check = () => {
-       if (document.querySelectorAll('.skill-card').length === n) {
+       // The list draws only the cards near the visible part; each item tells the size of the whole list.
+       const item = document.querySelector('.record-card-list__item');
+       if (item !== null && item.getAttribute('aria-setsize') === String(n) && item.querySelector('.skill-card') !== null) {
          requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
        } else {
          requestAnimationFrame(check);
@@ -131,9 +134,11 @@ async function main() {
       };
       requestAnimationFrame(step);`);
     const cards = await driver.executeScript(`return document.querySelectorAll('.skill-card').length;`);
+    const listed = await driver.executeScript(`return Number(document.querySelector('.record-card-list__item')?.getAttribute('aria-setsize') ?? 0);`);
     const out = {
       skills: count,
-      cardsShown: cards,
+      skillsListed: listed,
+      cardsDrawn: cards,
       firstScanToListMs: Math.round(firstScanMs),
       nativeRescanMedianMs: Math.round(median(nativeMs)),
       renderListMedianMs: Math.round(median(renders)),

@@ -99,6 +99,8 @@ describe('device skills page', { timeout: 240000 }, () => {
     assert.ok(reached, 'Tab never reached the card');
     await driver.actions().sendKeys(Key.ENTER).perform();
     await driver.wait(until.elementLocated(By.css('.skill-detail-page')), 10000);
+    // Escape goes to the page once it has taken focus, as a user sees it do.
+    await driver.wait(() => driver.executeScript(`return document.activeElement?.closest('.skill-detail-page') != null;`), 10000);
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await driver.wait(async () => (await driver.findElements(By.css('.skill-detail-page'))).length === 0, 5000);
     assert.equal(await driver.executeScript('return document.activeElement?.getAttribute("aria-label");'), label);

@@ -18,7 +18,7 @@ import {
   waitFor,
   waitForVisibleWindow,
 } from './support/app.mjs';
-import { saveScreenshot } from './support/ui.mjs';
+import { saveScreenshot, shellStarted } from './support/ui.mjs';
 
 const lightLayout = 'rgb(245, 247, 250)';
 const darkLayout = 'rgb(21, 21, 21)';
@@ -66,7 +66,8 @@ describe('web interface shell', () => {
     home = tempHome();
     session = await startSession(home);
     await session.driver.get('app://localhost/index.html');
-    await session.driver.wait(until.elementLocated(By.css('.layout')), 15000);
+    // The theme class is put on the root by the shell's start-up work, after its first render.
+    await shellStarted(session.driver);
   });
   after(async () => {
     await session?.stop();

@@ -184,18 +184,21 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
   bridge_ = std::make_unique<IpcBridge>(app, *operations_);
   event_forwarder_.target = bridge_.get();
 
+  // The page starts loading before setup, so that the web processes start and the page is fetched
+  // while setup runs. Page messages and the page's own requests wait in the event loop, which runs
+  // only after setup has returned: no command is handled before then.
+  bridge_->install(webkit_web_view_get_user_content_manager(view), view);
+  follow_interface_theme(webkit_web_view_get_user_content_manager(view), view);
+  const std::string url(context.window.url);
+  webkit_web_view_load_uri(view, url.c_str());
+
   if (auto ready = setup(app); !ready) {
     std::fprintf(stderr, "%s\n", ready.error().text.c_str());
     return 1;
   }
-  // Page messages are handled only from here on, after setup has finished.
-  bridge_->install(webkit_web_view_get_user_content_manager(view), view);
-  follow_interface_theme(webkit_web_view_get_user_content_manager(view), view);
   if (single_instance_) single_instance_->listen([&app] { on_second_instance(app); });
   g_unix_signal_add(SIGTERM, quit_on_signal, this);
   g_unix_signal_add(SIGINT, quit_on_signal, this);
-  const std::string url(context.window.url);
-  webkit_web_view_load_uri(view, url.c_str());
   gtk_main();
   if (restart_) restart_executable();
   return exit_code_;

@@ -104,6 +104,21 @@ describe('AppShell', () => {
     expect((await screen.findByRole('heading', { level: 1 })).textContent).toBe(translate('zh-CN', 'nav.teamSkills'));
   });
 
+  it('brings each newly chosen page to the top, without asking at start-up', () => {
+    const scrollTo = vi.fn();
+    Object.defineProperty(HTMLElement.prototype, 'scrollTo', { configurable: true, writable: true, value: scrollTo });
+    try {
+      renderShell();
+      expect(scrollTo).not.toHaveBeenCalled();
+      act(() => useNavigationStore.getState().navigate({ page: 'settings' }));
+      expect(scrollTo).toHaveBeenCalledExactlyOnceWith({ top: 0 });
+      act(() => useNavigationStore.getState().navigate({ page: 'device-skills' }));
+      expect(scrollTo).toHaveBeenCalledTimes(2);
+    } finally {
+      delete (HTMLElement.prototype as { scrollTo?: unknown }).scrollTo;
+    }
+  });
+
   it('runs the window controls from the title bar, dragging only from the bar itself', () => {
     renderShell();
     const t = (key: 'windowTitlebar.minimize' | 'windowTitlebar.maximize' | 'windowTitlebar.close') =>

@@ -52,7 +52,12 @@ export function ShellLayout() {
   useScanWatcher(quietScan);
   useThemeClass(themeClass);
   useDocumentLanguage(i18n);
+  // A new page starts at the top. The first one already does: asking anyway would force a layout
+  // of the whole window in the middle of start-up, before the window is even shown.
+  const scrolledFor = useRef(route);
   useEffect(() => {
+    if (scrolledFor.current === route) return;
+    scrolledFor.current = route;
     contentRef.current?.scrollTo?.({ top: 0 });
   }, [route]);
   useBootCompletion();

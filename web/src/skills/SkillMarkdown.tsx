@@ -1,29 +1,14 @@
-// Markdown of skills as the interface renders it everywhere: CommonMark only, raw HTML shown as
-// text, addresses through the safe-address rule, links opened outside the interface, and code
-// highlighted only where a block names its language.
-import { memo } from 'react';
-import type { AnchorHTMLAttributes } from 'react';
-import Markdown from 'react-markdown';
-import type { Components } from 'react-markdown';
-import rehypeHighlight from 'rehype-highlight';
+// A skill's Markdown. The renderer and its highlighter are a large share of the interface's code
+// and no page shows them at start, so they are their own script, fetched the first time a document
+// is shown.
+import { Suspense, lazy } from 'react';
 
-function OutsideLink({ node: _node, ...props }: AnchorHTMLAttributes<HTMLAnchorElement> & { node?: unknown }) {
-  return <a {...props} target="_blank" rel="noreferrer noopener" />;
-}
+const SkillMarkdownContent = lazy(() => import('./SkillMarkdownContent').then((module) => ({ default: module.SkillMarkdownContent })));
 
-const components: Components = { a: OutsideLink };
-
-// react-markdown turns raw HTML into text nodes unless a raw-HTML plug-in is added, and its
-// default address filter keeps only http, https, irc, ircs, mailto and xmpp schemes. The
-// highlighter's defaults match ours: no detection, the common grammars, "hljs" class names.
-const rehypePlugins = [rehypeHighlight];
-
-export const SkillMarkdown = memo(function SkillMarkdown({ text }: { text: string }) {
+export function SkillMarkdown({ text }: { text: string }) {
   return (
-    <div className="skill-markdown">
-      <Markdown rehypePlugins={rehypePlugins} components={components}>
-        {text}
-      </Markdown>
-    </div>
+    <Suspense fallback={null}>
+      <SkillMarkdownContent text={text} />
+    </Suspense>
   );
-});
+}

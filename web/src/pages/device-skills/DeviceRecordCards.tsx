@@ -1,6 +1,7 @@
 // The cards of the device page: one per record in scope, keyed by the record's folder name (its
 // skill id where two share one), with icons resolved from the library folder or the scanned one.
-import type { ReactNode } from 'react';
+import { memo, useMemo, useRef, useState } from 'react';
+import type { FocusEvent, ReactNode } from 'react';
 
 import type { TextKey } from '../../i18n/dictionaries';
 import { useI18n } from '../../i18n/useI18n';
@@ -9,6 +10,7 @@ import type { ActionsMenuItem } from '../../skills/SkillActionsMenu';
 import { SkillCard, StatusActionButton } from '../../skills/SkillCard';
 import type { DeviceSkillRecord } from '../../skills/deviceRecords';
 import { chooseIconRef, listKeyOf, localPathOf } from '../../skills/deviceRecords';
+import { useCardWindow } from '../../skills/useCardWindow';
 import { useSkillIcon } from '../../skills/useSkillIcon';
 import type { CardAction, MenuEntry } from './cardRules';
 
@@ -78,28 +80,74 @@ export interface RecordCardListProps extends Omit<RecordCardProps, 'record' | 'i
   titleExtraOf: (record: DeviceSkillRecord) => ReactNode;
 }
 
+interface CardParts {
+  action: CardAction | null;
+  menu: readonly MenuEntry[];
+  footerLeft: ReactNode;
+  titleExtra: ReactNode;
+}
+
+// A card whose record and parts are unchanged is not drawn again when the list is.
+const ListedRecordCard = memo(RecordCard);
+
+// Only the cards in and near the visible part of the page are drawn; the list keeps the height of
+// all of them, tells assistive technology each card's place in the whole list, and keeps the card
+// holding keyboard focus drawn while it is scrolled away.
 export function RecordCardList(props: RecordCardListProps) {
   const { records, cloudIcons, iconOverrides } = props;
+  const listRef = useRef<HTMLUListElement>(null);
+  const [focusedKey, setFocusedKey] = useState<string | null>(null);
   const keys = records.map(listKeyOf);
   const counts = new Map<string, number>();
   for (const key of keys) counts.set(key, (counts.get(key) ?? 0) + 1);
+  const itemKeys = records.map((record, i) => ((counts.get(keys[i] as string) ?? 0) > 1 ? record.skill.id : (keys[i] as string)));
+  const focusedIndex = focusedKey === null ? -1 : itemKeys.indexOf(focusedKey);
+  const shown = useCardWindow(listRef, records.length, focusedIndex < 0 ? null : focusedIndex);
+  // Each record's parts are worked out once for as long as the page hands over the same rules, so
+  // a scroll or a focus change draws only the cards coming into view.
+  const { actionOf, menuOf, footerLeftOf, titleExtraOf } = props;
+  const parts = useMemo(() => {
+    const known = new WeakMap<DeviceSkillRecord, CardParts>();
+    return (record: DeviceSkillRecord): CardParts => {
+      let found = known.get(record);
+      if (found === undefined) {
+        found = { action: actionOf(record), menu: menuOf(record), footerLeft: footerLeftOf(record), titleExtra: titleExtraOf(record) };
+        known.set(record, found);
+      }
+      return found;
+    };
+  }, [actionOf, menuOf, footerLeftOf, titleExtraOf]);
+  const onBlur = (event: FocusEvent<HTMLLIElement>) => {
+    const next = event.relatedTarget;
+    if (!(next instanceof Node) || !event.currentTarget.contains(next)) setFocusedKey(null);
+  };
   return (
-    <ul className="record-card-list">
-      {records.map((record, i) => {
-        const key = (counts.get(keys[i] as string) ?? 0) > 1 ? record.skill.id : (keys[i] as string);
+    <ul ref={listRef} className="record-card-list" style={{ paddingTop: shown.padTop, paddingBottom: shown.padBottom }}>
+      {records.slice(shown.start, shown.end).map((record, offset) => {
+        const i = shown.start + offset;
+        const key = itemKeys[i] as string;
         const cloudSkillId = record.library?.cloudSkillId;
         const iconKey = iconOverrides[record.skill.id] ?? chooseIconRef(record.skill.icon, cloudSkillId ? cloudIcons.get(cloudSkillId) : null);
+        const { action, menu, footerLeft, titleExtra } = parts(record);
         return (
-          <li key={key} className="record-card-list__item" data-skill-id={record.skill.id}>
-            <RecordCard
+          <li
+            key={key}
+            className="record-card-list__item"
+            data-skill-id={record.skill.id}
+            aria-posinset={i + 1}
+            aria-setsize={records.length}
+            onFocus={() => setFocusedKey(key)}
+            onBlur={onBlur}
+          >
+            <ListedRecordCard
               record={record}
               variant={props.variant}
               iconKey={iconKey}
               iconReload={props.iconReload}
-              action={props.actionOf(record)}
-              menu={props.menuOf(record)}
-              footerLeft={props.footerLeftOf(record)}
-              titleExtra={props.titleExtraOf(record)}
+              action={action}
+              menu={menu}
+              footerLeft={footerLeft}
+              titleExtra={titleExtra}
               onAction={props.onAction}
               onMenu={props.onMenu}
               onOpenDetail={props.onOpenDetail}

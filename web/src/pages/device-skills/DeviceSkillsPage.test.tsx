@@ -3,7 +3,7 @@
 // when nothing changed) and saving a new icon from the detail page.
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../../host/libraryCommands', () => ({
   listLibrarySkills: vi.fn(async () => []),
@@ -42,6 +42,12 @@ function libraryView(overrides: Partial<LibrarySkillListItem> = {}): LibrarySkil
   };
 }
 
+// Markdown is rendered by a script of its own, fetched on first use; fetch it once up front so
+// that the first document of a test shows as soon as its text is read.
+beforeAll(() => import('../../skills/SkillMarkdownContent'), 30_000);
+// The document is read and drawn over several turns; on a busy machine that takes a while.
+const documentShown = () => screen.findByRole('heading', { name: 'Hello' }, { timeout: 5000 });
+
 beforeEach(() => {
   useLibraryStore.setState({ libraryViews: [libraryView()], scannedSkills: [] });
   vi.mocked(listLibrarySkills).mockResolvedValue([libraryView()]);
@@ -65,7 +71,7 @@ describe('DeviceSkillsPage', () => {
   it('opens the detail page of a library skill from its folder and closes it', async () => {
     renderInEnglish(<DeviceSkillsPage />);
     await openDetail();
-    expect(await screen.findByRole('heading', { name: 'Hello' })).toBeTruthy();
+    expect(await documentShown()).toBeTruthy();
     expect(inspectSkillManifest).toHaveBeenCalledWith('/home/u/.agents/skills/notes');
     fireEvent.click(screen.getAllByRole('button', { name: 'Back' })[0] as HTMLElement);
     expect(screen.queryByRole('heading', { name: 'Hello' })).toBeNull();
@@ -132,7 +138,7 @@ describe('DeviceSkillsPage', () => {
     const user = userEvent.setup();
     renderInEnglish(<DeviceSkillsPage />);
     await openDetail();
-    await screen.findByRole('heading', { name: 'Hello' });
+    await documentShown();
     await user.click(screen.getByRole('button', { name: 'Change icon' }));
     await user.click(await screen.findByRole('button', { name: 'Icon 05' }));
     await user.click(document.querySelector('.skill-detail__title') as HTMLElement);

@@ -2,7 +2,7 @@
 // files, read failures, keeping the user's place, versions, and the icon editor's two endings.
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../../host/skillFileCommands', () => ({ readSkillFile: vi.fn() }));
 vi.mock('../../host/iconCommands', () => ({
@@ -68,6 +68,10 @@ const libraryRecord: DetailRecord = {
   cloudMissing: false,
   library: { librarySkillId: 'L1', cloudSkillId: null, baseVersion: null, workspaceType: null },
 };
+
+// Markdown is rendered by a script of its own, fetched on first use; fetch it once up front so
+// that the first document of a test shows as soon as its text is read.
+beforeAll(() => import('../../skills/SkillMarkdownContent'), 30_000);
 
 beforeEach(() => {
   vi.mocked(readSkillFile).mockImplementation(async (_root, path) => {

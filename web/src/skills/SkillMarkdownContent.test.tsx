@@ -3,7 +3,7 @@
 import { render } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 
-import { SkillMarkdown } from './SkillMarkdown';
+import { SkillMarkdownContent as SkillMarkdown } from './SkillMarkdownContent';
 
 function rendered(text: string): HTMLElement {
   const { container } = render(<SkillMarkdown text={text} />);
