@@ -1,104 +1,23 @@
-// Requests to the cloud service: the session steps around every request, the common headers,
-// the shared pool of base addresses, and the decoding of answers into bodies or `ApiError`s.
-import { useSettingsStore } from '../stores/useSettingsStore';
-import { ApiBaseUrlPool } from './apiBaseUrls';
-import { configuredApiBases } from './apiConfig';
-import { ApiError } from './apiError';
-import { describeApiError } from './describeApiError';
-import { msg } from './messages';
-import { kJsonAnswerLimit, readText } from './responseBody';
-import { afterResponse, beforeRequest, getAccessToken } from './session';
-import type { SessionRequestOptions } from './session';
+// Requests to the cloud service with the session steps around each: an expired access token is
+// renewed before the request, and a 401 leads to one renewal and one repetition.
+import { readAnswer, serviceRequest } from './apiTransport';
+import type { ApiAnswer } from './apiTransport';
+import { afterResponse, beforeRequest } from './sessionRenewal';
+import type { SessionRequestOptions } from './sessionRenewal';
+
+export { replaceApiBaseUrlPoolForTests } from './apiTransport';
 
 export interface ApiRequestOptions extends SessionRequestOptions {
   timeoutMs?: number;
 }
 
-export interface ApiAnswer<T = unknown> {
-  status: number;
-  body: T | undefined;
-}
-
-// Built once when the interface loads; an empty list leaves the service unreachable, and every
-// request fails with the reason.
-let pool: ApiBaseUrlPool | Error = createPool(configuredApiBases());
-
-function createPool(bases: readonly string[]): ApiBaseUrlPool | Error {
-  try {
-    return new ApiBaseUrlPool(bases);
-  } catch (failure) {
-    return failure as Error;
-  }
-}
-
-export function replaceApiBaseUrlPoolForTests(bases: readonly string[]): void {
-  pool = createPool(bases);
-}
-
-// Only paths of the service itself are requested, so no token ever goes to another host.
-function assertServicePath(path: string): void {
-  if (typeof path !== 'string' || !path.startsWith('/')) throw new Error(msg.notServicePath);
-}
-
-function isBlob(body: unknown): boolean {
-  return typeof Blob !== 'undefined' && body instanceof Blob;
-}
-
-function requestHeaders(init: RequestInit): Headers {
-  const headers = new Headers();
-  if (!isBlob(init.body)) headers.set('Content-Type', 'application/json');
-  const token = getAccessToken();
-  if (token !== null) headers.set('Authorization', `Bearer ${token}`);
-  new Headers(init.headers).forEach((value, name) => headers.set(name, value));
-  return headers;
-}
-
 export async function apiFetch(path: string, init: RequestInit = {}, options: ApiRequestOptions = {}): Promise<Response> {
-  assertServicePath(path);
-  if (pool instanceof Error) throw pool;
-  const shared = pool;
+  const send = serviceRequest(path);
   await beforeRequest(options);
-  const response = await shared.fetch(path, { ...init, headers: requestHeaders(init) }, { timeoutMs: options.timeoutMs });
+  const response = await send(init, options.timeoutMs);
   return afterResponse(response, options, () =>
     apiFetch(path, init, { autoRefresh: true, isRetry: true, timeoutMs: options.timeoutMs }),
   );
-}
-
-function textList(value: unknown): string[] | undefined {
-  return Array.isArray(value) && value.every((item) => typeof item === 'string') ? value : undefined;
-}
-
-export interface ErrorBody {
-  code?: string;
-  message?: string;
-  labels?: string[];
-  files?: string[];
-  riskLevel?: unknown;
-}
-
-// The service's error body of an unsuccessful answer, as far as it is readable JSON.
-export async function readErrorBody(response: Response): Promise<ErrorBody> {
-  let body: Record<string, unknown> = {};
-  try {
-    const parsed: unknown = JSON.parse(await readText(response, kJsonAnswerLimit));
-    if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) body = parsed as Record<string, unknown>;
-  } catch {
-    // not JSON, or too large to read: only the status speaks
-  }
-  return {
-    code: typeof body.code === 'string' ? body.code : undefined,
-    message: typeof body.message === 'string' ? body.message : undefined,
-    labels: textList(body.labels),
-    files: textList(body.files),
-    riskLevel: body.riskLevel,
-  };
-}
-
-async function apiErrorOf(response: Response): Promise<ApiError> {
-  const { code, message, ...details } = await readErrorBody(response);
-  const fallback = message ?? msg.apiStatus(response.status, response.statusText);
-  const text = describeApiError(useSettingsStore.getState().locale, code, fallback, details);
-  return new ApiError(text, response.status, { code, ...details });
 }
 
 export async function apiRequestWithStatus<T = unknown>(
@@ -106,17 +25,7 @@ export async function apiRequestWithStatus<T = unknown>(
   init: RequestInit = {},
   options: ApiRequestOptions = {},
 ): Promise<ApiAnswer<T>> {
-  const response = await apiFetch(path, init, options);
-  if (response.status < 200 || response.status > 299) throw await apiErrorOf(response);
-  if (response.status === 204) return { status: 204, body: undefined };
-  const text = await readText(response, kJsonAnswerLimit);
-  if (text === '') return { status: response.status, body: undefined };
-  try {
-    return { status: response.status, body: JSON.parse(text) as T };
-  } catch (failure) {
-    // The parser's own text, with the status of the answer.
-    throw new ApiError((failure as Error).message, response.status);
-  }
+  return readAnswer<T>(await apiFetch(path, init, options));
 }
 
 export async function apiRequest<T = unknown>(path: string, init: RequestInit = {}, options: ApiRequestOptions = {}): Promise<T | undefined> {

@@ -11,6 +11,9 @@ import type {
   VerificationCodeAnswer,
 } from './records';
 
+// Renewal is sent by the session steps themselves, from below the request functions used here.
+export { requestTokenRefresh } from './sessionRenewal';
+
 function checkedUser(value: unknown): AuthUser {
   const user = asRecord(value);
   checkedSession({ accessToken: '-', user });
@@ -35,10 +38,6 @@ export function pollGithubDevice(deviceCode: string): Promise<GithubDevicePoll> 
     if (poll.status === 'complete') poll.session = checkedSession(poll.session);
     return poll;
   });
-}
-
-export function requestTokenRefresh(refreshToken: string): Promise<AuthSession> {
-  return requestCopied('/v1/auth/refresh', jsonInit('POST', { refreshToken }), { autoRefresh: false }, checkedSession);
 }
 
 export function revokeRefreshToken(refreshToken: string): Promise<void> {

@@ -1,16 +1,12 @@
 // How the endpoint functions call the transport: JSON bodies, answers copied or checked into
 // their records, answers ignored, and pictures and blobs read as bytes.
-import { apiFetch, apiRequest, apiRequestWithStatus, readErrorBody } from './apiClient';
+import { apiFetch, apiRequest, apiRequestWithStatus } from './apiClient';
 import type { ApiRequestOptions } from './apiClient';
 import { ApiError } from './apiError';
-import { ShapeError } from './copyRecords';
-import { msg } from './messages';
+import { copiedAnswer, readErrorBody } from './apiTransport';
 import { readBytes } from './responseBody';
 
-// The web platform's JSON writer leaves out keys whose value is absent.
-export function jsonInit(method: string, body?: unknown, headers?: Record<string, string>): RequestInit {
-  return { method, body: body === undefined ? undefined : JSON.stringify(body), headers };
-}
+export { jsonInit } from './apiTransport';
 
 export async function requestCopied<T>(
   path: string,
@@ -18,13 +14,7 @@ export async function requestCopied<T>(
   options: ApiRequestOptions,
   copy: (value: unknown) => T,
 ): Promise<T> {
-  const answer = await apiRequestWithStatus(path, init, options);
-  try {
-    return copy(answer.body);
-  } catch (failure) {
-    if (failure instanceof ShapeError) throw new ApiError(msg.invalidResponse, answer.status);
-    throw failure;
-  }
+  return copiedAnswer(await apiRequestWithStatus(path, init, options), copy);
 }
 
 export async function requestIgnored(path: string, init: RequestInit, options: ApiRequestOptions = {}): Promise<void> {

@@ -6,7 +6,8 @@ import { createJSONStorage, persist } from 'zustand/middleware';
 
 import { persistRefreshToken } from '../host/sessionCommands';
 import type { AuthSession } from './records';
-import { applySession, onSessionEnded, onSessionRenewed } from './session';
+import { applySession, onSessionEnded } from './session';
+import { onSessionRenewed } from './sessionRenewal';
 
 export interface AuthState {
   session: AuthSession | null;
