@@ -11,7 +11,8 @@ import type {
   VerificationCodeAnswer,
 } from './records';
 
-// Renewal is sent by the session steps themselves, from below the request functions used here.
+// The renewal request lives with the session steps that send it, below the request functions used
+// here (which go through those steps).
 export { requestTokenRefresh } from './sessionRenewal';
 
 function checkedUser(value: unknown): AuthUser {
