@@ -1,6 +1,6 @@
-// The texts with which library layout, placement and staging fail. They reach the page byte for
-// byte, so none may be reworded; the second "{}" of a two-part text is the operating system's
-// description of the cause.
+// The texts with which the library's own work (staging, ingest, adoption, spaces and the rest)
+// fails. They reach the page byte for byte, so none may be reworded; the second "{}" of a
+// two-part text is the operating system's description of the cause.
 #pragma once
 
 #include <string_view>
