@@ -20,12 +20,12 @@
 #include "db/db.h"
 #include "db/messages.h"
 #include "deploy/target_recovery.h"
-#include "library/library_layout.h"
 #include "library/library_states.h"
 #include "library/orphaned_backups.h"
 #include "library/pending_work_recovery.h"
 #include "library/space_migrate.h"
 #include "library/staging_cleanup.h"
+#include "library_store/library_layout.h"
 #include "watcher/scan_watcher_state.h"
 #include "watcher/watcher_suppression.h"
 
@@ -71,7 +71,7 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
                             const stdfs::path& data_dir) {
   auto log = logger("velmor_lib");
   const auto home = app.platform().paths->home_dir();
-  const stdfs::path root = library::default_library_root(data_dir, home);
+  const stdfs::path root = library_store::default_library_root(data_dir, home);
   std::error_code created;
   stdfs::create_directories(root, created);
   if (created)

@@ -18,8 +18,8 @@
 #include "db/audit_trail.h"
 #include "db/library_skill_rows.h"
 #include "db/transaction.h"
-#include "library/library_layout.h"
 #include "library/record_from_folder.h"
+#include "library_store/library_layout.h"
 #include "records/enum_text.h"
 
 namespace velmor::cloud {
@@ -64,13 +64,13 @@ struct ConfirmPass {
 // refusal. Writes only in its last step, in one transaction.
 Result<std::optional<records::ClaimMatch>> confirm_one(const ConfirmPass& pass,
                                                        const CloudClaimConfirmation& d) {
-  const std::string prefix = fmt::format("{}/{}/", library::kSpacesDirName, d.workspace_id);
+  const std::string prefix = fmt::format("{}/{}/", library_store::kSpacesDirName, d.workspace_id);
   if (!d.rel_path.starts_with(prefix)) return fail(refusal(msg::kConfirmOutsideSpace));
   auto stored = db::library_skill_by_rel_path(pass.connection, d.rel_path);
   if (!stored) return fail(stored.error());
   if (!*stored) return fail(refusal(msg::kLibrarySkillMissing));
   const records::LibrarySkillRecord& row = **stored;
-  auto folder = library::library_entity_path(pass.root, row.rel_path);
+  auto folder = library_store::library_entity_path(pass.root, row.rel_path);
   if (!folder) return fail(folder.error());
   const auto kind = pass.ops.stat(*folder);
   if (!kind || kind->type != platform::EntryType::Directory) {

@@ -13,7 +13,7 @@
 #include "db/audit_trail.h"
 #include "db/library_skill_rows.h"
 #include "db/transaction.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "records/enum_text.h"
 
 namespace velmor::cloud {
@@ -24,7 +24,7 @@ using records::ClaimMatchKind;
 
 // The workspace id of a rel path ".spaces/<id>[/...]", or none.
 std::optional<std::string_view> space_of(std::string_view rel_path) {
-  const std::string_view prefix = library::kSpacesDirName;
+  const std::string_view prefix = library_store::kSpacesDirName;
   if (!rel_path.starts_with(prefix) || rel_path.size() <= prefix.size() ||
       rel_path[prefix.size()] != '/') {
     return std::nullopt;

@@ -16,8 +16,8 @@
 #include "db/operation_journal.h"
 #include "deploy/deploy_entry.h"
 #include "deploy/target_lookup.h"
-#include "library/library_layout.h"
 #include "library/record_from_folder.h"
+#include "library_store/library_layout.h"
 #include "skill/download_verify.h"
 
 namespace velmor::cloud {
@@ -48,12 +48,12 @@ struct InstallPlace {
 // be one a new install would take.
 Result<InstallPlace> install_place(const CloudInstallArgs& request, const InstallChoice& choice) {
   if (choice.reused) {
-    if (auto checked = library::check_workspace_id(request.workspace_id); !checked) {
+    if (auto checked = library_store::check_workspace_id(request.workspace_id); !checked) {
       return fail(checked.error());
     }
     return InstallPlace{choice.reused->rel_path, choice.reused->slug};
   }
-  auto rel_path = library::space_rel_path(request.workspace_id, choice.folder_name);
+  auto rel_path = library_store::space_rel_path(request.workspace_id, choice.folder_name);
   if (!rel_path) return fail(rel_path.error());
   return InstallPlace{std::move(*rel_path), choice.folder_name};
 }
@@ -84,7 +84,7 @@ Result<void> install_reused(deploy::DeployEnv& env, const CloudInstallArgs& requ
   auto written = overwrite_library_entity(write_env, choice.library_skill_id, place.rel_path,
                                           request.manifest, request.files);
   if (!written) return fail(written.error());
-  auto folder = library::library_entity_path(env.library_root, place.rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, place.rel_path);
   if (!folder) return fail(folder.error());
   if (auto recorded = record_reused_install(
           env.connection, attribution_of_install(request, choice.library_skill_id),

@@ -19,11 +19,11 @@
 #include "db/transaction.h"
 #include "fs/durable_content.h"
 #include "fs/remove_path.h"
-#include "library/library_layout.h"
-#include "library/library_place.h"
-#include "library/pending_work.h"
 #include "library/record_from_folder.h"
 #include "library/snapshot_expiry.h"
+#include "library_store/library_layout.h"
+#include "library_store/library_place.h"
+#include "library_store/pending_work.h"
 #include "skill/front_matter.h"
 
 namespace velmor::cloud {
@@ -60,8 +60,8 @@ Result<void> check_update_allowed(const LibrarySkillRecord& skill,
 // Places the new content where the old folder was and checks it landed exactly there.
 Result<void> place_update(deploy::DeployEnv& env, const LibrarySkillRecord& skill,
                           const UpdatePlace& place, const CloudUpdate& update) {
-  auto placed = library::place_into_library(env.library_root, skill.rel_path, update.manifest,
-                                            update.files, env.ops);
+  auto placed = library_store::place_into_library(env.library_root, skill.rel_path, update.manifest,
+                                                  update.files, env.ops);
   if (!placed) {
     const std::string& cause = placed.error().text;
     if (restore_snapshot(place, env.ops)) return fail(fmt::format(msg::kUpdatePlaceFailed, cause));
@@ -121,22 +121,22 @@ Result<void> record_update(db::Connection& connection, const LibrarySkillRecord&
 Result<UpdatePlace> replace_library_content(deploy::DeployEnv& env, const CloudUpdate& update,
                                             const LibrarySkillRecord& skill,
                                             const AttributionRecord& link) {
-  auto folder = library::library_entity_path(env.library_root, skill.rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, skill.rel_path);
   if (!folder) return fail(folder.error());
   const std::string snapshot_id = uuid_text();
-  auto snapshot = library::prepare_snapshot_path(env.library_root,
-                                                 fmt::format("{}{}", kSnapshotPrefix, snapshot_id));
+  auto snapshot = library_store::prepare_snapshot_path(
+      env.library_root, fmt::format("{}{}", kSnapshotPrefix, snapshot_id));
   if (!snapshot) return fail(snapshot.error());
   const UpdatePlace place{std::move(*folder), std::move(*snapshot), snapshot_id};
   // Until the snapshot's row is committed the old content is recorded as waiting in it.
-  library::PendingWork work;
+  library_store::PendingWork work;
   work.operation = "update_managed_cloud_skill";
-  work.kind = library::PendingKind::Replace;
+  work.kind = library_store::PendingKind::Replace;
   work.library_skill_id = skill.id;
-  work.mark = library::CommitMark::SnapshotRow;
+  work.mark = library_store::CommitMark::SnapshotRow;
   work.from = place.folder;
   work.to = place.snapshot;
-  auto pending = library::record_pending_work(env.library_root, work, env.ops);
+  auto pending = library_store::record_pending_work(env.library_root, work, env.ops);
   if (!pending) return fail(pending.error());
   env.suppression.suppress_watcher_path(place.folder);
   if (auto aside = env.ops.rename_noreplace(place.folder, place.snapshot); !aside) {

@@ -14,7 +14,7 @@
 #include "deploy/replace_policy.h"
 #include "fs/folder_replace.h"
 #include "fs/staged_copy_names.h"
-#include "library/pending_work.h"
+#include "library_store/pending_work.h"
 
 namespace velmor::cloud {
 namespace {
@@ -36,16 +36,16 @@ bool rewrite_copy(const std::filesystem::path& library_root, const DeploymentRec
   const auto parent = path_parent(target);
   if (!parent) return false;
   const std::string uuid = uuid_text();
-  library::PendingWork work;
+  library_store::PendingWork work;
   work.operation = "realign copy deployment";
-  work.kind = library::PendingKind::Replace;
+  work.kind = library_store::PendingKind::Replace;
   work.library_skill_id = row.library_skill_id;
   work.deployment_id = row.id;
-  work.mark = library::CommitMark::DeploymentHash;
+  work.mark = library_store::CommitMark::DeploymentHash;
   work.mark_value = manifest.content_hash;
   work.from = target;
   work.to = *parent / fs::staged_backup_name(uuid);
-  auto pending = library::record_pending_work(library_root, work, ops);
+  auto pending = library_store::record_pending_work(library_root, work, ops);
   if (!pending) return false;
   return fs::replace_dir_staged(target, *parent, *parent, manifest.files, files, ops, nullptr, uuid)
       .has_value();

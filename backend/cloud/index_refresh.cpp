@@ -6,10 +6,10 @@
 #include "base/file_identity.h"
 #include "base/path_compare.h"
 #include "base/resolve_path.h"
-#include "cloud/index_files.h"
 #include "cloud/index_writes.h"
 #include "db/attribution_rows.h"
 #include "db/library_skill_rows.h"
+#include "library_store/index_files.h"
 #include "records/rfc3339.h"
 
 namespace velmor::cloud {
@@ -37,7 +37,8 @@ Result<std::vector<IdentityEntry>> collect_identity_entries(db::Connection& conn
   std::vector<IdentityEntry> entries;
   for (const records::LibrarySkillRecord& skill : *skills) {
     const auto link = links->find(skill.id);
-    if (link == links->end() || !identity_index_path(stdfs::path(), skill.rel_path)) continue;
+    if (link == links->end() || !library_store::identity_index_path(stdfs::path(), skill.rel_path))
+      continue;
     const records::AttributionRecord& a = link->second;
     entries.push_back(IdentityEntry{
         skill.rel_path,
@@ -98,18 +99,18 @@ Result<void> refresh_identity_index(const stdfs::path& library_root,
                                     const std::vector<IdentityEntry>& entries,
                                     platform::FileOps& ops) {
   // The root is resolved once; a root that does not exist yet is made by the first write.
-  auto folder = resolve_claims_folder(library_root);
+  auto folder = library_store::resolve_claims_folder(library_root);
   for (const IdentityEntry& entry : entries) {
     auto written = folder ? update_index_entry_in(*folder, entry.rel_path, entry.claim, ops)
                           : update_index_entry(library_root, entry.rel_path, entry.claim, ops);
     if (!written) return written;
-    if (!folder) folder = resolve_claims_folder(library_root);
+    if (!folder) folder = library_store::resolve_claims_folder(library_root);
   }
   if (!folder) return {};
   // The files just written are known by what they are, whatever path the walk reaches them by.
   IdentitySet written;
   for (const IdentityEntry& entry : entries) {
-    const auto path = identity_index_path(folder->root, entry.rel_path);
+    const auto path = library_store::identity_index_path(folder->root, entry.rel_path);
     if (!path) continue;
     if (const auto id = file_identity(*path)) written.insert(*id);
   }

@@ -17,7 +17,7 @@
 #include "db/attribution_rows.h"
 #include "db/library_skill_rows.h"
 #include "fs/make_dirs.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "records/rfc3339.h"
 
 namespace velmor::cloud {
@@ -42,7 +42,7 @@ Result<stdfs::path> make_index_folder(const stdfs::path& path, platform::FileOps
 }
 
 // Refuses a folder that, links followed, lies outside the claims folder.
-Result<void> check_inside(const ClaimsFolder& folder, const stdfs::path& dir) {
+Result<void> check_inside(const library_store::ClaimsFolder& folder, const stdfs::path& dir) {
   const auto resolved = resolve_path(dir);
   if (!resolved) return fail(index_dir_failed(dir, resolved.error()));
   if (!path_starts_with(*resolved, folder.claims)) return fail(index_dir_failed(dir, ELOOP));
@@ -83,17 +83,18 @@ Result<void> write_index_file(const stdfs::path& path, const records::IndexFile&
   return replace_through_temp(path, *dir, file, ops);
 }
 
-Result<void> write_index_file_inside(const ClaimsFolder& folder, const stdfs::path& path,
-                                     const records::IndexFile& file, platform::FileOps& ops) {
+Result<void> write_index_file_inside(const library_store::ClaimsFolder& folder,
+                                     const stdfs::path& path, const records::IndexFile& file,
+                                     platform::FileOps& ops) {
   auto dir = make_index_folder(path, ops);
   if (!dir) return fail(dir.error());
   if (auto inside = check_inside(folder, *dir); !inside) return inside;
   return replace_through_temp(path, *dir, file, ops);
 }
 
-Result<void> remove_owner_claims(const ClaimsFolder& folder, const stdfs::path& path,
+Result<void> remove_owner_claims(const library_store::ClaimsFolder& folder, const stdfs::path& path,
                                  std::string_view owner_user_id, platform::FileOps& ops) {
-  auto file = read_index_file_inside(folder, path);
+  auto file = library_store::read_index_file_inside(folder, path);
   if (!file) return {};
   const size_t removed = std::erase_if(file->claims, [&](const records::IndexClaim& claim) {
     return claim.owner_user_id == owner_user_id;
@@ -107,11 +108,13 @@ Result<void> remove_owner_claims(const ClaimsFolder& folder, const stdfs::path& 
   return {};
 }
 
-Result<void> update_index_entry_in(const ClaimsFolder& folder, std::string_view rel_path,
-                                   const records::IndexClaim& claim, platform::FileOps& ops) {
-  const auto path = identity_index_path(folder.root, rel_path);
+Result<void> update_index_entry_in(const library_store::ClaimsFolder& folder,
+                                   std::string_view rel_path, const records::IndexClaim& claim,
+                                   platform::FileOps& ops) {
+  const auto path = library_store::identity_index_path(folder.root, rel_path);
   if (!path) return {};
-  records::IndexFile file = read_index_file_inside(folder, *path).value_or(records::IndexFile{});
+  records::IndexFile file =
+      library_store::read_index_file_inside(folder, *path).value_or(records::IndexFile{});
   file.schema_version = records::kIndexSchemaVersion;
   file.rel_path = std::string(rel_path);
   std::erase_if(file.claims, [&](const records::IndexClaim& held) {
@@ -124,7 +127,7 @@ Result<void> update_index_entry_in(const ClaimsFolder& folder, std::string_view 
 
 Result<void> update_index_entry(const stdfs::path& library_root, std::string_view rel_path,
                                 const records::IndexClaim& claim, platform::FileOps& ops) {
-  const auto given = identity_index_path(library_root, rel_path);
+  const auto given = library_store::identity_index_path(library_root, rel_path);
   if (!given) return {};
   // The folder first, so that a missing library root is made as the path requires; everything
   // after works on the resolved root.
@@ -132,15 +135,16 @@ Result<void> update_index_entry(const stdfs::path& library_root, std::string_vie
   if (!dir) return fail(dir.error());
   const auto root = resolve_path(library_root);
   if (!root) return fail(index_dir_failed(*dir, root.error()));
-  return update_index_entry_in(ClaimsFolder{*root, library::library_claims_dir(*root)}, rel_path,
-                               claim, ops);
+  return update_index_entry_in(
+      library_store::ClaimsFolder{*root, library_store::library_claims_dir(*root)}, rel_path, claim,
+      ops);
 }
 
 Result<void> clear_index_entry(const stdfs::path& library_root, std::string_view rel_path,
                                std::string_view owner_user_id, platform::FileOps& ops) {
-  const auto folder = resolve_claims_folder(library_root);
+  const auto folder = library_store::resolve_claims_folder(library_root);
   if (!folder) return {};
-  const auto path = identity_index_path(folder->root, rel_path);
+  const auto path = library_store::identity_index_path(folder->root, rel_path);
   if (!path) return {};
   return remove_owner_claims(*folder, *path, owner_user_id, ops);
 }

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "cloud/index_files.h"
 #include "db/connection.h"
+#include "library_store/index_files.h"
 #include "platform/file_ops.h"
 #include "records/identity_index.h"
 
@@ -30,7 +30,8 @@ Result<void> write_index_file(const std::filesystem::path& path, const records::
 
 // write_index_file for a file whose folder, links followed, lies inside the claims folder;
 // anything else fails with "无法创建索引目录 {}: {}" (folder, the ELOOP text) and writes nothing.
-Result<void> write_index_file_inside(const ClaimsFolder& folder, const std::filesystem::path& path,
+Result<void> write_index_file_inside(const library_store::ClaimsFolder& folder,
+                                     const std::filesystem::path& path,
                                      const records::IndexFile& file,
                                      platform::FileOps& ops = platform::system_file_ops());
 
@@ -39,8 +40,8 @@ Result<void> write_index_file_inside(const ClaimsFolder& folder, const std::file
 // is left as it is. Remaining claims are written back (write_index_file_inside) with the file's
 // stored relPath; a file left without claims is deleted, or the removal fails with
 // "无法清理索引文件 {}: {}"; its folders stay.
-Result<void> remove_owner_claims(const ClaimsFolder& folder, const std::filesystem::path& path,
-                                 std::string_view owner_user_id,
+Result<void> remove_owner_claims(const library_store::ClaimsFolder& folder,
+                                 const std::filesystem::path& path, std::string_view owner_user_id,
                                  platform::FileOps& ops = platform::system_file_ops());
 
 // Adds `claim` to the index file of `rel_path`, replacing a claim of the same owner, and sets the
@@ -54,8 +55,8 @@ Result<void> update_index_entry(const std::filesystem::path& library_root,
 
 // update_index_entry in a library whose root is resolved already (the refresh resolves it once
 // for all its entries).
-Result<void> update_index_entry_in(const ClaimsFolder& folder, std::string_view rel_path,
-                                   const records::IndexClaim& claim,
+Result<void> update_index_entry_in(const library_store::ClaimsFolder& folder,
+                                   std::string_view rel_path, const records::IndexClaim& claim,
                                    platform::FileOps& ops = platform::system_file_ops());
 
 // remove_owner_claims on the index file of `rel_path`; a rel path without an index file, or a

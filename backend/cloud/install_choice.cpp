@@ -8,8 +8,8 @@
 #include "db/library_skill_tag_rows.h"
 #include "deploy/target_lookup.h"
 #include "library/ingest_name_taken.h"
-#include "library/library_layout.h"
 #include "library/safe_names.h"
+#include "library_store/library_layout.h"
 
 namespace velmor::cloud {
 namespace {
@@ -30,7 +30,8 @@ Result<std::optional<LibrarySkillRecord>> space_match(db::Connection& connection
   auto candidates =
       db::library_skills_by_content_or_slug(connection, identity.content_hash, wished);
   if (!candidates) return fail(candidates.error());
-  const std::string prefix = fmt::format("{}/{}/", library::kSpacesDirName, identity.workspace_id);
+  const std::string prefix =
+      fmt::format("{}/{}/", library_store::kSpacesDirName, identity.workspace_id);
   for (LibrarySkillRecord& candidate : *candidates) {
     if (!candidate.rel_path.starts_with(prefix)) continue;
     auto tags = db::tags_of_library_skill(connection, candidate.id);

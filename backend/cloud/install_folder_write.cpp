@@ -19,9 +19,9 @@
 #include "fs/messages.h"
 #include "fs/remove_path.h"
 #include "fs/staged_copy_names.h"
-#include "library/library_layout.h"
-#include "library/library_place.h"
-#include "library/messages.h"
+#include "library_store/library_layout.h"
+#include "library_store/library_place.h"
+#include "library_store/messages.h"
 
 namespace velmor::cloud {
 namespace {
@@ -33,16 +33,17 @@ namespace stdfs = std::filesystem;
 Result<WrittenFolder> place_folder(const FolderWriteEnv& env, std::string_view rel_path,
                                    const records::SkillManifest& manifest,
                                    std::span<const records::DownloadedSkillFile> files) {
-  auto destination = library::library_entity_path(env.library_root, rel_path);
+  auto destination = library_store::library_entity_path(env.library_root, rel_path);
   if (!destination) return fail(destination.error());
   auto trail = std::make_unique<fs::FolderTrail>(env.ops);
   const stdfs::path parent = path_parent(*destination).value_or(env.library_root);
   if (auto made = trail->make_dirs(parent); !made) {
-    return fail(fmt::format(library::msg::kCreatePlacementDirFailed, path_text(parent),
+    return fail(fmt::format(library_store::msg::kCreatePlacementDirFailed, path_text(parent),
                             io_error_text(made.error())));
   }
   env.suppression.suppress_watcher_path(env.library_root);
-  auto placed = library::place_into_library(env.library_root, rel_path, manifest, files, env.ops);
+  auto placed =
+      library_store::place_into_library(env.library_root, rel_path, manifest, files, env.ops);
   if (!placed) return fail(placed.error());
   return WrittenFolder(std::move(*placed), std::nullopt, std::move(trail), env.ops);
 }
@@ -51,11 +52,11 @@ Result<WrittenFolder> place_folder(const FolderWriteEnv& env, std::string_view r
 Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, std::string_view library_skill_id,
                                   const stdfs::path& folder, const records::SkillManifest& manifest,
                                   std::span<const records::DownloadedSkillFile> files) {
-  const stdfs::path staging_dir = library::library_staging_dir(env.library_root);
-  const stdfs::path backup_dir = library::library_backups_dir(env.library_root);
+  const stdfs::path staging_dir = library_store::library_staging_dir(env.library_root);
+  const stdfs::path backup_dir = library_store::library_backups_dir(env.library_root);
   for (const stdfs::path& private_dir : {staging_dir, backup_dir}) {
     if (auto made = fs::make_dirs(private_dir, env.ops); !made) {
-      return fail(fmt::format(library::msg::kCreatePrivateDirFailed, path_text(private_dir),
+      return fail(fmt::format(library_store::msg::kCreatePrivateDirFailed, path_text(private_dir),
                               io_error_text(made.error())));
     }
   }
@@ -67,15 +68,15 @@ Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, std::string_view li
     fs::remove_path_best_effort(staged, env.ops);
     return fail(fmt::format(fs::msg::kReplaceStagingFailed, written.error().text));
   }
-  library::PendingWork work;
+  library_store::PendingWork work;
   work.operation = "install_cloud_skill_to_library";
-  work.kind = library::PendingKind::Replace;
+  work.kind = library_store::PendingKind::Replace;
   work.library_skill_id = std::string(library_skill_id);
-  work.mark = library::CommitMark::SkillHash;
+  work.mark = library_store::CommitMark::SkillHash;
   work.mark_value = manifest.content_hash;
   work.from = folder;
   work.to = backup;
-  auto pending = library::record_pending_work(env.library_root, work, env.ops);
+  auto pending = library_store::record_pending_work(env.library_root, work, env.ops);
   if (!pending) {
     fs::remove_path_best_effort(staged, env.ops);
     return fail(pending.error());
@@ -99,14 +100,15 @@ Result<WrittenFolder> swap_folder(const FolderWriteEnv& env, std::string_view li
 // A folder may be written anew where nothing is, for a top-level skill or one in a space folder.
 bool may_recreate(std::string_view rel_path) {
   const auto slash = rel_path.find('/');
-  return slash == std::string_view::npos || rel_path.substr(0, slash) == library::kSpacesDirName;
+  return slash == std::string_view::npos ||
+         rel_path.substr(0, slash) == library_store::kSpacesDirName;
 }
 
 }  // namespace
 
 WrittenFolder::WrittenFolder(stdfs::path folder, std::optional<stdfs::path> backup,
                              std::unique_ptr<fs::FolderTrail> trail, platform::FileOps& ops,
-                             std::optional<library::PendingRecord> pending)
+                             std::optional<library_store::PendingRecord> pending)
     : folder_(std::move(folder)),
       backup_(std::move(backup)),
       trail_(std::move(trail)),
@@ -167,7 +169,7 @@ Result<WrittenFolder> place_new_install(const FolderWriteEnv& env, std::string_v
 Result<WrittenFolder> overwrite_library_entity(
     const FolderWriteEnv& env, std::string_view library_skill_id, std::string_view rel_path,
     const records::SkillManifest& manifest, std::span<const records::DownloadedSkillFile> files) {
-  auto folder = library::library_entity_path(env.library_root, rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, rel_path);
   if (!folder) return fail(folder.error());
   const auto target = env.ops.stat(*folder);
   if (target && target->type == platform::EntryType::Directory) {

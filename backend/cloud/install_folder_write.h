@@ -12,7 +12,7 @@
 
 #include "base/result.h"
 #include "fs/folder_trail.h"
-#include "library/pending_work.h"
+#include "library_store/pending_work.h"
 #include "platform/file_ops.h"
 #include "records/downloaded_file.h"
 #include "records/manifest.h"
@@ -29,7 +29,7 @@ class WrittenFolder {
  public:
   WrittenFolder(std::filesystem::path folder, std::optional<std::filesystem::path> backup,
                 std::unique_ptr<fs::FolderTrail> trail, platform::FileOps& ops,
-                std::optional<library::PendingRecord> pending = std::nullopt);
+                std::optional<library_store::PendingRecord> pending = std::nullopt);
   ~WrittenFolder();
   WrittenFolder(WrittenFolder&& other) noexcept;
   WrittenFolder(const WrittenFolder&) = delete;
@@ -46,7 +46,7 @@ class WrittenFolder {
   std::optional<std::filesystem::path> backup_;
   std::unique_ptr<fs::FolderTrail> trail_;
   platform::FileOps* ops_;
-  std::optional<library::PendingRecord> pending_;
+  std::optional<library_store::PendingRecord> pending_;
   bool settled_ = false;
 };
 

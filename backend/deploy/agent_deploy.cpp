@@ -17,7 +17,7 @@
 #include "deploy/replace_policy.h"
 #include "deploy/target_lookup.h"
 #include "fs/folder_replace.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "records/rfc3339.h"
 #include "skill/manifest.h"
 #include "skill/manifest_files.h"
@@ -201,7 +201,7 @@ Result<std::vector<DeploymentOutcome>> deploy_to_agent_instances(
     DeployEnv& env, std::string_view library_skill_id, std::string_view rel_path,
     std::span<const std::string> instance_ids, bool replace_conflicts,
     std::span<const records::AgentInstance> instances) {
-  auto folder = library::library_entity_path(env.library_root, rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, rel_path);
   if (!folder) return fail(folder.error());
   const std::string_view deploy_name = rel_path.substr(rel_path.rfind('/') + 1);
   auto rows = db::deployments_of_skill(env.connection, library_skill_id);

@@ -17,7 +17,7 @@
 #include "deploy/replace_policy.h"
 #include "fs/messages.h"
 #include "fs/staged_delete.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "skill/manifest.h"
 
 namespace velmor::deploy {
@@ -81,8 +81,8 @@ Result<void> stage_all(DeployEnv& env, const stdfs::path& folder,
       return moved;
     }
   }
-  auto moved =
-      move_aside(folder, library::library_backups_dir(env.library_root), fs::kLibraryRemovePrefix);
+  auto moved = move_aside(folder, library_store::library_backups_dir(env.library_root),
+                          fs::kLibraryRemovePrefix);
   if (!moved) fs::restore_staged_paths(staged, env.ops);
   return moved;
 }
@@ -113,7 +113,7 @@ Result<void> remove_library_entity(DeployEnv& env, std::string_view library_skil
   auto skill = db::library_skill_by_id(env.connection, library_skill_id);
   if (!skill) return fail(skill.error());
   if (!*skill) return fail(std::string(msg::kLibrarySkillMissing));
-  auto folder = library::library_entity_path(env.library_root, (*skill)->rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, (*skill)->rel_path);
   if (!folder) return fail(folder.error());
   auto rows = db::deployments_of_skill(env.connection, library_skill_id);
   if (!rows) return fail(rows.error());

@@ -10,7 +10,7 @@
 #include "deploy/skill_deployment.h"
 #include "deploy/target_lookup.h"
 #include "fs/staged_delete.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "skill/manifest.h"
 
 namespace velmor::deploy {
@@ -36,7 +36,7 @@ Result<records::DeploymentOutcome> repair_link_deployment(DeployEnv& env,
   if (!found) return fail(found.error());
   const records::DeploymentRecord& row = found->deployment;
   if (row.mode != records::DeploymentMode::Symlink) return fail(std::string(msg::kRepairNeedsLink));
-  auto folder = library::library_entity_path(env.library_root, found->skill.rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, found->skill.rel_path);
   if (!folder) return fail(folder.error());
   auto manifest = skill::build_skill_manifest(*folder);
   if (!manifest) return fail(manifest.error());

@@ -12,7 +12,7 @@
 #include "deploy/skill_deployment.h"
 #include "deploy/target_lookup.h"
 #include "fs/staged_delete.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "skill/manifest.h"
 
 namespace velmor::deploy {
@@ -30,7 +30,7 @@ Result<records::LinkReplacedResolution> resolve_replaced_link(DeployEnv& env,
   if (row.mode != records::DeploymentMode::Symlink) {
     return fail(std::string(msg::kLinkReplacedNeedsLink));
   }
-  auto folder = library::library_entity_path(env.library_root, found->skill.rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, found->skill.rel_path);
   if (!folder) return fail(folder.error());
   auto manifest = skill::build_skill_manifest(*folder);
   if (!manifest) return fail(manifest.error());

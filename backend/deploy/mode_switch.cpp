@@ -15,8 +15,8 @@
 #include "fs/messages.h"
 #include "fs/staged_delete.h"
 #include "fs/target_guard.h"
-#include "library/library_layout.h"
-#include "library/skill_copy.h"
+#include "library_store/library_layout.h"
+#include "library_store/skill_copy.h"
 #include "skill/manifest.h"
 
 namespace velmor::deploy {
@@ -57,7 +57,7 @@ Result<void> to_copy(DeployEnv& env, const Switch& s) {
   }
   auto swap = TargetSwap::begin(s.target, env.ops, fs::kSwitchPrefix);
   if (!swap) return fail(swap.error());
-  auto copied = library::copy_skill_into_dir(s.library_folder, s.parent, s.name, env.ops);
+  auto copied = library_store::copy_skill_into_dir(s.library_folder, s.parent, s.name, env.ops);
   if (!copied) return fail(copied.error());
   swap->made(TargetSwap::Made::Folder);
   return finish(env, *swap, DeploymentMode::Copy, s);
@@ -92,7 +92,7 @@ Result<void> apply_mode_switch(DeployEnv& env, std::string_view library_skill_id
   if (!found) return fail(found.error());
   const records::DeploymentRecord& row = found->deployment;
   if (row.mode == mode) return {};
-  auto folder = library::library_entity_path(env.library_root, found->skill.rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, found->skill.rel_path);
   if (!folder) return fail(folder.error());
   auto manifest = skill::build_skill_manifest(*folder);
   if (!manifest) return fail(manifest.error());

@@ -5,8 +5,8 @@
 #include "db/library_skill_rows.h"
 #include "deploy/messages.h"
 #include "deploy/target_lookup.h"
-#include "library/library_layout.h"
-#include "library/row_refresh.h"
+#include "library_store/library_layout.h"
+#include "library_store/row_refresh.h"
 #include "skill/manifest.h"
 
 namespace velmor::deploy {
@@ -21,11 +21,11 @@ Result<ProjectCopy> find_project_copy(db::Connection& connection, const stdfs::p
   if (!*loaded) return fail(std::string(msg::kLibrarySkillMissing));
   records::LibrarySkillRecord skill = std::move(**loaded);
   if (refresh == LibraryRowRefresh::Refresh) {
-    auto refreshed = library::refresh_library_skill_row(connection, library_root, skill);
+    auto refreshed = library_store::refresh_library_skill_row(connection, library_root, skill);
     if (!refreshed) return fail(refreshed.error());
     skill = std::move(*refreshed);
   }
-  auto folder = library::library_entity_path(library_root, skill.rel_path);
+  auto folder = library_store::library_entity_path(library_root, skill.rel_path);
   if (!folder) return fail(folder.error());
   auto row = db::project_deployments_of_skill(connection, library_skill_id, project_root);
   if (!row) return fail(row.error());

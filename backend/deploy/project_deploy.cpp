@@ -17,8 +17,8 @@
 #include "deploy/target_swap.h"
 #include "fs/folder_replace.h"
 #include "fs/target_guard.h"
-#include "library/library_layout.h"
-#include "library/skill_copy.h"
+#include "library_store/library_layout.h"
+#include "library_store/skill_copy.h"
 #include "records/rfc3339.h"
 #include "skill/manifest.h"
 #include "skill/manifest_files.h"
@@ -96,7 +96,8 @@ Result<Placed> copy_fresh(DeployEnv& env, const ProjectTarget& t, PathKind kind)
                   ? Result<TargetSwap>(TargetSwap::untouched(t.target, env.ops))
                   : TargetSwap::begin(t.target, env.ops);
   if (!swap) return fail(swap.error());
-  auto copy = library::copy_skill_into_dir(t.folder, t.target.parent_path(), t.skill.slug, env.ops);
+  auto copy =
+      library_store::copy_skill_into_dir(t.folder, t.target.parent_path(), t.skill.slug, env.ops);
   if (!copy) return fail(copy.error());
   swap->made(TargetSwap::Made::Folder);
   DeploymentRecord row = project_row(
@@ -159,7 +160,7 @@ Result<DeploymentOutcome> deploy_project(DeployEnv& env, std::string_view librar
   auto other = deployment_at_target_for_skill(env.connection, target, library_skill_id);
   if (!other) return fail(other.error());
   if (*other && !replace_conflicts) return fail(install_collision_text(**other));
-  auto folder = library::library_entity_path(env.library_root, (*skill)->rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, (*skill)->rel_path);
   if (!folder) return fail(folder.error());
   const ProjectTarget t{**skill, *folder, project_root, target};
 

@@ -16,7 +16,7 @@
 #include "deploy/project_pull.h"
 #include "deploy/project_push.h"
 #include "fs/messages.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "skill/manifest.h"
 
 namespace velmor::deploy {
@@ -64,7 +64,7 @@ Result<void> apply_divergence_resolution(DeployEnv& env, const records::LibraryS
     return fail(
         fmt::format(msg::kProjectSkillUnreadable, path_text(copy_folder), manifest.error().text));
   }
-  auto library_folder = library::library_entity_path(env.library_root, skill.rel_path);
+  auto library_folder = library_store::library_entity_path(env.library_root, skill.rel_path);
   if (!library_folder) return fail(library_folder.error());
   return take_back_project_copy(env, skill, *library_folder, copy_folder, *manifest, deployment_id,
                                 TakeBack::KeepTarget, earlier);

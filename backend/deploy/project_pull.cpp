@@ -16,10 +16,10 @@
 #include "fs/remove_path.h"
 #include "fs/reusable_files.h"
 #include "fs/staged_delete.h"
-#include "library/library_layout.h"
-#include "library/library_place.h"
-#include "library/pending_work.h"
-#include "library/row_refresh.h"
+#include "library_store/library_layout.h"
+#include "library_store/library_place.h"
+#include "library_store/pending_work.h"
+#include "library_store/row_refresh.h"
 #include "records/manifest.h"
 #include "skill/manifest.h"
 #include "skill/manifest_files.h"
@@ -95,7 +95,7 @@ Result<void> take_back_project_copy(DeployEnv& env, const records::LibrarySkillR
                                     std::string_view deployment_id, TakeBack variant,
                                     const records::SkillManifest* earlier) {
   const TakeBackTexts& texts = variant == TakeBack::Pull ? kPullTexts : kKeepTargetTexts;
-  auto snapshot_path = library::prepare_snapshot_path(
+  auto snapshot_path = library_store::prepare_snapshot_path(
       env.library_root, std::string(texts.snapshot_prefix) + uuid_text());
   if (!snapshot_path) return fail(snapshot_path.error());
   const fs::StagedEntry snapshot{library_folder, *snapshot_path};
@@ -110,28 +110,28 @@ Result<void> take_back_project_copy(DeployEnv& env, const records::LibrarySkillR
 
   // Until the rows name the copy's content, the old content is recorded as waiting in the
   // snapshot.
-  library::PendingWork work;
+  library_store::PendingWork work;
   work.operation = variant == TakeBack::Pull ? "pull_project_deployment" : "keep_target";
-  work.kind = library::PendingKind::Replace;
+  work.kind = library_store::PendingKind::Replace;
   work.library_skill_id = skill.id;
-  work.mark = library::CommitMark::SkillHash;
+  work.mark = library_store::CommitMark::SkillHash;
   work.mark_value = copy_manifest.content_hash;
   work.from = library_folder;
   work.to = snapshot.staged;
-  auto pending = library::record_pending_work(env.library_root, work, env.ops);
+  auto pending = library_store::record_pending_work(env.library_root, work, env.ops);
   if (!pending) return fail(pending.error());
   env.suppression.suppress_watcher_path(library_folder);
   if (auto moved = env.ops.rename_noreplace(library_folder, snapshot.staged); !moved) {
     return fail(fmt::format(fmt::runtime(texts.snapshot_failed), io_error_text(moved.error())));
   }
-  if (auto placed = library::place_into_library(env.library_root, skill.rel_path, copy_manifest,
-                                                *contents, env.ops, reused);
+  if (auto placed = library_store::place_into_library(env.library_root, skill.rel_path,
+                                                      copy_manifest, *contents, env.ops, reused);
       !placed) {
     return fail(restore_library_folder(snapshot, texts.place_failed, texts.place_failed_kept,
                                        placed.error().text, env.ops));
   }
 
-  const skill::SkillFrontMatter front = library::folder_front_matter(library_folder);
+  const skill::SkillFrontMatter front = library_store::folder_front_matter(library_folder);
   const std::string title = front.name && !front.name->empty() ? *front.name : skill.title;
   if (auto recorded =
           record_pulled_content(env.connection, skill.id, title, front.description, front.version,

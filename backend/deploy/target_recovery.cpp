@@ -20,7 +20,7 @@
 #include "fs/durable_content.h"
 #include "fs/staged_copy_names.h"
 #include "fs/staged_delete.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "skill/manifest.h"
 
 namespace velmor::deploy {
@@ -146,7 +146,7 @@ class TargetRecovery {
     auto skill = db::library_skill_by_id(connection_, row.library_skill_id);
     if (!skill) return fail(skill.error());
     if (!*skill) return std::optional<stdfs::path>();
-    auto folder = library::library_entity_path(library_root_, (*skill)->rel_path);
+    auto folder = library_store::library_entity_path(library_root_, (*skill)->rel_path);
     if (!folder) return std::optional<stdfs::path>();
     return std::optional<stdfs::path>(std::move(*folder));
   }

@@ -20,11 +20,12 @@
 #include "fs/folder_copy.h"
 #include "fs/make_dirs.h"
 #include "fs/remove_path.h"
-#include "library/library_layout.h"
-#include "library/library_place.h"
 #include "library/messages.h"
 #include "library/record_from_folder.h"
 #include "library/safe_names.h"
+#include "library_store/library_layout.h"
+#include "library_store/library_place.h"
+#include "library_store/messages.h"
 #include "records/rfc3339.h"
 #include "skill/front_matter.h"
 #include "skill/manifest.h"
@@ -65,7 +66,7 @@ Result<Destination> copy_in(db::Connection& connection, const stdfs::path& root,
   const std::string name = safe_dir_name(proposed_name(front, link_path), taken);
   auto files = skill::locate_manifest_files(target, manifest.files);
   if (!files) return fail(files.error());
-  auto placed = place_into_library(root, name, manifest, *files, ops);
+  auto placed = library_store::place_into_library(root, name, manifest, *files, ops);
   if (!placed) return fail(placed.error());
   records::LibrarySkillRecord record = new_library_record(manifest, front, name, name);
   return Destination{std::move(*placed), record.id, record.slug, std::move(record)};
@@ -80,7 +81,7 @@ Result<Destination> choose_destination(db::Connection& connection, const stdfs::
   auto skills = db::library_skills_all(connection);
   if (!skills) return fail(skills.error());
   if (auto same = find_existing_skill_by_hash(*skills, manifest.content_hash, root, ops)) {
-    auto folder = library_entity_path(root, same->rel_path);
+    auto folder = library_store::library_entity_path(root, same->rel_path);
     if (!folder) return fail(folder.error());
     return Destination{std::move(*folder), same->id, same->slug, std::nullopt};
   }
@@ -158,7 +159,7 @@ void record_adoption(db::Connection& connection, const Destination& to,
 
 Result<stdfs::path> usable_root(const stdfs::path& library_root, platform::FileOps& ops) {
   if (auto made = fs::make_dirs(library_root, ops); !made) {
-    return fail(fmt::format(msg::kCreateLibraryDirFailed, path_text(library_root),
+    return fail(fmt::format(library_store::msg::kCreateLibraryDirFailed, path_text(library_root),
                             io_error_text(made.error())));
   }
   auto root = ops.canonical(library_root);
@@ -173,7 +174,7 @@ std::optional<records::LibrarySkillRecord> find_existing_skill_by_hash(
     const stdfs::path& canonical_root, platform::FileOps& ops) {
   for (const records::LibrarySkillRecord& skill : skills) {
     if (skill.content_hash != content_hash) continue;
-    const auto folder = library_entity_path(canonical_root, skill.rel_path);
+    const auto folder = library_store::library_entity_path(canonical_root, skill.rel_path);
     if (folder && ops.stat(*folder)) return skill;
   }
   return std::nullopt;

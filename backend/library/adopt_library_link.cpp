@@ -15,10 +15,11 @@
 #include "db/deployment_rows.h"
 #include "db/library_skill_rows.h"
 #include "db/transaction.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
 #include "library/record_from_folder.h"
 #include "library/safe_names.h"
+#include "library_store/library_layout.h"
+#include "library_store/messages.h"
 #include "records/rfc3339.h"
 
 namespace velmor::library {
@@ -58,8 +59,9 @@ Result<std::string> relative_path_of(const LibraryTarget& at) {
   if (!name || lossy_utf8(*name) != *name) {
     return fail(std::string(msg::kLibraryTargetNameInvalid));
   }
-  if (auto checked = library_entity_path(at.root, text); !checked) return fail(checked.error());
-  if (text != raw) return fail(fmt::format(msg::kBadRelPath, text));
+  if (auto checked = library_store::library_entity_path(at.root, text); !checked)
+    return fail(checked.error());
+  if (text != raw) return fail(fmt::format(library_store::msg::kBadRelPath, text));
   return text;
 }
 

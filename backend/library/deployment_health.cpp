@@ -12,8 +12,8 @@
 #include "fs/folder_replace.h"
 #include "fs/manifest_paths.h"
 #include "fs/target_guard.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
+#include "library_store/library_layout.h"
 #include "skill/manifest.h"
 #include "skill/manifest_files.h"
 
@@ -167,7 +167,7 @@ HealthExamination examine_deployments(const stdfs::path& root,
                                       const std::vector<DeploymentRecord>& deployments,
                                       platform::FileOps& ops) {
   HealthExamination examination;
-  auto folder = library_entity_path(root, record.rel_path);
+  auto folder = library_store::library_entity_path(root, record.rel_path);
   if (!folder) return examination;
   examination.library_folder = *folder;
   examination.checks.reserve(deployments.size());

@@ -24,10 +24,11 @@
 #include "library/display_checks.h"
 #include "library/ingest_name_taken.h"
 #include "library/ingest_placement.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
 #include "library/record_from_folder.h"
 #include "library/tag_validation.h"
+#include "library_store/library_layout.h"
+#include "library_store/messages.h"
 #include "skill/front_matter.h"
 
 namespace velmor::library {
@@ -43,7 +44,7 @@ Result<void> check_request(const IngestRequest& request) {
     return fail(fmt::format(msg::kIngestTooManyPaths, kMaxIngestPaths));
   }
   // "skill" is a valid slug, so only the workspace id can be refused here.
-  if (auto rel_path = space_rel_path(request.workspace_id, "skill"); !rel_path) {
+  if (auto rel_path = library_store::space_rel_path(request.workspace_id, "skill"); !rel_path) {
     return fail(rel_path.error());
   }
   return {};
@@ -51,8 +52,8 @@ Result<void> check_request(const IngestRequest& request) {
 
 Result<stdfs::path> prepare_library_root(const stdfs::path& root, platform::FileOps& ops) {
   if (auto made = fs::make_dirs(root, ops); !made) {
-    return fail(
-        fmt::format(msg::kCreateLibraryDirFailed, path_text(root), io_error_text(made.error())));
+    return fail(fmt::format(library_store::msg::kCreateLibraryDirFailed, path_text(root),
+                            io_error_text(made.error())));
   }
   auto canonical = ops.canonical(root);
   if (!canonical) {
@@ -105,9 +106,9 @@ Result<NewSkill> plan_new_skill(IngestEnv& env, const IngestRequest& request,
       base, ingest_name_taken(request.workspace_id, env.connection, canonical_root, env.ops));
   auto overrides = check_overrides(request.overrides);
   if (!overrides) return fail(overrides.error());
-  auto rel_path = space_rel_path(request.workspace_id, slug);
+  auto rel_path = library_store::space_rel_path(request.workspace_id, slug);
   if (!rel_path) return fail(rel_path.error());
-  auto folder = library_entity_path(canonical_root, *rel_path);
+  auto folder = library_store::library_entity_path(canonical_root, *rel_path);
   if (!folder) return fail(folder.error());
 
   LibrarySkillRecord record =

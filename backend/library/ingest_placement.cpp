@@ -15,8 +15,8 @@
 #include "fs/folder_move.h"
 #include "fs/remove_path.h"
 #include "fs/target_guard.h"
-#include "library/library_place.h"
 #include "library/messages.h"
+#include "library_store/library_place.h"
 #include "records/rfc3339.h"
 #include "skill/manifest_files.h"
 
@@ -87,7 +87,8 @@ Result<IngestPlacement> IngestPlacement::place(const stdfs::path& canonical_root
   if (primary.origin == IngestCopy::Origin::Project) {
     auto contents = skill::locate_manifest_files(primary.path, primary.manifest.files);
     if (!contents) return fail(contents.error());
-    auto placed = place_into_library(canonical_root, rel_path, primary.manifest, *contents, ops);
+    auto placed = library_store::place_into_library(canonical_root, rel_path, primary.manifest,
+                                                    *contents, ops);
     if (!placed) return fail(placed.error());
     return IngestPlacement(std::move(library_folder), primary, ops);
   }

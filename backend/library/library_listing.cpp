@@ -12,10 +12,10 @@
 #include "db/transaction.h"
 #include "deploy/deploy_env.h"
 #include "library/deployment_health.h"
-#include "library/library_layout.h"
 #include "library/library_prune.h"
 #include "library/list_item.h"
-#include "library/row_refresh.h"
+#include "library_store/library_layout.h"
+#include "library_store/row_refresh.h"
 #include "scan/skill_dir_times.h"
 
 namespace velmor::library {
@@ -89,19 +89,19 @@ Result<Links> read_links(db::Connection& connection, const std::optional<std::st
 
 // What a skill's folders held when they were read.
 struct Examined {
-  Result<LibraryFolderReading> reading;
+  Result<library_store::LibraryFolderReading> reading;
   HealthExamination health;
   scan::SkillDirTimes times;
 };
 
 Examined examine_skill(const stdfs::path& root, const SkillRows& rows, platform::FileOps& ops) {
-  Examined examined{read_library_folder(root, rows.record), {}, {}};
+  Examined examined{library_store::read_library_folder(root, rows.record), {}, {}};
   if (!examined.reading) return examined;
   // The deployments are judged against the content the row is about to record.
   LibrarySkillRecord refreshed = rows.record;
   if (examined.reading->manifest) refreshed.content_hash = examined.reading->manifest->content_hash;
   examined.health = examine_deployments(root, refreshed, rows.deployments, ops);
-  if (auto folder = library_entity_path(root, rows.record.rel_path)) {
+  if (auto folder = library_store::library_entity_path(root, rows.record.rel_path)) {
     examined.times = scan::skill_dir_times(*folder);
   }
   return examined;
@@ -142,11 +142,12 @@ ListItemParts parts_of(LibrarySkillRecord record, std::vector<DeploymentRecord> 
 Result<ListItemParts> write_back(deploy::DeployEnv& env, db::DeploymentHealthWriter& writer,
                                  SkillRows now, const Examined& examined, const Links& links) {
   if (!examined.reading) return fail(examined.reading.error());
-  auto record = apply_library_folder_reading(env.connection, now.record, *examined.reading);
+  auto record =
+      library_store::apply_library_folder_reading(env.connection, now.record, *examined.reading);
   if (!record) return fail(record.error());
   auto deployments =
       apply_deployment_health(env, writer, *record, now.deployments, examined.health);
-  auto folder = library_entity_path(env.library_root, record->rel_path);
+  auto folder = library_store::library_entity_path(env.library_root, record->rel_path);
   if (!folder) return fail(folder.error());
   return parts_of(std::move(*record), std::move(deployments), examined.times, links, *folder);
 }
@@ -208,7 +209,7 @@ Result<std::vector<records::LibrarySkillListItem>> list_as_stored(
   std::vector<ListItemParts> parts;
   parts.reserve(rows.size());
   for (SkillRows& skill : rows) {
-    auto folder = library_entity_path(env.library_root, skill.record.rel_path);
+    auto folder = library_store::library_entity_path(env.library_root, skill.record.rel_path);
     if (!folder) return fail(folder.error());
     parts.push_back(parts_of(std::move(skill.record), std::move(skill.deployments),
                              scan::skill_dir_times(*folder), links, *folder));

@@ -6,9 +6,9 @@
 #include "base/not_found.h"
 #include "db/library_skill_rows.h"
 #include "deploy/library_entity_removal.h"
-#include "library/library_layout.h"
-#include "library/pending_work.h"
 #include "library/pending_work_recovery.h"
+#include "library_store/library_layout.h"
+#include "library_store/pending_work.h"
 
 namespace velmor::library {
 namespace {
@@ -39,11 +39,12 @@ bool prune_missing_among(deploy::DeployEnv& env,
   // Work a killed command left half done comes first: its skill's folder may be waiting in a
   // hidden place, and a skill whose record could not be settled is never pruned.
   recover_pending_work(env.connection, env.library_root, env.links, env.ops);
-  const std::vector<std::string> pending = skills_with_pending_work(env.library_root, env.ops);
+  const std::vector<std::string> pending =
+      library_store::skills_with_pending_work(env.library_root, env.ops);
   bool removed = false;
   for (const records::LibrarySkillRecord& skill : skills) {
     if (std::find(pending.begin(), pending.end(), skill.id) != pending.end()) continue;
-    auto folder = library_entity_path(env.library_root, skill.rel_path);
+    auto folder = library_store::library_entity_path(env.library_root, skill.rel_path);
     if (!folder || !folder_is_missing(env.ops, *folder)) continue;
     // A removal that fails leaves the skill in the library; it is listed as it is.
     removed =

@@ -9,7 +9,7 @@
 #include "db/deployment_rows.h"
 #include "db/library_skill_rows.h"
 #include "fs/remove_path.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 
 namespace velmor {
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::string> entry_names(platform::FileOps& ops, const stdfs::path& 
 
 Result<void> restore_library_removals(db::Connection& connection, const stdfs::path& root,
                                       platform::FileOps& ops) {
-  const stdfs::path backups = library::library_backups_dir(root);
+  const stdfs::path backups = library_store::library_backups_dir(root);
   // Our own folder and what we put there are real folders; a link in either place leads
   // somewhere that is not ours and is never listed or removed through.
   if (const auto st = ops.lstat(backups); st && st->type != platform::EntryType::Directory) {
@@ -54,7 +54,7 @@ Result<void> restore_library_removals(db::Connection& connection, const stdfs::p
       continue;
     }
     // The skill's folder is where its row says, which for a flat skill is the name itself.
-    auto place = library::library_entity_path(root, (*skill)->rel_path);
+    auto place = library_store::library_entity_path(root, (*skill)->rel_path);
     if (place) restore_if_free(ops, backup, *place);
   }
   return {};

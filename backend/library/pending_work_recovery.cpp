@@ -18,8 +18,8 @@
 #include "db/download_snapshot_rows.h"
 #include "db/library_skill_rows.h"
 #include "fs/folder_move.h"
-#include "library/library_layout.h"
-#include "library/pending_work.h"
+#include "library_store/library_layout.h"
+#include "library_store/pending_work.h"
 
 namespace velmor::library {
 namespace {
@@ -41,9 +41,9 @@ OwnPlaces own_places(const stdfs::path& root, platform::FileOps& ops) {
     places.roots.push_back(*canonical);
   }
   for (const stdfs::path& r : places.roots) {
-    const stdfs::path parent = library_private_parent(r);
-    places.private_dirs.push_back(parent / kSnapshotsDirName);
-    places.private_dirs.push_back(parent / kBackupsDirName);
+    const stdfs::path parent = library_store::library_private_parent(r);
+    places.private_dirs.push_back(parent / library_store::kSnapshotsDirName);
+    places.private_dirs.push_back(parent / library_store::kBackupsDirName);
   }
   return places;
 }
@@ -76,7 +76,7 @@ bool is_real_dir(platform::FileOps& ops, const stdfs::path& path) {
 bool exists(platform::FileOps& ops, const stdfs::path& path) { return ops.lstat(path).has_value(); }
 
 // Why the record's places are not ours, or nothing when they are.
-std::optional<std::string> refusal(const PendingWork& work, const OwnPlaces& own,
+std::optional<std::string> refusal(const library_store::PendingWork& work, const OwnPlaces& own,
                                    db::Connection& connection, platform::FileOps& ops) {
   if (!is_plain_absolute(work.from) || !is_plain_absolute(work.to)) {
     return "a path is not absolute or holds relative steps";
@@ -84,7 +84,7 @@ std::optional<std::string> refusal(const PendingWork& work, const OwnPlaces& own
   const auto from_parent = path_parent(work.from);
   const auto to_parent = path_parent(work.to);
   if (!from_parent || !to_parent) return "a path has no parent";
-  if (work.kind == PendingKind::Move) {
+  if (work.kind == library_store::PendingKind::Move) {
     if (!strictly_inside(work.from, own.roots) || !strictly_inside(work.to, own.roots)) {
       return "a moved folder lies outside the library";
     }
@@ -98,7 +98,7 @@ std::optional<std::string> refusal(const PendingWork& work, const OwnPlaces& own
   if (!sibling && !directly_in(work.to, own.private_dirs)) {
     return "the hidden place lies outside the library's private folders";
   }
-  if (work.mark == CommitMark::DeploymentHash) {
+  if (work.mark == library_store::CommitMark::DeploymentHash) {
     auto row = db::load_deployment_by_path(connection, path_text(work.from));
     if (!row) return row.error().text;
     if (!*row || (*row)->id != work.deployment_id) return "no such deployment at the place";
@@ -114,22 +114,23 @@ std::optional<std::string> refusal(const PendingWork& work, const OwnPlaces& own
   return std::nullopt;
 }
 
-Result<bool> is_committed(db::Connection& connection, const PendingWork& work) {
+Result<bool> is_committed(db::Connection& connection, const library_store::PendingWork& work) {
   switch (work.mark) {
-    case CommitMark::SnapshotRow:
+    case library_store::CommitMark::SnapshotRow:
       return db::download_snapshot_recorded(connection, path_text(work.to));
-    case CommitMark::DeploymentHash: {
+    case library_store::CommitMark::DeploymentHash: {
       auto row = db::load_deployment_by_path(connection, path_text(work.from));
       if (!row) return fail(row.error());
       return *row && (*row)->deployed_hash == work.mark_value;
     }
-    case CommitMark::SkillHash:
-    case CommitMark::SkillRelPath: {
+    case library_store::CommitMark::SkillHash:
+    case library_store::CommitMark::SkillRelPath: {
       auto skill = db::library_skill_by_id(connection, work.library_skill_id);
       if (!skill) return fail(skill.error());
       if (!*skill) return false;
-      const std::string& stored =
-          work.mark == CommitMark::SkillHash ? (*skill)->content_hash : (*skill)->rel_path;
+      const std::string& stored = work.mark == library_store::CommitMark::SkillHash
+                                      ? (*skill)->content_hash
+                                      : (*skill)->rel_path;
       return stored == work.mark_value;
     }
   }
@@ -137,15 +138,16 @@ Result<bool> is_committed(db::Connection& connection, const PendingWork& work) {
 }
 
 // Settles a replace; false when a step failed and the record must wait.
-bool settle_replace(const PendingWork& work, bool committed, platform::FileOps& ops) {
+bool settle_replace(const library_store::PendingWork& work, bool committed,
+                    platform::FileOps& ops) {
   if (!exists(ops, work.to)) return true;
   const bool placed = exists(ops, work.from);
   // A copy is rewritten from the library only while unchanged since its deployment, and its old
   // folder is deleted before the row is written: once the new copy stands, the old one may be
   // partly gone already, so the rewrite is finished rather than undone.
-  if (work.mark == CommitMark::DeploymentHash && placed) committed = true;
+  if (work.mark == library_store::CommitMark::DeploymentHash && placed) committed = true;
   if (committed && placed) {
-    if (work.mark == CommitMark::SnapshotRow) return true;
+    if (work.mark == library_store::CommitMark::SnapshotRow) return true;
     const auto gone = ops.remove_tree(work.to);
     return gone || is_not_found_errno(gone.error());
   }
@@ -181,8 +183,8 @@ bool relink(const stdfs::path& target, const stdfs::path& folder, platform::Link
 }
 
 // Links of the skill that lead to `moved_to` lead to `back_at` again.
-bool relink_back(db::Connection& connection, const PendingWork& work, platform::LinkOps& links,
-                 platform::FileOps& ops) {
+bool relink_back(db::Connection& connection, const library_store::PendingWork& work,
+                 platform::LinkOps& links, platform::FileOps& ops) {
   auto rows = db::deployments_of_skill(connection, work.library_skill_id);
   if (!rows) return false;
   bool all = true;
@@ -197,7 +199,7 @@ bool relink_back(db::Connection& connection, const PendingWork& work, platform::
   return all;
 }
 
-bool settle_move(db::Connection& connection, const PendingWork& work, bool committed,
+bool settle_move(db::Connection& connection, const library_store::PendingWork& work, bool committed,
                  const std::vector<stdfs::path>& roots, platform::LinkOps& links,
                  platform::FileOps& ops) {
   if (committed) return true;
@@ -228,19 +230,19 @@ bool settle_move(db::Connection& connection, const PendingWork& work, bool commi
 PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::path& root,
                                      platform::LinkOps& links, platform::FileOps& ops) {
   PendingRecovery counts;
-  clear_record_temporaries(root, ops);
-  std::vector<FoundRecord> records = read_pending_records(root, ops);
+  library_store::clear_record_temporaries(root, ops);
+  std::vector<library_store::FoundRecord> records = library_store::read_pending_records(root, ops);
   if (records.empty()) return counts;
   const OwnPlaces own = own_places(root, ops);
   std::reverse(records.begin(), records.end());
-  for (const FoundRecord& record : records) {
+  for (const library_store::FoundRecord& record : records) {
     const std::string file = path_text(record.file);
     if (!record.work) {
       recovery_log()->warn("refused the record {}: {}", file, record.work.error().text);
       ++counts.refused;
       continue;
     }
-    const PendingWork& work = *record.work;
+    const library_store::PendingWork& work = *record.work;
     if (const auto why = refusal(work, own, connection, ops)) {
       recovery_log()->warn("refused the record {} ({}): {}", file, work.operation, *why);
       ++counts.refused;
@@ -252,7 +254,7 @@ PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::pa
       ++counts.waiting;
       continue;
     }
-    const bool settled = work.kind == PendingKind::Replace
+    const bool settled = work.kind == library_store::PendingKind::Replace
                              ? settle_replace(work, *committed, ops)
                              : settle_move(connection, work, *committed, own.roots, links, ops);
     if (!settled) {

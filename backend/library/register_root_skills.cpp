@@ -7,9 +7,9 @@
 #include "base/path_text.h"
 #include "db/audit_trail.h"
 #include "db/library_skill_rows.h"
-#include "library/library_layout.h"
 #include "library/record_from_folder.h"
 #include "library/root_skill_walk.h"
+#include "library_store/library_layout.h"
 #include "scan/messages.h"
 #include "skill/manifest.h"
 
@@ -38,7 +38,7 @@ std::optional<std::unordered_set<std::string>> recorded_rel_paths(db::Connection
 bool register_folder(db::Connection& connection, const stdfs::path& root,
                      const std::optional<std::unordered_set<std::string>>& recorded,
                      const RootSkillFolder& at, std::vector<records::ScanIssue>& issues) {
-  if (auto place = library_entity_path(root, at.rel_path); !place) {
+  if (auto place = library_store::library_entity_path(root, at.rel_path); !place) {
     add_issue(issues, at, place.error().text);
     return false;
   }
@@ -92,7 +92,8 @@ void prepare_root_registration(const stdfs::path& library_root,
   (void)walk_root_skill_folders(
       *root, kMaxRootRegistrations,
       [&](const RootSkillFolder& at, std::vector<records::ScanIssue>&) {
-        if (registered.contains(at.rel_path) || !library_entity_path(*root, at.rel_path)) {
+        if (registered.contains(at.rel_path) ||
+            !library_store::library_entity_path(*root, at.rel_path)) {
           return false;
         }
         (void)skill::build_skill_manifest(at.folder);

@@ -11,10 +11,10 @@
 #include "base/path_text.h"
 #include "base/resolve_path.h"
 #include "base/utf8.h"
-#include "cloud/index_files.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
 #include "library/record_from_folder.h"
+#include "library_store/index_files.h"
+#include "library_store/library_layout.h"
 #include "platform/file_ops.h"
 #include "records/rfc3339.h"
 
@@ -66,13 +66,13 @@ std::vector<SpaceFolderCandidate> space_candidates(const SpacePass& pass,
     if (lossy_utf8(name) != name || name.starts_with('.')) continue;
     const stdfs::path entry = space / name;
     if (!is_skill_folder(ops, entry)) continue;
-    auto rel_path = space_rel_path(workspace_id, name);
+    auto rel_path = library_store::space_rel_path(workspace_id, name);
     if (!rel_path) {
       pass.out.errors.push_back({rel_path.error().text, path_text(entry)});
       continue;
     }
     if (pass.known.contains(*rel_path)) continue;
-    auto claim = cloud::find_index_claim(pass.root, *rel_path, pass.owner_user_id);
+    auto claim = library_store::find_index_claim(pass.root, *rel_path, pass.owner_user_id);
     auto built = build_library_skill_record(entry, *rel_path, name);
     if (!built) {
       pass.out.errors.push_back({built.error().text, *rel_path});
@@ -86,11 +86,11 @@ std::vector<SpaceFolderCandidate> space_candidates(const SpacePass& pass,
 }
 
 void register_workspace(const SpacePass& pass, records::CloudReclaimWorkspace& workspace) {
-  if (auto checked = space_rel_path(workspace.workspace_id, "skill"); !checked) {
+  if (auto checked = library_store::space_rel_path(workspace.workspace_id, "skill"); !checked) {
     pass.out.errors.push_back({checked.error().text, std::nullopt});
     return;
   }
-  const stdfs::path space = library_spaces_dir(pass.root) / workspace.workspace_id;
+  const stdfs::path space = library_store::library_spaces_dir(pass.root) / workspace.workspace_id;
   platform::FileOps& ops = platform::system_file_ops();
   if (!ops.stat(space)) {
     pass.out.skipped_workspaces.push_back(workspace.workspace_id);

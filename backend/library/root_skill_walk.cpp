@@ -9,8 +9,8 @@
 #include "base/io_error.h"
 #include "base/path_text.h"
 #include "base/utf8.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
+#include "library_store/library_layout.h"
 #include "scan/messages.h"
 
 namespace velmor::library {
@@ -67,7 +67,7 @@ std::vector<records::ScanIssue> walk_root_skill_folders(const stdfs::path& canon
         continue;
       }
       if (own->type == EntryType::Link) {
-        if (at.depth == 0 && !link_points_into_spaces(canonical_root, entry)) {
+        if (at.depth == 0 && !library_store::link_points_into_spaces(canonical_root, entry)) {
           issues.push_back({portable_path_string(entry),
                             std::string(msg::kIssueSharedRootLinkSkipped),
                             std::string(msg::kSharedRootLinkSkipped)});

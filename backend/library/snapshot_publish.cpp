@@ -17,11 +17,12 @@
 #include "fs/make_dirs.h"
 #include "fs/remove_path.h"
 #include "library/ingest_name_taken.h"
-#include "library/library_layout.h"
-#include "library/library_place.h"
 #include "library/messages.h"
 #include "library/safe_names.h"
 #include "library/space_target.h"
+#include "library_store/library_layout.h"
+#include "library_store/library_place.h"
+#include "library_store/messages.h"
 #include "records/rfc3339.h"
 #include "skill/manifest.h"
 #include "skill/manifest_files.h"
@@ -40,13 +41,13 @@ Result<std::optional<SnapshotPublishResult>> reused_snapshot(db::Connection& con
                                                              std::string_view workspace_id,
                                                              const LibrarySkillRecord& source,
                                                              std::string_view content_hash) {
-  const auto rel_path = space_rel_path(workspace_id, source.slug);
+  const auto rel_path = library_store::space_rel_path(workspace_id, source.slug);
   if (!rel_path) return std::nullopt;
   auto row = db::library_skill_by_rel_path(connection, *rel_path);
   if (!row) return fail(row.error());
   if (!*row || (*row)->content_hash != content_hash) return std::nullopt;
   const LibrarySkillRecord& found = **row;
-  auto place = library_entity_path(root, found.rel_path);
+  auto place = library_store::library_entity_path(root, found.rel_path);
   if (!place) return fail(place.error());
   return SnapshotPublishResult{found.id,          found.slug,         found.rel_path,
                                path_text(*place), found.content_hash, true};
@@ -59,14 +60,14 @@ Result<stdfs::path> place_copy(const SpaceEnv& env, const stdfs::path& root,
                                std::string_view rel_path, fs::FolderTrail& trail) {
   auto files = skill::locate_manifest_files(folder, manifest.files);
   if (!files) return fail(files.error());
-  auto destination = library_entity_path(root, rel_path);
+  auto destination = library_store::library_entity_path(root, rel_path);
   if (!destination) return fail(destination.error());
   const stdfs::path space_dir = path_parent(*destination).value_or(root);
   if (auto made = trail.make_dirs(space_dir); !made) {
-    return fail(fmt::format(msg::kCreatePlacementDirFailed, path_text(space_dir),
+    return fail(fmt::format(library_store::msg::kCreatePlacementDirFailed, path_text(space_dir),
                             io_error_text(made.error())));
   }
-  return place_into_library(root, rel_path, manifest, *files, env.ops);
+  return library_store::place_into_library(root, rel_path, manifest, *files, env.ops);
 }
 
 // The snapshot's row: the source as it reads (display overrides already in the texts, and kept
@@ -96,12 +97,12 @@ Result<SnapshotPublishResult> publish_snapshot_to_space(const SpaceEnv& env,
   if (!*row) return fail(std::string(msg::kSnapshotSourceMissing));
   const LibrarySkillRecord& source = **row;
   if (auto made = fs::make_dirs(env.library_root, env.ops); !made) {
-    return fail(fmt::format(msg::kCreateLibraryDirFailed, path_text(env.library_root),
-                            io_error_text(made.error())));
+    return fail(fmt::format(library_store::msg::kCreateLibraryDirFailed,
+                            path_text(env.library_root), io_error_text(made.error())));
   }
   auto root = canonical_space_root(env.library_root, env.ops);
   if (!root) return fail(root.error());
-  auto folder = library_entity_path(*root, source.rel_path);
+  auto folder = library_store::library_entity_path(*root, source.rel_path);
   if (!folder) return fail(folder.error());
   auto manifest = skill::build_skill_manifest(*folder);
   if (!manifest) {
@@ -116,7 +117,7 @@ Result<SnapshotPublishResult> publish_snapshot_to_space(const SpaceEnv& env,
 
   const std::string slug = safe_dir_name(
       source.slug, ingest_name_taken(std::string(workspace_id), env.connection, *root, env.ops));
-  auto rel_path = space_rel_path(workspace_id, slug);
+  auto rel_path = library_store::space_rel_path(workspace_id, slug);
   if (!rel_path) return fail(rel_path.error());
   // The space folders made for the copy go again with it when it cannot be kept.
   fs::FolderTrail trail(env.ops);

@@ -9,9 +9,9 @@
 #include "db/attribution_rows.h"
 #include "db/audit_trail.h"
 #include "db/library_skill_rows.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
 #include "library/space_relocate.h"
+#include "library_store/library_layout.h"
 
 namespace velmor::library {
 namespace {
@@ -65,7 +65,7 @@ uint64_t remove_link_backs(const stdfs::path& root, platform::FileOps& ops) {
     const stdfs::path entry = root / name;
     const auto found = ops.lstat(entry);
     if (!found || found->type != platform::EntryType::Link) continue;
-    if (!link_points_into_spaces(root, entry)) continue;
+    if (!library_store::link_points_into_spaces(root, entry)) continue;
     if (ops.unlink(entry)) ++removed;
   }
   return removed;

@@ -17,11 +17,12 @@
 #include "fs/make_dirs.h"
 #include "fs/messages.h"
 #include "fs/remove_path.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
 #include "library/record_from_folder.h"
 #include "library/space_relocate.h"
 #include "library/space_target.h"
+#include "library_store/library_layout.h"
+#include "library_store/messages.h"
 #include "records/rfc3339.h"
 
 namespace velmor::library {
@@ -52,10 +53,10 @@ Result<records::LibrarySkillRecord> vacate_place(const SpaceEnv& env, const std:
 Result<void> copy_into_place(const stdfs::path& source, const stdfs::path& target,
                              const stdfs::path& root, fs::FolderTrail& trail,
                              platform::FileOps& ops) {
-  const stdfs::path staging = library_staging_dir(root);
+  const stdfs::path staging = library_store::library_staging_dir(root);
   if (auto made = fs::make_dirs(staging, ops); !made) {
-    return fail(
-        fmt::format(msg::kCreateStagingDirFailed, path_text(staging), io_error_text(made.error())));
+    return fail(fmt::format(library_store::msg::kCreateStagingDirFailed, path_text(staging),
+                            io_error_text(made.error())));
   }
   const stdfs::path staged = staging / uuid_text();
   if (auto copied = fs::copy_skill_dir(source, staged, ops); !copied) {
@@ -86,7 +87,7 @@ Result<records::SpaceForkResult> fork_entity_to_space(const SpaceEnv& env,
   records::LibrarySkillRecord skill = std::move(**row);
   auto root = canonical_space_root(env.library_root, env.ops);
   if (!root) return fail(root.error());
-  auto rel_path = space_rel_path(workspace_id, skill.slug);
+  auto rel_path = library_store::space_rel_path(workspace_id, skill.slug);
   if (!rel_path) return fail(rel_path.error());
   if (*rel_path == skill.rel_path) {
     auto moved_on = vacate_place(env, skill.id);
@@ -94,7 +95,7 @@ Result<records::SpaceForkResult> fork_entity_to_space(const SpaceEnv& env,
     skill = std::move(*moved_on);
   }
 
-  auto target = library_entity_path(*root, *rel_path);
+  auto target = library_store::library_entity_path(*root, *rel_path);
   if (!target) return fail(target.error());
   const auto copy_failed = [&](std::string_view cause) {
     return fail(fmt::format(msg::kForkCopyFailed, skill.rel_path, cause));
@@ -103,7 +104,7 @@ Result<records::SpaceForkResult> fork_entity_to_space(const SpaceEnv& env,
     if (free.error().kind == ErrorKind::AlreadyExists) return fail(free.error());
     return copy_failed(free.error().text);
   }
-  auto source = library_entity_path(*root, skill.rel_path);
+  auto source = library_store::library_entity_path(*root, skill.rel_path);
   if (!source) return fail(source.error());
   if (auto present = require_entity_folder(*source, env.ops); !present)
     return fail(present.error());

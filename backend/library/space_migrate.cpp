@@ -7,8 +7,8 @@
 #include "db/deployment_rows.h"
 #include "db/library_skill_rows.h"
 #include "db/transaction.h"
-#include "library/library_layout.h"
-#include "library/pending_work.h"
+#include "library_store/library_layout.h"
+#include "library_store/pending_work.h"
 
 namespace velmor::library {
 namespace {
@@ -49,12 +49,13 @@ Result<ManagedCopyCleanup> cleanup_deleted_managed_copies(db::Connection& connec
   ManagedCopyCleanup counts;
   auto skills = db::library_skills_all(connection);
   if (!skills) return fail(skills.error());
-  const std::string spaces_prefix = std::string(library::kSpacesDirName) + "/";
-  const std::vector<std::string> pending = skills_with_pending_work(library_root, ops);
+  const std::string spaces_prefix = std::string(library_store::kSpacesDirName) + "/";
+  const std::vector<std::string> pending =
+      library_store::skills_with_pending_work(library_root, ops);
   for (const auto& skill : *skills) {
     if (!skill.rel_path.starts_with(spaces_prefix)) continue;
     if (std::find(pending.begin(), pending.end(), skill.id) != pending.end()) continue;
-    auto folder = library::library_entity_path(library_root, skill.rel_path);
+    auto folder = library_store::library_entity_path(library_root, skill.rel_path);
     if (!folder) return fail(folder.error());
     if (is_directory(ops, *folder)) continue;
     auto deployments = db::deployments_of_skill(connection, skill.id);

@@ -25,10 +25,10 @@
 #include "fs/folder_move.h"
 #include "fs/folder_trail.h"
 #include "fs/messages.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
-#include "library/pending_work.h"
 #include "library/space_target.h"
+#include "library_store/library_layout.h"
+#include "library_store/pending_work.h"
 
 namespace velmor::library {
 namespace {
@@ -139,10 +139,10 @@ Result<std::optional<Move>> plan_move(const SpaceEnv& env, std::string_view libr
   auto root = canonical_space_root(env.library_root, env.ops);
   if (!root) return fail(root.error());
   move.root = std::move(*root);
-  auto rel_path = space_rel_path(workspace_id, move.skill.slug);
+  auto rel_path = library_store::space_rel_path(workspace_id, move.skill.slug);
   if (!rel_path) return fail(rel_path.error());
   move.rel_path = std::move(*rel_path);
-  auto target = library_entity_path(move.root, move.rel_path);
+  auto target = library_store::library_entity_path(move.root, move.rel_path);
   if (!target) return fail(target.error());
   move.target = std::move(*target);
   result.place = {move.skill.id, move.skill.slug, move.rel_path, path_text(move.target)};
@@ -151,7 +151,7 @@ Result<std::optional<Move>> plan_move(const SpaceEnv& env, std::string_view libr
     return std::nullopt;
   }
 
-  auto source = library_entity_path(move.root, move.skill.rel_path);
+  auto source = library_store::library_entity_path(move.root, move.skill.rel_path);
   if (!source) return fail(source.error());
   move.source = std::move(*source);
   if (auto present = require_entity_folder(move.source, env.ops); !present) {
@@ -186,15 +186,15 @@ Result<uint64_t> carry_out(const SpaceEnv& env, const Move& move) {
   }
   // Until the row names the new place, the move is recorded so that start-up can take it back
   // (dropped after the guards below have done so on a failure).
-  PendingWork work;
+  library_store::PendingWork work;
   work.operation = "relocate_library_skill_to_space";
-  work.kind = PendingKind::Move;
+  work.kind = library_store::PendingKind::Move;
   work.library_skill_id = move.skill.id;
-  work.mark = CommitMark::SkillRelPath;
+  work.mark = library_store::CommitMark::SkillRelPath;
   work.mark_value = move.rel_path;
   work.from = move.source;
   work.to = move.target;
-  auto pending = record_pending_work(move.root, work, env.ops);
+  auto pending = library_store::record_pending_work(move.root, work, env.ops);
   if (!pending) return move_failed(pending.error().text);
   if (auto moved = fs::move_dir_by_copy(move.source, move.target, env.ops); !moved) {
     return move_failed(moved.error().text);

@@ -7,15 +7,15 @@
 #include "base/log.h"
 #include "base/not_found.h"
 #include "base/path_text.h"
-#include "library/library_layout.h"
 #include "library/messages.h"
+#include "library_store/library_layout.h"
 
 namespace velmor::library {
 
 namespace stdfs = std::filesystem;
 
 Result<size_t> clean_staging_leftovers(const stdfs::path& root, platform::FileOps& ops) {
-  const stdfs::path staging = library_staging_dir(root);
+  const stdfs::path staging = library_store::library_staging_dir(root);
   // A link in place of the folder leads somewhere that is not ours: it is never listed through.
   if (const auto folder = ops.lstat(staging);
       folder && folder->type != platform::EntryType::Directory) {

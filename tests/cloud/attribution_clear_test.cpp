@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "cloud/claims_world.h"
-#include "cloud/index_files.h"
+#include "library_store/index_files.h"
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
 #include "watcher/watcher_suppression.h"
@@ -45,7 +45,7 @@ class ClearAttributionTest : public ::testing::Test, public testing::ClaimsWorld
   }
   std::vector<std::string> owners_in_index() {
     std::vector<std::string> owners;
-    if (const auto file = read_index_file(index_file("ws", "x"))) {
+    if (const auto file = library_store::read_index_file(index_file("ws", "x"))) {
       for (const auto& claim : file->claims) owners.push_back(claim.owner_user_id);
     }
     return owners;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "cloud/claims_world.h"
-#include "cloud/index_files.h"
 #include "db/db_test_support.h"
+#include "library_store/index_files.h"
 #include "records/json.h"
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
@@ -159,7 +159,7 @@ TEST_F(ConfirmTest, AnAcceptedDecisionLinksRefreshesIndexesAndAudits) {
             "library_cloud_link_recovered|.spaces/ws/demo|{\"cloudSkillId\":\"cs-1\","
             "\"matchKind\":\"confirmed\",\"relPath\":\".spaces/ws/demo\",\"versionId\":\"v1\","
             "\"workspaceId\":\"ws\"}");
-  const auto claim = find_index_claim(root(), ".spaces/ws/demo", "u1");
+  const auto claim = library_store::find_index_claim(root(), ".spaces/ws/demo", "u1");
   ASSERT_TRUE(claim);
   EXPECT_EQ(claim->workspace_type, CloudWorkspaceType::Creator);
   EXPECT_EQ(claim->base_version + "|" + claim->latest_cloud_version, "v1|v2");

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "cloud/claims_world.h"
-#include "cloud/index_files.h"
 #include "db/db.h"
 #include "db/db_test_support.h"
+#include "library_store/index_files.h"
 #include "records/json.h"
 #include "support/fixture_tree.h"
 
@@ -171,12 +171,13 @@ TEST_F(ReconcileTest, EveryFolderEndsAsItsRuleSays) {
   // claims stay; folders not linked keep their files as written.
   for (const char* name : {"fresh", "older", "claimed", "theirs"}) {
     SCOPED_TRACE(name);
-    const auto claim = find_index_claim(root(), std::string(".spaces/ws/") + name, "u1");
+    const auto claim =
+        library_store::find_index_claim(root(), std::string(".spaces/ws/") + name, "u1");
     ASSERT_TRUE(claim);
     EXPECT_EQ(claim->library_skill_id, skill_id(std::string(".spaces/ws/") + name));
     EXPECT_EQ(claim->cloud_skill_id, std::string("cs-") + name);
   }
-  const auto claimed_file = read_index_file(index_file("ws", "claimed"));
+  const auto claimed_file = library_store::read_index_file(index_file("ws", "claimed"));
   ASSERT_TRUE(claimed_file);
   ASSERT_EQ(claimed_file->claims.size(), 2u);
   EXPECT_EQ(claimed_file->claims[1].base_version, "v-2");
@@ -253,7 +254,7 @@ TEST_F(ReconcileTest, TheLockIsFreeWhileFoldersAreRegisteredAndTheMatchRechecks)
                                       "WHERE owner_user_id = 'u1' AND library_skill_id = '" +
                                           theirs + "'"),
             "cs-other");
-  EXPECT_FALSE(find_index_claim(root(), ".spaces/ws/theirs", "u1"));
+  EXPECT_FALSE(library_store::find_index_claim(root(), ".spaces/ws/theirs", "u1"));
 }
 
 TEST_F(ReconcileTest, WholeCallFailuresWriteNothing) {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "cloud/claims_world.h"
-#include "cloud/index_files.h"
+#include "library_store/index_files.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
@@ -38,7 +38,7 @@ std::string file_of(const std::string& rel_path, std::initializer_list<const cha
 
 std::vector<std::string> owners_in(const stdfs::path& file) {
   std::vector<std::string> owners;
-  if (const auto content = read_index_file(file)) {
+  if (const auto content = library_store::read_index_file(file)) {
     for (const auto& claim : content->claims) owners.push_back(claim.owner_user_id);
   }
   return owners;
@@ -73,7 +73,8 @@ class IndexRefreshTest : public ::testing::Test, public testing::ClaimsWorld {
     write_file(claims() / "ws" / "x.JSON", file_of("x", {"u1"}));
     write_file(claims() / "ws" / "a.tmp-0000", file_of(".spaces/ws/a", {"u1"}));
     write_file(claims() / "deep" / "er" / "d.json", file_of("d", {"u1"}));
-    write_file(claims() / "huge.json", file_of("h", {"u1"}) + std::string(kMaxIndexFileBytes, ' '));
+    write_file(claims() / "huge.json",
+               file_of("h", {"u1"}) + std::string(library_store::kMaxIndexFileBytes, ' '));
     // Loops: a folder linked to the claims folder itself and one linked to its own parent.
     make_link(claims(), claims() / "loop");
     make_link("..", claims() / "deep" / "er" / "up");
@@ -92,13 +93,14 @@ TEST_F(IndexRefreshTest, TheOwnersFilesFollowTheDatabaseAndNothingElseChanges) {
   const auto after = snapshot_tree(claims());
 
   EXPECT_EQ(owners_in(index_file("ws", "a")), std::vector<std::string>{"u1"});
-  EXPECT_EQ(read_index_file(index_file("ws", "a"))->claims[0].cloud_skill_id, "cs-a");
+  EXPECT_EQ(library_store::read_index_file(index_file("ws", "a"))->claims[0].cloud_skill_id,
+            "cs-a");
   EXPECT_EQ(owners_in(index_file("ws", "b")), (std::vector<std::string>{"u1"}))
       << "u2's link is in the database only; the refresh writes u1's claim";
   EXPECT_FALSE(after.contains("ws/stale-only.json"));
   EXPECT_FALSE(after.contains("deep/er/d.json"));
   EXPECT_TRUE(after.contains("deep/er")) << "folders are never deleted";
-  const auto two = read_index_file(index_file("ws", "stale-two"));
+  const auto two = library_store::read_index_file(index_file("ws", "stale-two"));
   ASSERT_TRUE(two);
   EXPECT_EQ(two->rel_path, ".spaces/ws/old-name");
   EXPECT_EQ(owners_in(index_file("ws", "stale-two")), std::vector<std::string>{"u2"});
@@ -130,8 +132,8 @@ TEST_F(IndexRefreshTest, AnOwnerWithoutLinksLosesEveryClaim) {
 
 TEST_F(IndexRefreshTest, ARunStampsOneTimeAndASecondRunChangesOnlyTheTime) {
   ASSERT_TRUE(refresh_library_identity_index(db(), root(), "u2"));
-  const auto b = read_index_file(index_file("ws", "b"));
-  const auto c = read_index_file(index_file("ws2", "c"));
+  const auto b = library_store::read_index_file(index_file("ws", "b"));
+  const auto c = library_store::read_index_file(index_file("ws2", "c"));
   ASSERT_TRUE(b && c);
   EXPECT_TRUE(library::testing::is_rfc3339_utc(b->claims[0].updated_at));
   EXPECT_EQ(b->claims[0].updated_at, c->claims[0].updated_at);
@@ -140,7 +142,7 @@ TEST_F(IndexRefreshTest, ARunStampsOneTimeAndASecondRunChangesOnlyTheTime) {
   ASSERT_TRUE(entries);
   for (auto& entry : *entries) entry.claim.updated_at = "2030-01-01T00:00:00+00:00";
   ASSERT_TRUE(refresh_identity_index(root(), "u2", *entries));
-  auto b_again = read_index_file(index_file("ws", "b"));
+  auto b_again = library_store::read_index_file(index_file("ws", "b"));
   ASSERT_TRUE(b_again);
   EXPECT_EQ(b_again->claims[0].updated_at, "2030-01-01T00:00:00+00:00");
   b_again->claims[0].updated_at = b->claims[0].updated_at;

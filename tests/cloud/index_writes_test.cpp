@@ -181,12 +181,12 @@ TEST_F(IndexWritesTest, ClearDropsOneOwner) {
 TEST_F(IndexWritesTest, HugeTruncatedAndDeeplyNestedFilesCountAsAbsent) {
   const std::string valid = file_text(".spaces/ws/x", {claim_text("b")});
   std::string huge = valid;
-  huge.insert(huge.size() - 1, std::string(kMaxIndexFileBytes, ' '));
+  huge.insert(huge.size() - 1, std::string(library_store::kMaxIndexFileBytes, ' '));
   std::string nested = "{\"schemaVersion\": 1, \"relPath\": \"r\", \"deep\": ";
   nested += std::string(100'000, '[') + std::string(100'000, ']') + "}";
   for (const std::string& content : {huge, valid.substr(0, valid.size() / 2), nested}) {
     write_file(file("ws", "x"), content);
-    EXPECT_FALSE(find_index_claim(root, ".spaces/ws/x", "b"));
+    EXPECT_FALSE(library_store::find_index_claim(root, ".spaces/ws/x", "b"));
     ASSERT_TRUE(clear_index_entry(root, ".spaces/ws/x", "b"));
     EXPECT_EQ(read_text(file("ws", "x")), content) << "left as it was";
     ASSERT_TRUE(update_index_entry(root, ".spaces/ws/x", claim_of("a")));
@@ -194,9 +194,10 @@ TEST_F(IndexWritesTest, HugeTruncatedAndDeeplyNestedFilesCountAsAbsent) {
   }
   // Just under the limit still counts.
   std::string large = valid;
-  large.insert(large.size() - 1, std::string(kMaxIndexFileBytes - valid.size(), ' '));
+  large.insert(large.size() - 1,
+               std::string(library_store::kMaxIndexFileBytes - valid.size(), ' '));
   write_file(file("ws", "x"), large);
-  EXPECT_TRUE(find_index_claim(root, ".spaces/ws/x", "b"));
+  EXPECT_TRUE(library_store::find_index_claim(root, ".spaces/ws/x", "b"));
 }
 
 TEST_F(IndexWritesTest, LinksOutOfTheClaimsFolderAreNeitherReadNorWrittenThrough) {
@@ -299,7 +300,7 @@ TEST_F(RecordIndexClaimTest, CopiesTheOwnersAttributionOrWritesNothing) {
   attribute(id, "u1", "ws");
   ASSERT_TRUE(db::set_attribution_listing_hash(db(), id, "u1", "lh"));
   ASSERT_TRUE(record_index_claim(db(), root(), id, "u1"));
-  const auto file = read_index_file(root() / ".velmor-index/claims/ws/x.json");
+  const auto file = library_store::read_index_file(root() / ".velmor-index/claims/ws/x.json");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->rel_path, ".spaces/ws/x");
   ASSERT_EQ(file->claims.size(), 1u);

@@ -6,8 +6,8 @@
 
 #include "db/db_test_support.h"
 #include "deploy/deploy_world.h"
-#include "library/library_layout.h"
-#include "library/pending_work.h"
+#include "library_store/library_layout.h"
+#include "library_store/pending_work.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
 
@@ -91,20 +91,20 @@ TEST(LibraryPruneTest, ContentWaitingInASnapshotIsPutBackOrTheSkillKept) {
     DeployWorld w;
     w.add_skill("s1", "demo");
     const stdfs::path folder = w.skill_folder("demo");
-    const stdfs::path snapshot =
-        library_private_parent(w.library) / ".velmor-snapshots" / ".velmor-project-snapshot-1";
+    const stdfs::path snapshot = library_store::library_private_parent(w.library) /
+                                 ".velmor-snapshots" / ".velmor-project-snapshot-1";
     stdfs::create_directories(snapshot.parent_path());
     stdfs::rename(folder, snapshot);
-    PendingWork work;
+    library_store::PendingWork work;
     work.operation = "pull_project_deployment";
-    work.kind = PendingKind::Replace;
+    work.kind = library_store::PendingKind::Replace;
     work.library_skill_id = "s1";
-    work.mark = CommitMark::SkillHash;
+    work.mark = library_store::CommitMark::SkillHash;
     work.mark_value = "the pulled hash";
     work.from = folder;
     work.to = settles ? snapshot : w.elsewhere / ".velmor-project-snapshot-1";
     {
-      auto record = record_pending_work(w.library, work);
+      auto record = library_store::record_pending_work(w.library, work);
       ASSERT_TRUE(record.has_value()) << record.error().text;
       if (!settles) write_file(work.to / "SKILL.md", "x");  // not ours: refused
       // Kept past the scope: the content waits hidden, as after a kill.

@@ -1,7 +1,7 @@
 // Records of work in progress, and settling them at start-up: the old content comes back unless
 // the rows say the command committed, records naming places that are not ours are refused with
 // nothing moved, and two interrupted operations on one skill unwind newest first.
-#include "library/pending_work.h"
+#include "library_store/pending_work.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ std::vector<testing::TreeSnapshot> trees(const stdfs::path& home) {
 }
 
 std::vector<std::string> record_names(const stdfs::path& root) {
-  return testing::names_with_prefix(intents_dir(root), "");
+  return testing::names_with_prefix(library_store::intents_dir(root), "");
 }
 
 class PendingWorkTest : public db::testing::RowsTest {
@@ -48,8 +48,9 @@ class PendingWorkTest : public db::testing::RowsTest {
 
   // The library skill "demo" replaced halfway: its old content `old_text` moved to a snapshot,
   // and (when `placed`) the new content already at its place.
-  PendingWork replace_of_demo(const std::string& old_text, bool placed, CommitMark mark,
-                              const std::string& new_hash) {
+  library_store::PendingWork replace_of_demo(const std::string& old_text, bool placed,
+                                             library_store::CommitMark mark,
+                                             const std::string& new_hash) {
     const stdfs::path snapshot = snapshots / (".velmor-lib-snapshot-" + std::to_string(++made_));
     write_file(snapshot / "SKILL.md", old_text);
     stdfs::create_directories(root);
@@ -57,7 +58,7 @@ class PendingWorkTest : public db::testing::RowsTest {
       stdfs::remove_all(folder);
       write_file(folder / "SKILL.md", "new " + old_text);
     }
-    PendingWork work;
+    library_store::PendingWork work;
     work.operation = "update";
     work.library_skill_id = "s1";
     work.mark = mark;
@@ -68,8 +69,8 @@ class PendingWorkTest : public db::testing::RowsTest {
   }
 
   // Writes the record and leaves it behind, as a killed process would.
-  void leave_record(const PendingWork& work) {
-    auto record = record_pending_work(root, work);
+  void leave_record(const library_store::PendingWork& work) {
+    auto record = library_store::record_pending_work(root, work);
     ASSERT_TRUE(record.has_value()) << record.error().text;
     const stdfs::path kept =
         record->file().parent_path() / ("copy-" + record->file().filename().string());
@@ -87,30 +88,33 @@ class PendingWorkTest : public db::testing::RowsTest {
 
 TEST_F(PendingWorkTest, ARecordLivesWhileTheWorkRunsAndStaysOnlyWhenContentIsLeftHidden) {
   write_file(folder / "SKILL.md", "old");
-  const PendingWork work = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
+  const library_store::PendingWork work =
+      replace_of_demo("old", false, library_store::CommitMark::SkillHash, "hash-new");
   {
-    auto record = record_pending_work(root, work);
+    auto record = library_store::record_pending_work(root, work);
     ASSERT_TRUE(record.has_value()) << record.error().text;
-    const auto found = read_pending_records(root);
+    const auto found = library_store::read_pending_records(root);
     ASSERT_EQ(found.size(), 1u);
     ASSERT_TRUE(found[0].work.has_value()) << found[0].work.error().text;
     EXPECT_GT(found[0].work->written_ns, 0);
-    PendingWork stamped = work;
+    library_store::PendingWork stamped = work;
     stamped.written_ns = found[0].work->written_ns;
-    EXPECT_EQ(pending_work_json(*found[0].work), pending_work_json(stamped));
-    EXPECT_EQ(skills_with_pending_work(root), std::vector<std::string>{"s1"});
+    EXPECT_EQ(library_store::pending_work_json(*found[0].work),
+              library_store::pending_work_json(stamped));
+    EXPECT_EQ(library_store::skills_with_pending_work(root), std::vector<std::string>{"s1"});
   }
   EXPECT_TRUE(record_names(root).empty()) << "both places stand: the record goes";
 
   stdfs::remove_all(folder);
-  { auto record = record_pending_work(root, work); }
+  { auto record = library_store::record_pending_work(root, work); }
   EXPECT_EQ(record_names(root).size(), 1u) << "the content waits hidden: the record stays";
 }
 
 TEST_F(PendingWorkTest, ATruncatedOrIncompleteRecordIsNotParsed) {
-  PendingWork work = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
-  const std::string whole = pending_work_json(work);
-  ASSERT_TRUE(parse_pending_work(whole).has_value());
+  library_store::PendingWork work =
+      replace_of_demo("old", false, library_store::CommitMark::SkillHash, "hash-new");
+  const std::string whole = library_store::pending_work_json(work);
+  ASSERT_TRUE(library_store::parse_pending_work(whole).has_value());
   auto without = [&](const char* key) {
     auto record = nlohmann::json::parse(whole);
     record.erase(key);
@@ -135,7 +139,7 @@ TEST_F(PendingWorkTest, ATruncatedOrIncompleteRecordIsNotParsed) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(parse_pending_work(text).has_value());
+    EXPECT_FALSE(library_store::parse_pending_work(text).has_value());
   }
 }
 
@@ -143,27 +147,27 @@ TEST_F(PendingWorkTest, AReplaceIsRolledBackOrFinishedByWhatTheRowsSay) {
   struct Case {
     const char* name;
     bool placed;
-    CommitMark mark;
+    library_store::CommitMark mark;
     std::string new_hash;
     bool snapshot_row;
     std::string want_at_place;
     bool snapshot_stays;
   } cases[] = {
-      {"killed before the new content landed", false, CommitMark::SkillHash, "hash-new", false,
-       "old", false},
-      {"killed before the rows were written", true, CommitMark::SkillHash, "hash-new", false, "old",
-       false},
-      {"killed after the rows were written", true, CommitMark::SkillHash, "hash-s1", false,
-       "new old", false},
-      {"an update killed before its snapshot row", true, CommitMark::SnapshotRow, "", false, "old",
-       false},
-      {"an update killed after its snapshot row", true, CommitMark::SnapshotRow, "", true,
-       "new old", true},
+      {"killed before the new content landed", false, library_store::CommitMark::SkillHash,
+       "hash-new", false, "old", false},
+      {"killed before the rows were written", true, library_store::CommitMark::SkillHash,
+       "hash-new", false, "old", false},
+      {"killed after the rows were written", true, library_store::CommitMark::SkillHash, "hash-s1",
+       false, "new old", false},
+      {"an update killed before its snapshot row", true, library_store::CommitMark::SnapshotRow, "",
+       false, "old", false},
+      {"an update killed after its snapshot row", true, library_store::CommitMark::SnapshotRow, "",
+       true, "new old", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(home_.root() / "agents");
-    const PendingWork work = replace_of_demo("old", c.placed, c.mark, c.new_hash);
+    const library_store::PendingWork work = replace_of_demo("old", c.placed, c.mark, c.new_hash);
     if (c.snapshot_row) {
       ASSERT_TRUE(db::insert_download_snapshot(
           db(), {"snap-1", folder.string(), work.to.string(), "c", "1", "h", "2", "h2"}));
@@ -204,11 +208,11 @@ TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinished
     stdfs::remove_all(project);
     write_file(backup / "SKILL.md", "old copy");
     if (c.placed) write_file(copy / "SKILL.md", "new copy");
-    PendingWork work;
+    library_store::PendingWork work;
     work.operation = "realign";
     work.library_skill_id = "s1";
     work.deployment_id = c.deployment;
-    work.mark = CommitMark::DeploymentHash;
+    work.mark = library_store::CommitMark::DeploymentHash;
     work.mark_value = "hash-new";
     work.from = copy;
     work.to = backup;
@@ -216,12 +220,13 @@ TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinished
     recover_pending_work(db(), root);
     EXPECT_EQ(read_text(copy / "SKILL.md"), c.want);
     EXPECT_EQ(stdfs::exists(backup), c.backup_stays);
-    stdfs::remove_all(intents_dir(root));
+    stdfs::remove_all(library_store::intents_dir(root));
   }
 }
 
 TEST_F(PendingWorkTest, ASnapshotWhoseSkillRowIsGoneComesBackToItsPlace) {
-  const PendingWork work = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
+  const library_store::PendingWork work =
+      replace_of_demo("old", false, library_store::CommitMark::SkillHash, "hash-new");
   leave_record(work);
   ASSERT_TRUE(db().execute("DELETE FROM library_skills WHERE id = 's1'"));
   recover_pending_work(db(), root);
@@ -232,11 +237,13 @@ TEST_F(PendingWorkTest, ASnapshotWhoseSkillRowIsGoneComesBackToItsPlace) {
 TEST_F(PendingWorkTest, TwoInterruptedOperationsOnOneSkillUnwindNewestFirst) {
   // The first left "v2" at the place with "v1" in its snapshot; the second moved "v2" aside in
   // turn and placed "v3". Neither wrote its rows.
-  const PendingWork first = replace_of_demo("v1", false, CommitMark::SkillHash, "hash-v2");
+  const library_store::PendingWork first =
+      replace_of_demo("v1", false, library_store::CommitMark::SkillHash, "hash-v2");
   write_file(folder / "SKILL.md", "v2");
   leave_record(first);
   std::this_thread::sleep_for(std::chrono::milliseconds(2));  // written later
-  const PendingWork second = replace_of_demo("v2", false, CommitMark::SkillHash, "hash-v3");
+  const library_store::PendingWork second =
+      replace_of_demo("v2", false, library_store::CommitMark::SkillHash, "hash-v3");
   stdfs::remove_all(folder);
   write_file(folder / "SKILL.md", "v3");
   leave_record(second);
@@ -252,31 +259,31 @@ TEST_F(PendingWorkTest, RecordsNamingPlacesThatAreNotOursAreRefusedAndMoveNothin
   const stdfs::path elsewhere = home_.root() / "elsewhere";
   struct Case {
     const char* name;
-    std::function<PendingWork(PendingWork)> change;
+    std::function<library_store::PendingWork(library_store::PendingWork)> change;
   } cases[] = {
       {"a hidden place outside the private folders",
-       [&](PendingWork w) {
+       [&](library_store::PendingWork w) {
          w.to = elsewhere / ".velmor-lib-snapshot-x";
          return w;
        }},
       {"a hidden place without a hidden name",
-       [&](PendingWork w) {
+       [&](library_store::PendingWork w) {
          w.to = snapshots / "plain";
          return w;
        }},
       {"a skill place outside the library",
-       [&](PendingWork w) {
+       [&](library_store::PendingWork w) {
          w.from = elsewhere / "demo";
          return w;
        }},
       {"relative steps",
-       [&](PendingWork w) {
+       [&](library_store::PendingWork w) {
          w.from = root / ".." / ".." / "elsewhere" / "demo";
          return w;
        }},
       {"a move out of the library",
-       [&](PendingWork w) {
-         w.kind = PendingKind::Move;
+       [&](library_store::PendingWork w) {
+         w.kind = library_store::PendingKind::Move;
          w.to = elsewhere / "demo";
          return w;
        }},
@@ -285,8 +292,8 @@ TEST_F(PendingWorkTest, RecordsNamingPlacesThatAreNotOursAreRefusedAndMoveNothin
     SCOPED_TRACE(c.name);
     stdfs::remove_all(home_.root() / "agents");
     stdfs::remove_all(elsewhere);
-    const PendingWork work =
-        c.change(replace_of_demo("old", true, CommitMark::SkillHash, "hash-new"));
+    const library_store::PendingWork work =
+        c.change(replace_of_demo("old", true, library_store::CommitMark::SkillHash, "hash-new"));
     write_file(work.to / "SKILL.md", "hidden");
     write_file(work.from / "SKILL.md", "at the place");
     const auto before = trees(home_.root());
@@ -295,26 +302,28 @@ TEST_F(PendingWorkTest, RecordsNamingPlacesThatAreNotOursAreRefusedAndMoveNothin
     const PendingRecovery counts = recover_pending_work(db(), root);
     EXPECT_EQ(counts.refused, 1u);
     EXPECT_EQ(record_names(root), records);
-    stdfs::remove_all(intents_dir(root));
+    stdfs::remove_all(library_store::intents_dir(root));
     EXPECT_EQ(trees(home_.root()), before);
   }
 
   // A records folder that is a link is not read through, however good the records there.
   stdfs::remove_all(home_.root() / "agents");
-  const PendingWork linked = replace_of_demo("old", false, CommitMark::SkillHash, "hash-new");
+  const library_store::PendingWork linked =
+      replace_of_demo("old", false, library_store::CommitMark::SkillHash, "hash-new");
   leave_record(linked);
   stdfs::create_directories(elsewhere);
-  stdfs::rename(intents_dir(root), elsewhere / "records");
-  make_link(elsewhere / "records", intents_dir(root));
+  stdfs::rename(library_store::intents_dir(root), elsewhere / "records");
+  make_link(elsewhere / "records", library_store::intents_dir(root));
   const auto before_link = trees(home_.root());
   EXPECT_EQ(recover_pending_work(db(), root).rolled_back, 0u);
   EXPECT_EQ(trees(home_.root()), before_link);
-  EXPECT_TRUE(skills_with_pending_work(root).empty());
+  EXPECT_TRUE(library_store::skills_with_pending_work(root).empty());
   stdfs::remove_all(elsewhere);
 
   // A truncated record.
   stdfs::remove_all(home_.root() / "agents");
-  write_file(intents_dir(root) / "00000000000000000001-x.json", R"({"format":1,"operation":)");
+  write_file(library_store::intents_dir(root) / "00000000000000000001-x.json",
+             R"({"format":1,"operation":)");
   EXPECT_EQ(recover_pending_work(db(), root).refused, 1u);
   EXPECT_EQ(record_names(root).size(), 1u);
 }
@@ -333,7 +342,7 @@ TEST_F(PendingWorkTest, ALinkAsTheSnapshotsFolderOrAsTheSnapshotIsNeverUsed) {
     }
     write_file(folder / "SKILL.md", "new");
     const auto before = trees(home_.root());
-    PendingWork work;
+    library_store::PendingWork work;
     work.operation = "update";
     work.library_skill_id = "s1";
     work.mark_value = "hash-s1";
@@ -341,7 +350,7 @@ TEST_F(PendingWorkTest, ALinkAsTheSnapshotsFolderOrAsTheSnapshotIsNeverUsed) {
     work.to = snapshots / ".velmor-lib-snapshot-1";
     leave_record(work);
     EXPECT_EQ(recover_pending_work(db(), root).refused, 1u);
-    stdfs::remove_all(intents_dir(root));
+    stdfs::remove_all(library_store::intents_dir(root));
     EXPECT_EQ(trees(home_.root()), before);
   }
 }
@@ -357,11 +366,11 @@ TEST_F(PendingWorkTest, AnUncommittedMoveGoesBackWithTheLinksThatFollowedIt) {
       db(), db::testing::agent_deployment("d1", "s1", (agent / "demo").string(), "claude")));
   ASSERT_TRUE(db::insert_deployment(
       db(), db::testing::agent_deployment("d2", "s2", (agent / "other").string(), "claude")));
-  PendingWork work;
+  library_store::PendingWork work;
   work.operation = "relocate";
-  work.kind = PendingKind::Move;
+  work.kind = library_store::PendingKind::Move;
   work.library_skill_id = "s1";
-  work.mark = CommitMark::SkillRelPath;
+  work.mark = library_store::CommitMark::SkillRelPath;
   work.mark_value = ".spaces/ws/demo";
   work.from = folder;
   work.to = moved;

@@ -1,5 +1,5 @@
 // Library paths and rel path checks.
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 
 #include <fmt/format.h>
 
@@ -11,9 +11,9 @@
 #include "base/path_compare.h"
 #include "base/path_text.h"
 #include "base/resolve_path.h"
-#include "library/messages.h"
+#include "library_store/messages.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 namespace stdfs = std::filesystem;
 
@@ -104,4 +104,4 @@ bool link_points_into_spaces(const stdfs::path& canonical_root, const stdfs::pat
   return path_starts_with(*canonical, library_spaces_dir(canonical_root));
 }
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

@@ -18,7 +18,7 @@
 #include "base/result.h"
 #include "platform/file_ops.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 inline constexpr std::string_view kIntentsDirName = ".velmor-intents";
 
@@ -109,4 +109,4 @@ void clear_record_temporaries(const std::filesystem::path& root,
 std::vector<std::string> skills_with_pending_work(
     const std::filesystem::path& root, platform::FileOps& ops = platform::system_file_ops());
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

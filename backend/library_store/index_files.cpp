@@ -1,5 +1,5 @@
 // The read side of identity index files.
-#include "cloud/index_files.h"
+#include "library_store/index_files.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -14,9 +14,9 @@
 #include "base/path_compare.h"
 #include "base/resolve_path.h"
 #include "base/unique_fd.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 
-namespace velmor::cloud {
+namespace velmor::library_store {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -64,13 +64,14 @@ std::optional<stdfs::path> identity_index_path(const stdfs::path& library_root,
   size_t start = 0;
   while (true) {
     const size_t slash = rel_path.find('/', start);
-    segments.push_back(rel_path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    segments.push_back(
+        rel_path.substr(start, slash == std::string_view::npos ? slash : slash - start));
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
-  if (segments.size() != 3 || segments[0] != library::kSpacesDirName) return std::nullopt;
+  if (segments.size() != 3 || segments[0] != library_store::kSpacesDirName) return std::nullopt;
   if (!valid_index_segment(segments[1]) || !valid_index_segment(segments[2])) return std::nullopt;
-  return library::library_claims_dir(library_root) / segments[1] /
+  return library_store::library_claims_dir(library_root) / segments[1] /
          fmt::format("{}.json", segments[2]);
 }
 
@@ -83,7 +84,7 @@ std::optional<records::IndexFile> read_index_file(const stdfs::path& path) {
 std::optional<ClaimsFolder> resolve_claims_folder(const stdfs::path& library_root) {
   auto root = resolve_path(library_root);
   if (!root) return std::nullopt;
-  stdfs::path claims = library::library_claims_dir(*root);
+  stdfs::path claims = library_store::library_claims_dir(*root);
   return ClaimsFolder{std::move(*root), std::move(claims)};
 }
 
@@ -108,4 +109,4 @@ std::optional<records::IndexClaim> find_index_claim(const stdfs::path& library_r
   return *claim;
 }
 
-}  // namespace velmor::cloud
+}  // namespace velmor::library_store

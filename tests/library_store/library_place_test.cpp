@@ -1,7 +1,7 @@
 // Placing new skills into the library through the staging folder: the destination appears whole
 // in one rename or not at all, nothing existing is ever overwritten, and no staging entry is left
 // behind. Replacing a library folder's content goes through the staging and backup folders.
-#include "library/library_place.h"
+#include "library_store/library_place.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "support/skill_content.h"
 #include "support/tree_snapshot.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -254,4 +254,4 @@ TEST(LibraryPlaceTest, EnsureStagingDirsFaultAtAnyCallKeepsOldOrNew) {
 }
 
 }  // namespace
-}  // namespace velmor::library
+}  // namespace velmor::library_store

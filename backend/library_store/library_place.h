@@ -13,7 +13,7 @@
 #include "platform/file_ops.h"
 #include "records/manifest.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 // Places a new skill at `rel_path` under the resolved root and returns that path. Never
 // replaces anything: "库目录已存在: {}" when the destination exists, and the final rename refuses
@@ -35,4 +35,4 @@ Result<void> ensure_staging_dirs(const std::filesystem::path& root, std::string_
                                  const fs::TreeContents& contents,
                                  platform::FileOps& ops = platform::system_file_ops());
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

@@ -8,7 +8,7 @@
 #include "platform/file_ops.h"
 #include "records/manifest.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 struct SkillCopy {
   records::SkillManifest manifest;  // the source's manifest; its digests describe what was written
@@ -26,4 +26,4 @@ Result<SkillCopy> copy_skill_into_dir(const std::filesystem::path& source,
                                       std::string_view name,
                                       platform::FileOps& ops = platform::system_file_ops());
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

@@ -1,5 +1,5 @@
 // place_into_library and ensure_staging_dirs.
-#include "library/library_place.h"
+#include "library_store/library_place.h"
 
 #include <fmt/format.h>
 
@@ -11,10 +11,10 @@
 #include "fs/make_dirs.h"
 #include "fs/manifest_tree_write.h"
 #include "fs/remove_path.h"
-#include "library/library_layout.h"
-#include "library/messages.h"
+#include "library_store/library_layout.h"
+#include "library_store/messages.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 namespace stdfs = std::filesystem;
 
@@ -75,4 +75,4 @@ Result<void> ensure_staging_dirs(const stdfs::path& root, std::string_view rel_p
   return fs::replace_dir_staged(*destination, staging, backups, manifest.files, contents, ops);
 }
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

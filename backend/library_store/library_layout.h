@@ -12,7 +12,7 @@
 
 #include "base/result.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 inline constexpr std::string_view kSpacesDirName = ".spaces";
 inline constexpr std::string_view kIndexDirName = ".velmor-index";
@@ -66,4 +66,4 @@ Result<std::filesystem::path> prepare_snapshot_path(const std::filesystem::path&
 bool link_points_into_spaces(const std::filesystem::path& canonical_root,
                              const std::filesystem::path& link);
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

@@ -1,13 +1,13 @@
 // The read side of identity index files: which rel paths have a file, where it lies, and when a
 // file's claim counts.
-#include "cloud/index_files.h"
+#include "library_store/index_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "support/fixture_tree.h"
 
-namespace velmor::cloud {
+namespace velmor::library_store {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -61,8 +61,8 @@ std::string index_text(int schema_version, const std::string& claims) {
 }
 
 TEST(FindIndexClaimTest, ClaimsCountOnlyFromReadableVersionOneFiles) {
-  const std::string claim_b = std::string(kClaimA).replace(std::string(kClaimA).find("\"a\""), 3,
-                                                           "\"b\"");
+  const std::string claim_b =
+      std::string(kClaimA).replace(std::string(kClaimA).find("\"a\""), 3, "\"b\"");
   struct Case {
     const char* name;
     std::string content;  // "" writes no file
@@ -135,4 +135,4 @@ TEST(FindIndexClaimTest, AFifoOrFolderIsAbsentWithoutBlocking) {
 }
 
 }  // namespace
-}  // namespace velmor::cloud
+}  // namespace velmor::library_store

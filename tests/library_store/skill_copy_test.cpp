@@ -1,7 +1,7 @@
 // Copying a skill folder into another folder: the copy holds exactly the manifest's files with
 // their modes, the result carries the manifest and the copy's path, an existing copy is replaced
 // whole or kept, and overlapping folders are refused before anything is created.
-#include "library/skill_copy.h"
+#include "library_store/skill_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -133,4 +133,4 @@ TEST(SkillCopyTest, FaultAtAnyCallKeepsTheOldCopyOrPutsTheNewOne) {
 }
 
 }  // namespace
-}  // namespace velmor::library
+}  // namespace velmor::library_store

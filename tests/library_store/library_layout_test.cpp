@@ -1,12 +1,12 @@
 // Library paths: the root, the private folders beside it, rel path and space checks with their
 // texts, snapshot folders and links into the spaces.
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 
 #include <gtest/gtest.h>
 
 #include "support/fixture_tree.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -148,4 +148,4 @@ TEST(LibraryLayoutTest, LinksIntoTheSpaces) {
 }
 
 }  // namespace
-}  // namespace velmor::library
+}  // namespace velmor::library_store

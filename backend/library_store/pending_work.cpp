@@ -1,5 +1,5 @@
 // Writing, reading and removing records of work in progress.
-#include "library/pending_work.h"
+#include "library_store/pending_work.h"
 
 #include <fmt/format.h>
 
@@ -13,10 +13,10 @@
 #include "base/path_text.h"
 #include "base/uuid.h"
 #include "fs/make_dirs.h"
-#include "library/library_layout.h"
-#include "library/messages.h"
+#include "library_store/library_layout.h"
+#include "library_store/messages.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -262,4 +262,4 @@ std::vector<std::string> skills_with_pending_work(const stdfs::path& root, platf
   return skills;
 }
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

@@ -1,6 +1,6 @@
 // The library row refresh: what is taken from a changed folder and what a user's choices keep,
 // no write at all for an unchanged or unreadable folder, and the refused rel path.
-#include "library/row_refresh.h"
+#include "library_store/row_refresh.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "skill/manifest.h"
 #include "support/fixture_tree.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -164,4 +164,4 @@ TEST(RowRefreshTest, TheIconWriteFailingKeepsTheContentWrite) {
 }
 
 }  // namespace
-}  // namespace velmor::library
+}  // namespace velmor::library_store

@@ -1,5 +1,5 @@
 // copy_skill_into_dir.
-#include "library/skill_copy.h"
+#include "library_store/skill_copy.h"
 
 #include <fmt/format.h>
 
@@ -9,11 +9,11 @@
 #include "fs/make_dirs.h"
 #include "fs/messages.h"
 #include "fs/target_guard.h"
-#include "library/messages.h"
+#include "library_store/messages.h"
 #include "skill/manifest.h"
 #include "skill/manifest_files.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 namespace stdfs = std::filesystem;
 
@@ -48,4 +48,4 @@ Result<SkillCopy> copy_skill_into_dir(const stdfs::path& source,
   return SkillCopy{std::move(*manifest), target};
 }
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

@@ -1,16 +1,16 @@
 // refresh_library_skill_row and its two halves.
-#include "library/row_refresh.h"
+#include "library_store/row_refresh.h"
 
 #include <cassert>
 #include <string>
 
 #include "base/path_text.h"
 #include "db/library_skill_rows.h"
-#include "library/library_layout.h"
+#include "library_store/library_layout.h"
 #include "scan/scanned_skill.h"
 #include "skill/manifest.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 skill::SkillFrontMatter folder_front_matter(const std::filesystem::path& folder) {
   auto text = scan::read_skill_md(path_text(folder));
@@ -70,4 +70,4 @@ Result<records::LibrarySkillRecord> refresh_library_skill_row(
   return apply_library_folder_reading(connection, record, *reading);
 }
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store

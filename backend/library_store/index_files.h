@@ -14,7 +14,7 @@
 
 #include "records/identity_index.h"
 
-namespace velmor::cloud {
+namespace velmor::library_store {
 
 // A file holds one claim per account, a few hundred bytes each; anything larger is not ours.
 inline constexpr size_t kMaxIndexFileBytes = size_t{1} << 20;
@@ -50,4 +50,4 @@ std::optional<records::IndexClaim> find_index_claim(const std::filesystem::path&
                                                     std::string_view rel_path,
                                                     std::string_view owner_user_id);
 
-}  // namespace velmor::cloud
+}  // namespace velmor::library_store

@@ -16,7 +16,7 @@
 #include "records/manifest.h"
 #include "skill/front_matter.h"
 
-namespace velmor::library {
+namespace velmor::library_store {
 
 // What a skill's folder held when it was read.
 struct LibraryFolderReading {
@@ -54,4 +54,4 @@ Result<records::LibrarySkillRecord> refresh_library_skill_row(
     db::Connection& connection, const std::filesystem::path& root,
     const records::LibrarySkillRecord& record);
 
-}  // namespace velmor::library
+}  // namespace velmor::library_store
