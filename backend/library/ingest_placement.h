@@ -25,7 +25,8 @@ namespace velmor::library {
 // every link or fallback copy this ingest made, puts back every folder a link replaced (they
 // wait aside under hidden ".velmor-replace-" names, so they come back exactly as they were), and
 // then removes the library folder (a project primary, whose place never moved) or moves it back
-// to the primary's place (an agent primary). Roll-back failures are logged and skipped.
+// to the primary's place (an agent primary), and last the space folders made for it when they
+// are empty. Roll-back failures are logged and skipped.
 class IngestPlacement {
  public:
   // Places the primary's content at `library_folder` (`rel_path` under `canonical_root`): a
