@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/path_compare.h"
+#include "base/path_text.h"
 #include "cloud/install_choice.h"
 #include "cloud/install_folder_write.h"
 #include "cloud/install_records.h"
@@ -77,7 +78,7 @@ Result<void> install_new(deploy::DeployEnv& env, const CloudInstallArgs& request
 }
 
 // Writes the files into a reused skill's folder and its rows; on a row failure the folder gets
-// its old content back.
+// its old content back, or the answer says where that content waits when it cannot come back.
 Result<void> install_reused(deploy::DeployEnv& env, const CloudInstallArgs& request,
                             const InstallChoice& choice, const InstallPlace& place) {
   const FolderWriteEnv write_env{env.library_root, env.suppression, env.ops};
@@ -90,6 +91,10 @@ Result<void> install_reused(deploy::DeployEnv& env, const CloudInstallArgs& requ
           env.connection, attribution_of_install(request, choice.library_skill_id),
           request.manifest, *folder, request.listing, choice.kind == InstallKind::TakenOver);
       !recorded) {
+    if (auto kept_at = written->take_back()) {
+      return fail(fmt::format(msg::kInstallRestoreFailed, path_text(*kept_at),
+                              recorded.error().text));
+    }
     return recorded;
   }
   written->keep();

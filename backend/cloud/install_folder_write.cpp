@@ -140,24 +140,31 @@ void WrittenFolder::keep() {
   pending_.reset();
 }
 
-void WrittenFolder::undo() {
+std::optional<stdfs::path> WrittenFolder::take_back() {
+  if (settled_) return std::nullopt;
+  return undo();
+}
+
+std::optional<stdfs::path> WrittenFolder::undo() {
   settled_ = true;
   if (!backup_) {
     fs::remove_path_best_effort(folder_, *ops_);
-    return;  // the trail, dropped after this, removes the folders made for the new one
+    return std::nullopt;  // the trail, dropped after this, removes the folders made for the new one
   }
   // When the new content cannot go, the old folder cannot come back either: it stays in the
   // backup folder rather than being mixed with the new one.
   if (auto gone = ops_->remove_tree(folder_); !gone && !is_not_found_errno(gone.error())) {
     logger("velmor_lib")
         ->warn("could not remove {}: {}", path_text(folder_), io_error_text(gone.error()));
-    return;
+    return backup_;
   }
   if (auto back = ops_->rename_noreplace(*backup_, folder_); !back) {
     logger("velmor_lib")
         ->warn("could not move {} back to {}: {}", path_text(*backup_), path_text(folder_),
                io_error_text(back.error()));
+    return backup_;
   }
+  return std::nullopt;
 }
 
 Result<WrittenFolder> place_new_install(const FolderWriteEnv& env, std::string_view rel_path,

@@ -38,9 +38,12 @@ class WrittenFolder {
 
   const std::filesystem::path& folder() const { return folder_; }
   void keep();
+  // Undoes the write now, as dropping does. Returns the backup when the old folder could not be
+  // put back, so the caller can say where its content is.
+  std::optional<std::filesystem::path> take_back();
 
  private:
-  void undo();
+  std::optional<std::filesystem::path> undo();
 
   std::filesystem::path folder_;
   std::optional<std::filesystem::path> backup_;

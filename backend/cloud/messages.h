@@ -10,6 +10,7 @@ inline constexpr std::string_view kLibrarySkillMissing = "库记录不存在";
 
 // Installing a cloud skill into the library.
 inline constexpr std::string_view kSkillMdMissing = "技能缺少 SKILL.md";
+inline constexpr std::string_view kInstallRestoreFailed = "原库目录未能恢复，内容保留在 {}: {}";
 inline constexpr std::string_view kInstallRowsFailed = "库记录写入失败，已清理库目录: {}";
 inline constexpr std::string_view kLibraryEntityMissing = "库实体缺失: {}";
 

@@ -64,7 +64,10 @@ Result<std::string> copy_for_instance(const stdfs::path& source, const std::stri
     if (copied.error().kind == ErrorKind::AlreadyExists) {
       return fail(fmt::format(msg::kCopyTargetTaken, target_text));
     }
-    return fail(copied.error());
+    // The source may have moved or changed since it was checked: the bare cause alone would not
+    // say which copy failed.
+    return fail(fmt::format(msg::kCopyIntoAgentFailed, path_text(source), target_text,
+                            copied.error().text));
   }
   return target_text;
 }

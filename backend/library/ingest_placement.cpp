@@ -1,6 +1,8 @@
 // IngestPlacement and register_ingested_copies.
 #include "library/ingest_placement.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -78,19 +80,48 @@ void put_back_moved_place(const stdfs::path& library_folder, const stdfs::path& 
   }
 }
 
+// The folders between the root and the library folder that do not exist yet, deepest first:
+// placing creates them, and a failed or undone ingest removes them again.
+std::vector<stdfs::path> missing_folders(const stdfs::path& canonical_root,
+                                         const stdfs::path& library_folder,
+                                         platform::FileOps& ops) {
+  std::vector<stdfs::path> missing;
+  for (stdfs::path folder = library_folder.parent_path();
+       folder != canonical_root && path_starts_with(folder, canonical_root);
+       folder = folder.parent_path()) {
+    const auto found = ops.lstat(folder);
+    if (found || found.error() != ENOENT) break;
+    missing.push_back(folder);
+  }
+  return missing;
+}
+
+// Only empty folders go: anything another ingest put there meanwhile stays.
+void remove_made_folders(std::span<const stdfs::path> made, platform::FileOps& ops) {
+  for (const stdfs::path& folder : made) {
+    if (!ops.remove_dir(folder)) return;
+  }
+}
+
 }  // namespace
 
 Result<IngestPlacement> IngestPlacement::place(const stdfs::path& canonical_root,
                                                std::string_view rel_path,
                                                stdfs::path library_folder,
                                                const IngestCopy& primary, platform::FileOps& ops) {
+  std::vector<stdfs::path> made = missing_folders(canonical_root, library_folder, ops);
+  const auto failed = [&](std::string_view cause) {
+    remove_made_folders(made, ops);
+    return fail(fmt::format(msg::kIngestPlaceFailed, path_text(primary.path),
+                            path_text(library_folder), cause));
+  };
   if (primary.origin == IngestCopy::Origin::Project) {
     auto contents = skill::locate_manifest_files(primary.path, primary.manifest.files);
-    if (!contents) return fail(contents.error());
+    if (!contents) return failed(contents.error().text);
     auto placed = library_store::place_into_library(canonical_root, rel_path, primary.manifest,
                                                     *contents, ops);
-    if (!placed) return fail(placed.error());
-    return IngestPlacement(std::move(library_folder), primary, ops);
+    if (!placed) return failed(placed.error().text);
+    return IngestPlacement(std::move(library_folder), std::move(made), primary, ops);
   }
   const auto existing = ops.lstat(library_folder);
   const bool was_free = !existing && existing.error() == ENOENT;
@@ -100,13 +131,14 @@ Result<IngestPlacement> IngestPlacement::place(const stdfs::path& canonical_root
     // gone: the rest goes and the copy returns, so the place is whole again.
     if (was_free && ops.lstat(library_folder))
       put_back_moved_place(library_folder, primary.path, ops);
-    return fail(moved.error());
+    return failed(moved.error().text);
   }
-  return IngestPlacement(std::move(library_folder), primary, ops);
+  return IngestPlacement(std::move(library_folder), std::move(made), primary, ops);
 }
 
 IngestPlacement::IngestPlacement(IngestPlacement&& other) noexcept
     : library_folder_(std::move(other.library_folder_)),
+      made_folders_(std::move(other.made_folders_)),
       primary_(other.primary_),
       ops_(other.ops_),
       links_(std::move(other.links_)),
@@ -126,6 +158,7 @@ void IngestPlacement::roll_back() {
   for (auto link = links_.rbegin(); link != links_.rend(); ++link) link->swap.roll_back();
   if (primary_->origin == IngestCopy::Origin::Project) {
     fs::remove_path_best_effort(library_folder_, *ops_);
+    remove_made_folders(made_folders_, *ops_);
     return;
   }
   const stdfs::path& place = primary_->path;
@@ -138,7 +171,9 @@ void IngestPlacement::roll_back() {
     logger(kLogTarget)
         ->warn("could not move {} back to {}: {}", path_text(library_folder_), path_text(place),
                moved.error().text);
+    return;
   }
+  remove_made_folders(made_folders_, *ops_);
 }
 
 Result<void> register_ingested_copies(db::Connection& connection, std::span<const IngestCopy> kept,

@@ -25,12 +25,15 @@ namespace velmor::library {
 // every link or fallback copy this ingest made, puts back every folder a link replaced (they
 // wait aside under hidden ".velmor-replace-" names, so they come back exactly as they were), and
 // then removes the library folder (a project primary, whose place never moved) or moves it back
-// to the primary's place (an agent primary). Roll-back failures are logged and skipped.
+// to the primary's place (an agent primary), and last the space folders made for it when they
+// are empty. Roll-back failures are logged and skipped.
 class IngestPlacement {
  public:
   // Places the primary's content at `library_folder` (`rel_path` under `canonical_root`): a
   // project primary is copied from its files through the staging folder, its place untouched;
-  // an agent primary is moved. Fails with the callee's text, with nothing changed.
+  // an agent primary is moved. Fails with "无法将技能目录 {} 放入本地库 {}: {}" around the
+  // callee's text, with nothing changed: the folders made on the way into the space go again
+  // (as they do on roll-back).
   [[nodiscard]] static Result<IngestPlacement> place(const std::filesystem::path& canonical_root,
                                                      std::string_view rel_path,
                                                      std::filesystem::path library_folder,
@@ -53,11 +56,16 @@ class IngestPlacement {
   void roll_back();
 
  private:
-  IngestPlacement(std::filesystem::path library_folder, const IngestCopy& primary,
+  IngestPlacement(std::filesystem::path library_folder,
+                  std::vector<std::filesystem::path> made_folders, const IngestCopy& primary,
                   platform::FileOps& ops)
-      : library_folder_(std::move(library_folder)), primary_(&primary), ops_(&ops) {}
+      : library_folder_(std::move(library_folder)),
+        made_folders_(std::move(made_folders)),
+        primary_(&primary),
+        ops_(&ops) {}
 
   std::filesystem::path library_folder_;
+  std::vector<std::filesystem::path> made_folders_;  // deepest first
   const IngestCopy* primary_;
   platform::FileOps* ops_;
   std::vector<deploy::PendingLinkDeployment> links_;

@@ -46,6 +46,7 @@ inline constexpr std::string_view kIngestMissingSkillMd = "技能目录缺少 SK
 inline constexpr std::string_view kIngestNameNotCopyable =
     "文件名不是有效的 UTF-8 或含换行，入库后将无法复制，请先重命名: {}";
 inline constexpr std::string_view kIngestSkillDirWithoutParent = "技能目录缺少父目录";
+inline constexpr std::string_view kIngestPlaceFailed = "无法将技能目录 {} 放入本地库 {}: {}";
 inline constexpr std::string_view kIngestRowWriteFailed = "库记录写入失败，已恢复原目录: {}";
 inline constexpr std::string_view kIngestRegisterFailed = "部署登记失败，已恢复原目录: {}";
 inline constexpr std::string_view kIngestCommitFailed = "入库事务提交失败: {}";
@@ -59,6 +60,7 @@ inline constexpr std::string_view kAgentNotDetected = "智能体未检测到: {}
 inline constexpr std::string_view kAgentWithoutSkillDir = "智能体缺少技能目录: {}";
 inline constexpr std::string_view kAgentSkillDirUnresolvable = "无法解析技能目录 {}: {}";
 inline constexpr std::string_view kSkillDirNameInvalid = "技能目录名无效";
+inline constexpr std::string_view kCopyIntoAgentFailed = "无法将技能目录 {} 复制到 {}: {}";
 inline constexpr std::string_view kCopyTargetTaken = "目标已存在同名技能: {}";
 inline constexpr std::string_view kCopyErrorSeparator = "；";
 

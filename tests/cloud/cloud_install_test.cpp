@@ -350,6 +350,31 @@ TEST_F(CloudInstallTest, RowFailureTakesTheWrittenFolderBack) {
   }
 }
 
+// The rows of a reinstall fail and the old folder cannot be moved back from its backup: the
+// answer names the backup, which still holds the old content.
+TEST_F(CloudInstallTest, AFailedReinstallThatCannotRestoreTheFolderSaysWhereItsContentIs) {
+  seed_linked("linked", ".spaces/ws-1/pdf", kV1);
+  const stdfs::path folder = world.library / ".spaces/ws-1/pdf";
+  world.fail_statements("UPDATE OF content_hash ON library_skills");
+  const stdfs::path backups = world.home.root() / ".velmor-backups";
+  testing::FaultyFileOps ops;
+  ops.fail_when([&](const testing::FileCall& call) -> std::optional<int> {
+    if (call.op == "rename_noreplace" && call.second == folder &&
+        call.path.parent_path() == backups) {
+      return EIO;
+    }
+    return std::nullopt;
+  });
+  auto installed = install(request(kV2, "v2"), ops);
+  ASSERT_FALSE(installed);
+  const std::vector<std::string> kept = testing::names_with_prefix(backups, ".velmor");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(installed.error().text, "原库目录未能恢复，内容保留在 " + (backups / kept[0]).string() +
+                                        ": injected failure");
+  EXPECT_EQ(DeployWorld::hash_of(backups / kept[0]), kV1.manifest.content_hash);
+  EXPECT_EQ(sql("SELECT content_hash FROM library_skills"), kV1.manifest.content_hash);
+}
+
 // Every file-system call of an install over a linked skill failing in turn: the install either
 // lands completely or leaves the old folder and every row as they were.
 TEST_F(CloudInstallTest, FaultSweepOverReusedRecordInstall) {

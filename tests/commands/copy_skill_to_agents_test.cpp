@@ -65,8 +65,11 @@ TEST(CopySkillToAgentsCommandTest, ALinkedSkillFileIsCopiedOnlyFromInsideTheSkil
             json({{"copied", {(skills / "inside").string()}}, {"errors", json::array()}}));
   EXPECT_EQ(testing::snapshot_tree(skills / "inside" / "SKILL.md"),
             testing::snapshot_tree(inside / "docs" / "skill.md"));
-  EXPECT_EQ(copy(outside)["err"], "SKILL.md 是链接，但未指向技能目录内的普通文件，无法复制: " +
-                                      (stdfs::canonical(outside) / "SKILL.md").string());
+  EXPECT_EQ(copy(outside)["err"],
+            "无法将技能目录 " + stdfs::canonical(outside).string() + " 复制到 " +
+                (skills / "outside").string() +
+                ": SKILL.md 是链接，但未指向技能目录内的普通文件，无法复制: " +
+                (stdfs::canonical(outside) / "SKILL.md").string());
   EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(skills / "outside")));
   EXPECT_TRUE(testing::names_with_prefix(skills, ".velmor-").empty());
   EXPECT_EQ(host.finish(), 0);

@@ -4,6 +4,7 @@
 // write that puts every place back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -197,6 +198,45 @@ TEST_F(IngestCommandTest, NamesThatCannotBeCopiedAreRefusedBeforeAnythingMoves) 
   EXPECT_TRUE(taken.contains("ok")) << taken.dump();
 }
 
+// A place that cannot go into the library is named with its library folder and the cause, and
+// the folders made for it in the space go again.
+TEST_F(IngestCommandTest, APlaceThatCannotBeMovedInIsNamedAndLeavesNothing) {
+  start();
+  const stdfs::path space = library / ".spaces" / "ws";
+  const std::string long_slug(300, 'a');
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string slug;
+    std::string cause;
+  } const cases[] = {
+      {"front-matter slug longer than a file name",
+       [&] {
+         write_file(agent_place / "SKILL.md", "---\nname: Report\nslug: " + long_slug + "\n---\n");
+       },
+       long_slug, "File name too long"},
+      {"a dangling link where the library folder goes",
+       [&] {
+         write_skill(agent_place);
+         stdfs::create_directories(space);
+         stdfs::create_symlink(home.root() / "gone", space / "report");
+       },
+       "report", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const TreeSnapshot before = everything();
+    const json answer = ingest({{"paths", {agent_place.string()}}, {"workspaceId", "ws"}});
+    EXPECT_EQ(answer.value("err", ""), "无法将技能目录 " + agent_place.string() + " 放入本地库 " +
+                                           (space / c.slug).string() + ": " + c.cause)
+        << answer.dump();
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM library_skills"), "0");
+  }
+  EXPECT_EQ(host->finish(), 0);
+}
+
 TEST_F(IngestCommandTest, AFailedRowWritePutsEveryPlaceBackAndJournalsTheFailure) {
   const stdfs::path codex_place = home.home() / ".codex" / "skills" / "report";
   write_skill(codex_place);
@@ -211,12 +251,8 @@ TEST_F(IngestCommandTest, AFailedRowWritePutsEveryPlaceBackAndJournalsTheFailure
               {"workspaceId", "ws"}});
   const std::string want = "部署登记失败，已恢复原目录: no project rows";
   EXPECT_EQ(answer["err"], want) << answer.dump();
-  TreeSnapshot after = everything();
-  // Folders made on the way into the space stay, empty.
-  for (const char* made : {"home/.agents/skills/.spaces/ws", "home/.agents/skills/.spaces"}) {
-    if (after.contains(made) && !before.contains(made)) after.erase(made);
-  }
-  EXPECT_EQ(after, before);
+  // Nothing stays behind, not even the folders made on the way into the space.
+  EXPECT_EQ(everything(), before);
   EXPECT_EQ(sql("SELECT COUNT(*) FROM library_skills") + sql("SELECT COUNT(*) FROM "
                                                              "skill_deployments"),
             "00");

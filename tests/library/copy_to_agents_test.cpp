@@ -141,6 +141,26 @@ TEST_F(CopyToAgentsTest, ASkillFolderThatNoLongerResolvesIsReported) {
             Texts{"无法解析技能目录 " + skills.string() + ": " + io_error_text(ENOENT)});
 }
 
+// The source checked at the start may be gone by the time it is copied (moved by another
+// program): the failure names the copy, not just the OS cause.
+TEST_F(CopyToAgentsTest, ASourceThatVanishesDuringTheCopyIsNamedWithItsTarget) {
+  const stdfs::path skills = home / ".claude" / "skills";
+  for (const stdfs::path& vanished : {source, source / "scripts"}) {
+    SCOPED_TRACE(vanished.string());
+    FaultyFileOps ops;
+    ops.fail_when([&](const testing::FileCall& call) -> std::optional<int> {
+      if (call.op == "list_dir" && call.path == vanished) return ENOENT;
+      return std::nullopt;
+    });
+    auto result = copy(source, {claude}, ops);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text, "无法将技能目录 " + source.string() + " 复制到 " +
+                                       (skills / "pdf-skill").string() + ": " +
+                                       io_error_text(ENOENT));
+    EXPECT_TRUE(stdfs::is_empty(skills));
+  }
+}
+
 TEST_F(CopyToAgentsTest, AFaultAtAnyCallLeavesTheCopyWholeOrAbsent) {
   testing::sweep_faults([&](FaultyFileOps& ops) {
     const stdfs::path skills = home / ".claude" / "skills";

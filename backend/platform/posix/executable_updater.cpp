@@ -56,7 +56,8 @@ Result<std::filesystem::path> running_executable() {
 // $APPIMAGE, resolved, when the AppImage runtime started this very process: the runtime sets
 // $APPDIR to where it mounted the image, and the running executable lies inside that mount. A
 // variable inherited from another AppImage program (a terminal in an editor) names that other
-// program, whose mount does not hold ours.
+// program, whose mount does not hold ours. A mount at "/" holds every program, so it proves
+// nothing and the running executable is used.
 std::optional<std::filesystem::path> own_appimage(const std::filesystem::path& running) {
   const char* image = std::getenv("APPIMAGE");
   const char* mount = std::getenv("APPDIR");
@@ -64,7 +65,8 @@ std::optional<std::filesystem::path> own_appimage(const std::filesystem::path& r
     return std::nullopt;
   }
   const auto mount_dir = resolve_path(mount);
-  if (!mount_dir || path_equal_components(running, *mount_dir) ||
+  if (!mount_dir || *mount_dir == mount_dir->root_path() ||
+      path_equal_components(running, *mount_dir) ||
       !path_starts_with(running, *mount_dir)) {
     return std::nullopt;
   }

@@ -134,7 +134,8 @@ TEST_F(AutostartFolder, StartsTheRunningProgramUnlessTheAppImageIsItsOwn) {
   } cases[] = {{"own", folder.c_str(), true},
                {"no APPDIR", nullptr, false},
                {"another mount", elsewhere.c_str(), false},
-               {"APPDIR is the executable", running.c_str(), false}};
+               {"APPDIR is the executable", running.c_str(), false},
+               {"APPDIR is the root", "/", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.appdir != nullptr) {

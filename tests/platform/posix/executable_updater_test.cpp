@@ -70,6 +70,8 @@ TEST_F(ProgramFileTest, TrustsAppImageOnlyWhenItsRuntimeStartedThisProcess) {
       {"inherited without APPDIR", image.string(), std::nullopt, running},
       {"another program's mount", image.string(), root.string(), running},
       {"APPDIR is the executable itself", image.string(), running.string(), running},
+      {"APPDIR is the root", image.string(), "/", running},
+      {"APPDIR names the root another way", image.string(), "//./", running},
       {"relative APPIMAGE", "Applications/Velmor-0.6.6.AppImage", running_folder, running},
       {"missing file", (root / "gone.AppImage").string(), running_folder, running},
       {"a folder", root.string(), running_folder, running},
