@@ -163,6 +163,22 @@ void finish_ingest(IngestEnv& env, const LibrarySkillRecord& record,
   result.tags = tags;
 }
 
+// One skill is deployed at most once per tool, so two same-content places of one tool cannot both
+// become its deployments; refused before anything moves.
+Result<void> refuse_two_places_of_one_tool(std::span<const IngestCopy> kept) {
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i].origin != IngestCopy::Origin::Agent) continue;
+    for (size_t j = i + 1; j < kept.size(); ++j) {
+      if (kept[j].origin == IngestCopy::Origin::Agent &&
+          kept[j].instance_id == kept[i].instance_id) {
+        return fail(fmt::format(msg::kIngestSameToolTwice, path_text(kept[i].path),
+                                path_text(kept[j].path)));
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& request,
@@ -188,6 +204,7 @@ Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& r
       result.frozen_paths.push_back(path_text(copy.path));
     }
   }
+  if (auto single = refuse_two_places_of_one_tool(kept); !single) return fail(single.error());
   auto planned = plan_new_skill(env, request, *canonical_root, kept.front());
   if (!planned) return fail(planned.error());
   const LibrarySkillRecord& record = planned->record;

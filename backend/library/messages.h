@@ -43,6 +43,8 @@ inline constexpr std::string_view kIngestProjectRootUnresolved = "无法解析�
 inline constexpr std::string_view kIngestProjectRootMismatch = "项目根与技能路径不一致: {}";
 inline constexpr std::string_view kIngestAlreadyDeployed = "路径已入库，请勿重复操作: {}";
 inline constexpr std::string_view kIngestMissingSkillMd = "技能目录缺少 SKILL.md: {}";
+inline constexpr std::string_view kIngestSameToolTwice =
+    "同一工具中的两个技能目录内容相同，一次只能入库其中一个: {} 与 {}";
 inline constexpr std::string_view kIngestNameNotCopyable =
     "文件名不是有效的 UTF-8 或含换行，入库后将无法复制，请先重命名: {}";
 inline constexpr std::string_view kIngestSkillDirWithoutParent = "技能目录缺少父目录";

@@ -198,6 +198,25 @@ TEST_F(IngestCommandTest, NamesThatCannotBeCopiedAreRefusedBeforeAnythingMoves) 
   EXPECT_TRUE(taken.contains("ok")) << taken.dump();
 }
 
+// Two same-content folders of one tool cannot both become the skill's deployment there: the
+// ingest is refused with both paths named before anything moves, and each can be taken alone.
+TEST_F(IngestCommandTest, TwoSameContentFoldersOfOneToolAreRefusedBeforeAnythingMoves) {
+  const stdfs::path twin = agent_place.parent_path() / "report-copy";
+  write_skill(twin);
+  start();
+  const TreeSnapshot before = everything();
+  const json answer =
+      ingest({{"paths", {agent_place.string(), twin.string()}}, {"workspaceId", "ws"}});
+  EXPECT_EQ(answer.value("err", ""),
+            "同一工具中的两个技能目录内容相同，一次只能入库其中一个: " +
+                stdfs::canonical(agent_place).string() + " 与 " + stdfs::canonical(twin).string())
+      << answer.dump();
+  EXPECT_EQ(everything(), before);
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM library_skills"), "0");
+  const json taken = ingest({{"paths", {agent_place.string()}}, {"workspaceId", "ws"}});
+  EXPECT_TRUE(taken.contains("ok")) << taken.dump();
+}
+
 // A place that cannot go into the library is named with its library folder and the cause, and
 // the folders made for it in the space go again.
 TEST_F(IngestCommandTest, APlaceThatCannotBeMovedInIsNamedAndLeavesNothing) {
