@@ -9,6 +9,8 @@ import { promisify } from 'node:util';
 
 import { Builder } from 'selenium-webdriver';
 
+import { retryStaleDocumentLookups } from './documentLookups.mjs';
+
 const run = promisify(execFile);
 const repo = resolve(import.meta.dirname, '../../..');
 export const velmorBinary = process.env.VELMOR_BIN ?? join(repo, 'build', 'velmor');
@@ -159,6 +161,7 @@ export async function startSession(home, extraEnv = {}) {
       'webkitgtk:browserOptions': { binary: velmorBinary, args: ['--automation'] },
     })
     .build();
+  retryStaleDocumentLookups(driver);
   const stop = async () => {
     try {
       // A session that no longer answers must not keep the run waiting: the group is ended below.
