@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -50,12 +49,8 @@ namespace stdfs = std::filesystem;
 // Deployment targets a command left half changed; before anything prunes rows whose target or
 // folder is missing.
 void recover_targets(db::Connection& connection, const stdfs::path& root,
-                     const InstanceCollector& collect) {
+                     const std::vector<std::string>& skill_dirs) {
   auto log = logger("velmor_lib");
-  std::vector<std::string> skill_dirs;
-  for (const records::AgentInstance& instance : collect()) {
-    skill_dirs.insert(skill_dirs.end(), instance.skill_dirs.begin(), instance.skill_dirs.end());
-  }
   auto recovered = deploy::recover_deployment_targets(connection, root, skill_dirs);
   if (!recovered) {
     log->warn(msg::kRecoverTargetsFailed, recovered.error().text);
@@ -77,25 +72,26 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
   if (created)
     log->warn(msg::kCreateLibraryRootFailed, path_text(root), io_error_text(created));
 
+  // Detected once for every recovery below.
+  const std::vector<records::AgentInstance> detected =
+      agents::collect_agent_instances(agents::DetectionContext::for_process(home));
+  const InstanceCollector collect = [&detected] { return detected; };
+  std::vector<std::string> skill_dirs;
+  for (const records::AgentInstance& instance : detected) {
+    skill_dirs.insert(skill_dirs.end(), instance.skill_dirs.begin(), instance.skill_dirs.end());
+  }
   // Before anything below removes rows whose folders are missing: a killed command's content may
-  // be waiting in a hidden place.
-  const library::PendingRecovery pending = library::recover_pending_work(connection, root);
+  // be waiting in a hidden place, or (an ingest's) in the library while its agent place is empty.
+  const library::PendingRecovery pending =
+      library::recover_pending_work(connection, root, skill_dirs);
   if (pending.rolled_back + pending.finished + pending.refused + pending.waiting != 0) {
     log->info(msg::kRecoveredPendingWork, pending.rolled_back, pending.finished, pending.refused,
               pending.waiting);
   }
-  // Detected once for both recoveries.
-  std::optional<std::vector<records::AgentInstance>> detected;
-  const InstanceCollector collect = [home, &detected] {
-    if (!detected) {
-      detected = agents::collect_agent_instances(agents::DetectionContext::for_process(home));
-    }
-    return *detected;
-  };
   if (auto recovered = clean_orphaned_library_backups(connection, root, collect); !recovered) {
     log->warn(msg::kCleanOrphanedBackupsFailed, recovered.error().text);
   }
-  recover_targets(connection, root, collect);
+  recover_targets(connection, root, skill_dirs);
   auto cleaned = library::cleanup_deleted_managed_copies(connection, root);
   if (!cleaned) {
     log->warn(msg::kReconcileSpaceCopiesFailed, cleaned.error().text);

@@ -29,6 +29,7 @@
 #include "library/tag_validation.h"
 #include "library_store/library_layout.h"
 #include "library_store/messages.h"
+#include "library_store/pending_work.h"
 #include "skill/front_matter.h"
 
 namespace velmor::library {
@@ -179,6 +180,31 @@ Result<void> refuse_two_places_of_one_tool(std::span<const IngestCopy> kept) {
   return {};
 }
 
+// An agent's folder leaves its place for the library before the rows are written; until they
+// are committed the move is recorded, so that start-up puts the folder back after a kill. A
+// project's folder is only copied and needs no record.
+Result<std::optional<library_store::PendingRecord>> record_agent_move(
+    IngestEnv& env, const stdfs::path& canonical_root, const LibrarySkillRecord& record,
+    const IngestCopy& primary, const stdfs::path& library_folder) {
+  if (primary.origin != IngestCopy::Origin::Agent) {
+    return std::optional<library_store::PendingRecord>();
+  }
+  library_store::PendingWork work;
+  work.operation = "ingest_skill_into_library";
+  work.kind = library_store::PendingKind::Move;
+  work.library_skill_id = record.id;
+  work.mark = library_store::CommitMark::SkillRelPath;
+  work.mark_value = record.rel_path;
+  work.from = primary.path;
+  work.to = library_folder;
+  auto pending = library_store::record_pending_work(canonical_root, work, env.ops);
+  if (!pending) {
+    return fail(fmt::format(msg::kIngestPlaceFailed, path_text(primary.path),
+                            path_text(library_folder), pending.error().text));
+  }
+  return std::optional<library_store::PendingRecord>(std::move(*pending));
+}
+
 }  // namespace
 
 Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& request,
@@ -209,6 +235,10 @@ Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& r
   if (!planned) return fail(planned.error());
   const LibrarySkillRecord& record = planned->record;
 
+  // Dropped after `placement`, so that the record outlives a roll-back.
+  auto pending = record_agent_move(env, *canonical_root, record, kept.front(),
+                                   planned->library_folder);
+  if (!pending) return fail(pending.error());
   auto placement = IngestPlacement::place(*canonical_root, record.rel_path, planned->library_folder,
                                           kept.front(), env.ops);
   if (!placement) return fail(placement.error());

@@ -28,17 +28,35 @@ namespace stdfs = std::filesystem;
 
 auto recovery_log() { return logger("velmor_lib::recovery"); }
 
+// An absolute path without "." or ".." steps, so that prefix checks mean what they say.
+bool is_plain_absolute(const stdfs::path& path) {
+  if (!path.is_absolute()) return false;
+  return std::none_of(path.begin(), path.end(),
+                      [](const stdfs::path& part) { return part == "." || part == ".."; });
+}
+
 // The places a record may name, as passed and made canonical.
 struct OwnPlaces {
   std::vector<stdfs::path> roots;
   std::vector<stdfs::path> private_dirs;  // .velmor-snapshots and .velmor-backups
+  std::vector<stdfs::path> agent_dirs;    // the detected agents' skill folders
 };
 
-OwnPlaces own_places(const stdfs::path& root, platform::FileOps& ops) {
+// `path`, and its canonical form when that differs.
+void add_both_forms(const stdfs::path& path, std::vector<stdfs::path>& out,
+                    platform::FileOps& ops) {
+  out.push_back(path);
+  if (auto canonical = ops.canonical(path); canonical && *canonical != path) {
+    out.push_back(*canonical);
+  }
+}
+
+OwnPlaces own_places(const stdfs::path& root, const std::vector<std::string>& agent_skill_dirs,
+                     platform::FileOps& ops) {
   OwnPlaces places;
-  places.roots.push_back(root);
-  if (auto canonical = ops.canonical(root); canonical && *canonical != root) {
-    places.roots.push_back(*canonical);
+  add_both_forms(root, places.roots, ops);
+  for (const std::string& dir : agent_skill_dirs) {
+    if (is_plain_absolute(dir)) add_both_forms(dir, places.agent_dirs, ops);
   }
   for (const stdfs::path& r : places.roots) {
     const stdfs::path parent = library_store::library_private_parent(r);
@@ -46,13 +64,6 @@ OwnPlaces own_places(const stdfs::path& root, platform::FileOps& ops) {
     places.private_dirs.push_back(parent / library_store::kBackupsDirName);
   }
   return places;
-}
-
-// An absolute path without "." or ".." steps, so that prefix checks mean what they say.
-bool is_plain_absolute(const stdfs::path& path) {
-  if (!path.is_absolute()) return false;
-  return std::none_of(path.begin(), path.end(),
-                      [](const stdfs::path& part) { return part == "." || part == ".."; });
 }
 
 bool strictly_inside(const stdfs::path& path, const std::vector<stdfs::path>& folders) {
@@ -85,8 +96,11 @@ std::optional<std::string> refusal(const library_store::PendingWork& work, const
   const auto to_parent = path_parent(work.to);
   if (!from_parent || !to_parent) return "a path has no parent";
   if (work.kind == library_store::PendingKind::Move) {
-    if (!strictly_inside(work.from, own.roots) || !strictly_inside(work.to, own.roots)) {
-      return "a moved folder lies outside the library";
+    if (!strictly_inside(work.to, own.roots)) return "a moved folder lies outside the library";
+    // A folder moves within the library, or an ingest takes it from an agent's skills folder
+    // (scans find skill folders below that folder too).
+    if (!strictly_inside(work.from, own.roots) && !strictly_inside(work.from, own.agent_dirs)) {
+      return "the old place lies neither in the library nor in an agent's skills folder";
     }
     return std::nullopt;
   }
@@ -204,8 +218,9 @@ bool settle_move(db::Connection& connection, const library_store::PendingWork& w
                  platform::FileOps& ops) {
   if (committed) return true;
   if (exists(ops, work.to)) {
-    // Both stand only after a copy across file systems, whose new folder is whole once renamed
-    // into place while the old one may be half removed.
+    // Both stand after a copy across file systems, whose new folder is whole once renamed into
+    // place while the old one may be half removed, or once an ingest has put its link (or a copy
+    // of the moved content where no link can be made) at the old place.
     if (exists(ops, work.from)) {
       if (auto gone = ops.remove_tree(work.from); !gone && !is_not_found_errno(gone.error())) {
         return false;
@@ -216,11 +231,12 @@ bool settle_move(db::Connection& connection, const library_store::PendingWork& w
                            path_text(work.from), back.error().text);
       return false;
     }
-    // The space folders made for the move go again when nothing else is in them.
-    for (auto parent = path_parent(work.to); parent && strictly_inside(*parent, roots);
-         parent = path_parent(*parent)) {
-      if (!ops.remove_dir(*parent)) break;
-    }
+  }
+  // The space folders made for the move go again when nothing else is in them (also when the
+  // kill came before the move itself).
+  for (auto parent = path_parent(work.to); parent && strictly_inside(*parent, roots);
+       parent = path_parent(*parent)) {
+    if (!ops.remove_dir(*parent)) break;
   }
   return relink_back(connection, work, links, ops);
 }
@@ -228,12 +244,13 @@ bool settle_move(db::Connection& connection, const library_store::PendingWork& w
 }  // namespace
 
 PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::path& root,
+                                     const std::vector<std::string>& agent_skill_dirs,
                                      platform::LinkOps& links, platform::FileOps& ops) {
   PendingRecovery counts;
   library_store::clear_record_temporaries(root, ops);
   std::vector<library_store::FoundRecord> records = library_store::read_pending_records(root, ops);
   if (records.empty()) return counts;
-  const OwnPlaces own = own_places(root, ops);
+  const OwnPlaces own = own_places(root, agent_skill_dirs, ops);
   std::reverse(records.begin(), records.end());
   for (const library_store::FoundRecord& record : records) {
     const std::string file = path_text(record.file);

@@ -73,9 +73,6 @@ constexpr const char* kIndexTempKept =
 constexpr const char* kDivergedBackupKept =
     "keep_both first renames the copy to its visible backup name, which it keeps; once the library "
     "content stands at the copy's place the copy is new while its row is written only after";
-constexpr const char* kIngestNotRecovered =
-    "an interrupted ingest is not recovered at start-up: the moved folder stays in the library, "
-    "unregistered";
 
 const std::string kLibrary = "home/.agents/skills";
 const std::string kAgentSkills = "home/.claude/skills";
@@ -310,7 +307,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld& w) {
        return json{{"paths", {(w.agent_skills() / "notes").string()}}, {"workspaceId", "ws"}};
      },
-     {{}, {{kAgentSkills + "/notes", kIngestNotRecovered}}}},
+     {{}, {}}},
     {"IngestAProjectFolder",
      [](CrashWorld& w) { scanned_project_skill(w); },
      "ingest_skill_into_library",
@@ -326,7 +323,7 @@ const Scenario kScenarios[] = {
      [](const CrashWorld& w) {
        return ingest_args(w, {w.agent_skills() / "notes", w.codex_skills() / "notes"});
      },
-     {{}, {{kAgentSkills + "/notes", kIngestNotRecovered}}}},
+     {{}, {}}},
     {"RelocateASkillWithALinkIntoASpace",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");

@@ -395,5 +395,79 @@ TEST_F(PendingWorkTest, AnUncommittedMoveGoesBackWithTheLinksThatFollowedIt) {
   EXPECT_TRUE(record_names(root).empty());
 }
 
+
+// An ingest moves an agent's folder into the library and links its place there before the rows
+// are written. Uncommitted, the folder goes back; the record is honoured only when its old place
+// lies in a detected agent's skills folder.
+TEST_F(PendingWorkTest, AnUncommittedIngestPutsTheFolderBackIntoTheAgentsSkillsFolder) {
+  const stdfs::path agent = home_.root() / "claude" / "skills";
+  const stdfs::path elsewhere = home_.root() / "elsewhere";
+  const stdfs::path moved = root / ".spaces" / "ws" / "notes";
+  struct Case {
+    const char* name;
+    stdfs::path place;
+    std::vector<std::string> agent_dirs;
+    bool linked;       // the ingest already linked the place to the library
+    bool rolled_back;  // else refused, nothing moved
+  } cases[] = {
+      {"killed after the move", agent / "notes", {agent.string()}, false, true},
+      {"killed after the link", agent / "notes", {agent.string()}, true, true},
+      {"a place below the skills folder", agent / "group" / "notes", {agent.string()}, true, true},
+      {"the agents not detected", agent / "notes", {}, true, false},
+      {"a place outside every agent's folder", elsewhere / "notes", {agent.string()}, true, false},
+      {"the skills folder itself", agent, {agent.string()}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(home_.root() / "agents");
+    stdfs::remove_all(home_.root() / "claude");
+    stdfs::remove_all(elsewhere);
+    write_file(moved / "SKILL.md", "notes");
+    stdfs::create_directories(c.place.parent_path());
+    if (c.linked) make_link(moved, c.place);
+    library_store::PendingWork work;
+    work.operation = "ingest";
+    work.kind = library_store::PendingKind::Move;
+    work.library_skill_id = "s-new";
+    work.mark = library_store::CommitMark::SkillRelPath;
+    work.mark_value = ".spaces/ws/notes";
+    work.from = c.place;
+    work.to = moved;
+    leave_record(work);
+    const auto before = snapshot_tree(home_.root());
+    const PendingRecovery counts = recover_pending_work(db(), root, c.agent_dirs);
+    if (!c.rolled_back) {
+      EXPECT_EQ(counts.refused, 1u);
+      EXPECT_EQ(snapshot_tree(home_.root()), before);
+      stdfs::remove_all(library_store::intents_dir(root));
+      continue;
+    }
+    EXPECT_EQ(counts.rolled_back, 1u);
+    EXPECT_FALSE(stdfs::is_symlink(c.place));
+    EXPECT_EQ(read_text(c.place / "SKILL.md"), "notes");
+    EXPECT_FALSE(stdfs::exists(root / ".spaces")) << "the space folders made for it go";
+    EXPECT_TRUE(record_names(root).empty());
+  }
+
+  // Committed: the folder stays in the library and the link at its old place stays.
+  stdfs::remove_all(agent);
+  write_file(moved / "SKILL.md", "notes");
+  make_link(moved, agent / "notes");
+  add_skill_row("s-new", ".spaces/ws/notes");
+  library_store::PendingWork work;
+  work.operation = "ingest";
+  work.kind = library_store::PendingKind::Move;
+  work.library_skill_id = "s-new";
+  work.mark = library_store::CommitMark::SkillRelPath;
+  work.mark_value = ".spaces/ws/notes";
+  work.from = agent / "notes";
+  work.to = moved;
+  leave_record(work);
+  EXPECT_EQ(recover_pending_work(db(), root, {agent.string()}).finished, 1u);
+  EXPECT_EQ(stdfs::read_symlink(agent / "notes"), moved);
+  EXPECT_EQ(read_text(moved / "SKILL.md"), "notes");
+  EXPECT_TRUE(record_names(root).empty());
+}
+
 }  // namespace
 }  // namespace velmor::library
