@@ -19,6 +19,7 @@
 #include "fs/target_guard.h"
 #include "library_store/library_layout.h"
 #include "library_store/skill_copy.h"
+#include "library_store/staging_places.h"
 #include "records/rfc3339.h"
 #include "skill/manifest.h"
 #include "skill/manifest_files.h"
@@ -91,6 +92,11 @@ Result<Placed> adopt_folder(DeployEnv& env, const ProjectTarget& t) {
 }
 
 Result<Placed> copy_fresh(DeployEnv& env, const ProjectTarget& t, PathKind kind) {
+  // No row may name the project's skill folder yet: named until the copy is recorded, so that
+  // start-up clears what a kill leaves staged there.
+  auto staging = library_store::record_staging_place(env.library_root, t.target.parent_path(),
+                                                     env.ops);
+  if (!staging) return fail(staging.error());
   env.suppression.suppress_watcher_path(t.target);
   auto swap = kind == PathKind::Absent
                   ? Result<TargetSwap>(TargetSwap::untouched(t.target, env.ops))

@@ -21,6 +21,7 @@
 #include "fs/staged_copy_names.h"
 #include "fs/staged_delete.h"
 #include "library_store/library_layout.h"
+#include "library_store/staging_places.h"
 #include "skill/manifest.h"
 
 namespace velmor::deploy {
@@ -56,13 +57,18 @@ class TargetRecovery {
     }
   }
 
-  // Every folder that can hold a deployment target: those of the rows, then the agents'.
-  std::vector<stdfs::path> folders(const std::vector<std::string>& agent_skill_dirs) const {
+  // Every folder that can hold a deployment target: those of the rows, then the agents', then
+  // those where a command recorded that it stages.
+  std::vector<stdfs::path> folders(const std::vector<std::string>& agent_skill_dirs,
+                                   const std::vector<stdfs::path>& staging_dirs) const {
     std::vector<stdfs::path> out = folders_;
     std::set<std::string> seen;
     for (const stdfs::path& folder : folders_) seen.insert(key_of(folder));
     for (const std::string& dir : agent_skill_dirs) {
       const stdfs::path folder(dir);
+      if (seen.insert(key_of(folder)).second) out.push_back(folder);
+    }
+    for (const stdfs::path& folder : staging_dirs) {
       if (seen.insert(key_of(folder)).second) out.push_back(folder);
     }
     return out;
@@ -331,8 +337,24 @@ Result<TargetRecoveryCounts> recover_deployment_targets(db::Connection& connecti
   auto targets = db::deployment_target_paths(connection);
   if (!targets) return fail(targets.error());
   TargetRecovery recovery(connection, library_root, *targets, ops);
-  for (const stdfs::path& folder : recovery.folders(agent_skill_dirs)) {
+  // A command stages in the folder it resolved, which is where rows point too.
+  const std::vector<library_store::StagingPlace> staged_in =
+      library_store::read_staging_places(library_root, ops);
+  std::vector<stdfs::path> staging_dirs;
+  for (const library_store::StagingPlace& place : staged_in) {
+    staging_dirs.push_back(ops.canonical(place.folder).value_or(place.folder));
+  }
+  std::set<std::string> unsettled;  // folders where something was left
+  for (const stdfs::path& folder : recovery.folders(agent_skill_dirs, staging_dirs)) {
+    const size_t kept = recovery.counts.kept;
     if (auto visited = recovery.visit(folder); !visited) return fail(visited.error());
+    if (recovery.counts.kept != kept) unsettled.insert(key_of(folder));
+  }
+  // A folder where something was left is named again at the next start.
+  for (size_t i = 0; i < staged_in.size(); ++i) {
+    if (!unsettled.contains(key_of(staging_dirs[i]))) {
+      library_store::forget_staging_place(staged_in[i], ops);
+    }
   }
   return recovery.counts;
 }

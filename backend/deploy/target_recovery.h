@@ -2,9 +2,11 @@
 // power loss): each target comes back in its old form or its new one, matching its row, and the
 // hidden entries the command staged beside it go.
 //
-// The folders visited are the parents of every deployment row's target and the detected agents'
-// skill folders; a folder that is a link, and any link inside, is never entered. A folder without
-// hidden entries costs one listing. What happens to each entry:
+// The folders visited are the parents of every deployment row's target, the detected agents'
+// skill folders and the folders commands recorded they stage in (staging_places.h; each record
+// goes once its folder was visited with nothing left); a folder that is a link, and any link
+// inside, is never entered. A folder without hidden entries costs one listing. What happens to
+// each entry:
 //  - a staged copy whose target was never emptied is removed (nothing ever saw it);
 //  - a staged copy with its backup (the target emptied, the new content not yet placed): the
 //    backup goes back to the one copy row in that folder whose target is missing;

@@ -1,8 +1,6 @@
 // Writing, reading and removing records of work in progress.
 #include "library_store/pending_work.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -11,10 +9,6 @@
 #include "base/io_error.h"
 #include "base/log.h"
 #include "base/path_text.h"
-#include "base/uuid.h"
-#include "fs/make_dirs.h"
-#include "library_store/library_layout.h"
-#include "library_store/messages.h"
 
 namespace velmor::library_store {
 namespace {
@@ -55,10 +49,6 @@ std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
 
-Error write_failed(const stdfs::path& path, int error) {
-  return Error(fmt::format(msg::kPendingRecordWriteFailed, path_text(path), io_error_text(error)));
-}
-
 // A field that must be a non-empty text.
 std::optional<std::string> text_field(const json& object, const char* key) {
   const auto found = object.find(key);
@@ -68,15 +58,7 @@ std::optional<std::string> text_field(const json& object, const char* key) {
   return value;
 }
 
-bool is_record_name(std::string_view name) {
-  return !name.starts_with('.') && name.ends_with(kRecordSuffix);
-}
-
 }  // namespace
-
-stdfs::path intents_dir(const stdfs::path& root) {
-  return library_private_parent(root) / kIntentsDirName;
-}
 
 PendingRecord::PendingRecord(stdfs::path file, const PendingWork& work, platform::FileOps& ops)
     : file_(std::move(file)), kind_(work.kind), from_(work.from), to_(work.to), ops_(&ops) {}
@@ -103,14 +85,7 @@ PendingRecord::~PendingRecord() {
         ->warn("{} waits in {}; kept for the next start", path_text(from_), path_text(to_));
     return;
   }
-  if (auto gone = ops_->unlink(file_); !gone && gone.error() != ENOENT) {
-    logger("velmor_lib")
-        ->warn("could not remove the record {}: {}", path_text(file_), io_error_text(gone.error()));
-    return;
-  }
-  // Nothing is left behind by a command that ran to its end; a folder still holding other
-  // records stays.
-  [[maybe_unused]] auto emptied = ops_->remove_dir(file_.parent_path());
+  remove_intent_file(file_, *ops_);
 }
 
 std::string pending_work_json(const PendingWork& work) {
@@ -168,46 +143,18 @@ Result<PendingWork> parse_pending_work(std::string_view text) {
 
 Result<PendingRecord> record_pending_work(const stdfs::path& root, const PendingWork& work,
                                           platform::FileOps& ops) {
-  const stdfs::path folder = intents_dir(root);
-  if (auto made = fs::make_dirs(folder, ops); !made)
-    return fail(write_failed(folder, made.error()));
-  const std::string name = fmt::format("{}{}", uuid_text(), kRecordSuffix);
-  const stdfs::path file = folder / name;
-  const stdfs::path temporary = folder / fmt::format(".{}.tmp", name);
   PendingWork stamped = work;
   stamped.written_ns = now_ns();
-  const std::string text = pending_work_json(stamped);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto abandon = [&] {
-    [[maybe_unused]] auto gone = ops.unlink(temporary);
-    [[maybe_unused]] auto emptied = ops.remove_dir(folder);
-  };
-  if (auto written = ops.write_file(temporary, {bytes, text.size()}, 0600); !written) {
-    abandon();
-    return fail(write_failed(temporary, written.error()));
-  }
-  if (auto renamed = ops.rename(temporary, file); !renamed) {
-    abandon();
-    return fail(write_failed(file, renamed.error()));
-  }
-  return PendingRecord(file, work, ops);
+  auto file = write_intent_file(root, kRecordSuffix, pending_work_json(stamped), ops);
+  if (!file) return fail(file.error());
+  return PendingRecord(std::move(*file), work, ops);
 }
 
 namespace {
 
 void read_records_in(const stdfs::path& folder, platform::FileOps& ops,
                      std::vector<FoundRecord>& found) {
-  const auto st = ops.lstat(folder);
-  if (!st) return;
-  if (st->type != platform::EntryType::Directory) {
-    logger("velmor_lib")->warn("{} is not a folder; its records are not read", path_text(folder));
-    return;
-  }
-  auto names = ops.list_dir(folder);
-  if (!names) return;
-  std::sort(names->begin(), names->end());
-  for (const std::string& name : *names) {
-    if (!is_record_name(name)) continue;
+  for (const std::string& name : intent_file_names(folder, kRecordSuffix, ops)) {
     const stdfs::path file = folder / name;
     auto bytes = read_regular_file(file, false);
     if (!bytes) {
@@ -222,14 +169,8 @@ void read_records_in(const stdfs::path& folder, platform::FileOps& ops,
 }  // namespace
 
 std::vector<FoundRecord> read_pending_records(const stdfs::path& root, platform::FileOps& ops) {
-  // Commands that work on the canonical root write beside it; the two differ when a folder on the
-  // way to the root is a link.
-  std::vector<stdfs::path> folders = {intents_dir(root)};
-  if (auto canonical = ops.canonical(root); canonical && intents_dir(*canonical) != folders[0]) {
-    folders.push_back(intents_dir(*canonical));
-  }
   std::vector<FoundRecord> found;
-  for (const stdfs::path& folder : folders) read_records_in(folder, ops, found);
+  for (const stdfs::path& folder : intent_folders(root, ops)) read_records_in(folder, ops, found);
   // Unreadable records first; their order does not matter, they are refused.
   const auto written = [](const FoundRecord& r) {
     return r.work ? r.work->written_ns : std::int64_t{-1};

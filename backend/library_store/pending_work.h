@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "base/result.h"
+#include "library_store/intent_files.h"
 #include "platform/file_ops.h"
 
 namespace velmor::library_store {
-
-inline constexpr std::string_view kIntentsDirName = ".velmor-intents";
 
 // What the command does with the content at `from`.
 enum class PendingKind {
@@ -50,9 +49,6 @@ struct PendingWork {
   std::filesystem::path to;
   std::int64_t written_ns = 0;  // set when the record is written; orders the records
 };
-
-// `.velmor-intents` beside `root`.
-std::filesystem::path intents_dir(const std::filesystem::path& root);
 
 // A written record; removes it when dropped, unless the command left a replaced folder's old
 // content in its hidden place with nothing at the folder's place (a failed move back): the

@@ -46,10 +46,6 @@ struct Scenario {
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
 
-constexpr const char* kFirstProjectCopyKept =
-    "the first copy into a project folder no row names yet is staged there as .velmor-copy-<id>; "
-    "start-up only knows the folders of deployment rows and agents, so it cleans such a leftover "
-    "once a row names the folder (it holds library content only)";
 constexpr const char* kProjectBackupKept =
     "start-up looks for uninstall backups in agent skill folders only, not in projects";
 constexpr const char* kSnapshotKept = "an update keeps the replaced content as a download snapshot";
@@ -242,7 +238,7 @@ const Scenario kScenarios[] = {
      [](CrashWorld& w) { w.add_library_skill("s1", "demo", "v1"); },
      "add_library_skill_deployment",
      [](const CrashWorld& w) { return deploy_args("s1", json::array(), {w.project().string()}); },
-     {{{kProjectSkills, ".velmor-copy-", kFirstProjectCopyKept}}, {}}},
+     {{}, {}}},
     {"DeployTakingOverAnotherSkillsProjectCopy",
      [](CrashWorld& w) {
        w.add_library_skill("s1", "demo", "v1");
@@ -388,7 +384,7 @@ const Scenario kScenarios[] = {
        args["targetProjectRoots"] = {w.project().string()};
        return args;
      },
-     {{{kProjectSkills, ".velmor-copy-", kFirstProjectCopyKept}}, {}}},
+     {{}, {}}},
     {"InstallAgainOverTheReusedRecord",
      [](CrashWorld& w) {
        json args = install_args(kCloudV1, "v1");

@@ -13,6 +13,8 @@
 
 #include "db/deployment_rows.h"
 #include "deploy/deploy_world.h"
+#include "library_store/intent_files.h"
+#include "library_store/staging_places.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
@@ -256,7 +258,9 @@ TEST(TargetRecoveryTest, AFolderWithoutHiddenEntriesIsOnlyListed) {
   const TargetRecoveryCounts counts = x.recover(ops);
   EXPECT_EQ(counts.folders, 1u);
   for (const testing::FileCall& call : ops.log()) {
-    EXPECT_TRUE(call.op == "lstat" || call.op == "list_dir") << call.op << " " << call.path;
+    // Reads only; the canonical root is resolved to look for staging records beside it too.
+    EXPECT_TRUE(call.op == "lstat" || call.op == "list_dir" || call.op == "canonical")
+        << call.op << " " << call.path;
   }
 }
 
@@ -276,6 +280,48 @@ TEST(TargetRecoveryTest, ALinkedReplacementIsSyncedBeforeTheOldContentGoes) {
     return c.op == "sync_file_system" && c.path == x.target;
   });
   EXPECT_NE(sync, removal) << "the old content went before the new one was synced";
+}
+
+// A folder no row names (the first copy into a project) is visited only while a command's record
+// names it; the record goes once nothing is left there, and stays while something is.
+TEST(TargetRecoveryTest, AFolderNoRowNamesIsVisitedWhileARecordNamesIt) {
+  struct Case {
+    const char* name;
+    bool recorded;
+    bool with_backup;  // a backup that fits no copy of this folder: it is left
+    size_t hidden_left;
+    size_t records_left;
+  } cases[] = {
+      {"recorded", true, false, 0, 0},
+      {"not recorded", false, false, 1, 0},
+      {"recorded, something left", true, true, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World x;
+    const stdfs::path folder = x.w.projects / "app" / ".agents" / "skills";
+    World::half_copy(folder / (std::string(".velmor-copy-") + kId));
+    if (c.with_backup) World::old_copy(folder / (std::string(".velmor-copy-backup-") + kId));
+    if (c.recorded) {
+      // Left behind, as by a killed command: kept aside while the record is dropped.
+      const stdfs::path aside = x.w.home.root() / "record";
+      {
+        auto record = library_store::record_staging_place(x.w.library, folder);
+        ASSERT_TRUE(record) << record.error().text;
+        const auto places = library_store::read_staging_places(x.w.library);
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(places[0].folder, folder);
+        stdfs::copy_file(places[0].file, aside);
+      }
+      ASSERT_TRUE(library_store::read_staging_places(x.w.library).empty());
+      const stdfs::path file = library_store::intents_dir(x.w.library) / "left.staging";
+      stdfs::create_directories(file.parent_path());
+      stdfs::rename(aside, file);
+    }
+    x.recover();
+    EXPECT_EQ(testing::names_with_prefix(folder, ".velmor-").size(), c.hidden_left);
+    EXPECT_EQ(library_store::read_staging_places(x.w.library).size(), c.records_left);
+  }
 }
 
 // ---- bad input ----
