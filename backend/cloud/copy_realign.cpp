@@ -4,17 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "base/path_compare.h"
-#include "base/uuid.h"
 #include "cloud/messages.h"
 #include "db/deployment_rows.h"
+#include "deploy/copy_rewrite.h"
 #include "deploy/copy_status.h"
 #include "deploy/link_inspect.h"
 #include "deploy/project_copy.h"
 #include "deploy/replace_policy.h"
-#include "fs/folder_replace.h"
-#include "fs/staged_copy_names.h"
-#include "library_store/pending_work.h"
 
 namespace velmor::cloud {
 namespace {
@@ -25,30 +21,6 @@ using records::DeploymentRecord;
 void record_health(db::Connection& connection, const DeploymentRecord& row, DeploymentHealth health,
                    const std::optional<std::string>& hash, std::optional<std::string> error) {
   (void)db::set_deployment_health(connection, row.id, health, hash, error);
-}
-
-// Rewrites the copy, its old content recorded as waiting beside it until the row says the new
-// content is deployed (settled at start-up should the process die in between).
-bool rewrite_copy(const std::filesystem::path& library_root, const DeploymentRecord& row,
-                  const records::SkillManifest& manifest,
-                  std::span<const records::DownloadedSkillFile> files, platform::FileOps& ops) {
-  const std::filesystem::path target(row.target_path);
-  const auto parent = path_parent(target);
-  if (!parent) return false;
-  const std::string uuid = uuid_text();
-  library_store::PendingWork work;
-  work.operation = "realign copy deployment";
-  work.kind = library_store::PendingKind::Replace;
-  work.library_skill_id = row.library_skill_id;
-  work.deployment_id = row.id;
-  work.mark = library_store::CommitMark::DeploymentHash;
-  work.mark_value = manifest.content_hash;
-  work.from = target;
-  work.to = *parent / fs::staged_backup_name(uuid);
-  auto pending = library_store::record_pending_work(library_root, work, ops);
-  if (!pending) return false;
-  return fs::replace_dir_staged(target, *parent, *parent, manifest.files, files, ops, nullptr, uuid)
-      .has_value();
 }
 
 void realign_copy(db::Connection& connection, const std::filesystem::path& library_root,
@@ -74,12 +46,21 @@ void realign_copy(db::Connection& connection, const std::filesystem::path& libra
   // is not replaced unseen.
   const bool unreadable_copy =
       status == DeploymentHealth::TargetMissing && *kind != deploy::PathKind::Absent;
-  if (unreadable_copy || !rewrite_copy(library_root, row, manifest, files, ops)) {
+  const fs::TreeContents contents(files);
+  const bool rewritten =
+      !unreadable_copy && deploy::rewrite_copy_deployment(connection, library_root,
+                                                          {.operation = "realign copy deployment",
+                                                           .library_skill_id = row.library_skill_id,
+                                                           .deployment_id = row.id,
+                                                           .target = target,
+                                                           .manifest = manifest,
+                                                           .contents = contents},
+                                                          ops)
+                              .has_value();
+  if (!rewritten) {
     record_health(connection, row, DeploymentHealth::Behind, std::nullopt,
                   std::string(msg::kCopyRealignFailed));
-    return;
   }
-  record_health(connection, row, DeploymentHealth::Ok, manifest.content_hash, std::nullopt);
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ Result<Placed> adopt_folder(DeployEnv& env, const ProjectTarget& t) {
 Result<Placed> copy_fresh(DeployEnv& env, const ProjectTarget& t, PathKind kind) {
   // No row may name the project's skill folder yet: named until the copy is recorded, so that
   // start-up clears what a kill leaves staged there.
-  auto staging = library_store::record_staging_place(env.library_root, t.target.parent_path(),
-                                                     env.ops);
+  auto staging =
+      library_store::record_staging_place(env.library_root, t.target.parent_path(), env.ops);
   if (!staging) return fail(staging.error());
   env.suppression.suppress_watcher_path(t.target);
   auto swap = kind == PathKind::Absent

@@ -44,7 +44,7 @@ Result<void> keep_both(DeployEnv& env, const ProjectCopy& copy) {
   }
   // Nothing is taken over from the kept copy: its files must never share content with the new
   // copy's.
-  return overwrite_project_copy(env, copy.library_folder, copy.copy_folder, copy.deployment.id);
+  return overwrite_project_copy(env, copy.library_folder, copy.copy_folder, copy.deployment);
 }
 
 }  // namespace
@@ -95,8 +95,8 @@ Result<records::ProjectDeploymentResult> resolve_divergence(DeployEnv& env,
                                          library ? &*library : nullptr);
       break;
     case ProjectDivergenceAction::UseLibrary:
-      done = overwrite_project_copy(env, copy->library_folder, copy->copy_folder,
-                                    copy->deployment.id, current ? &*current : nullptr);
+      done = overwrite_project_copy(env, copy->library_folder, copy->copy_folder, copy->deployment,
+                                    current ? &*current : nullptr);
       break;
     case ProjectDivergenceAction::KeepBoth:
       done = keep_both(env, *copy);

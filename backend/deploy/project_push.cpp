@@ -1,13 +1,12 @@
 // push_project_copy and the write of library content into a project copy.
 #include "deploy/project_push.h"
 
-#include "db/deployment_rows.h"
+#include "deploy/copy_rewrite.h"
 #include "deploy/copy_status.h"
 #include "deploy/link_inspect.h"
 #include "deploy/messages.h"
 #include "deploy/project_copy.h"
 #include "deploy/replace_policy.h"
-#include "fs/folder_replace.h"
 #include "fs/reusable_files.h"
 #include "fs/target_guard.h"
 #include "skill/manifest.h"
@@ -20,7 +19,8 @@ using records::DeploymentHealth;
 
 Result<void> write_library_into_copy(DeployEnv& env, const stdfs::path& library_folder,
                                      const records::SkillManifest& manifest,
-                                     const stdfs::path& copy_folder, std::string_view deployment_id,
+                                     const stdfs::path& copy_folder,
+                                     const records::DeploymentRecord& deployment,
                                      const records::SkillManifest* current) {
   std::optional<fs::ReusableFiles> reuse;
   if (current) reuse = fs::match_reusable_files(copy_folder, current->files, manifest.files);
@@ -39,21 +39,25 @@ Result<void> write_library_into_copy(DeployEnv& env, const stdfs::path& library_
     }
   }
   env.suppression.suppress_watcher_path(copy_folder);
-  if (auto written = fs::replace_target_dir(copy_folder, manifest, *contents, env.ops, reused);
-      !written) {
-    return fail(written.error());
-  }
-  return db::set_deployment_health(env.connection, deployment_id, DeploymentHealth::Ok,
-                                   manifest.content_hash, std::nullopt);
+  const fs::TreeContents files(*contents);
+  return rewrite_copy_deployment(env.connection, env.library_root,
+                                 {.operation = "write library content into a project copy",
+                                  .library_skill_id = deployment.library_skill_id,
+                                  .deployment_id = deployment.id,
+                                  .target = copy_folder,
+                                  .manifest = manifest,
+                                  .contents = files,
+                                  .reuse = reused},
+                                 env.ops);
 }
 
 Result<void> overwrite_project_copy(DeployEnv& env, const stdfs::path& library_folder,
-                                    const stdfs::path& copy_folder, std::string_view deployment_id,
+                                    const stdfs::path& copy_folder,
+                                    const records::DeploymentRecord& deployment,
                                     const records::SkillManifest* current) {
   auto manifest = skill::build_skill_manifest(library_folder);
   if (!manifest) return fail(manifest.error());
-  return write_library_into_copy(env, library_folder, *manifest, copy_folder, deployment_id,
-                                 current);
+  return write_library_into_copy(env, library_folder, *manifest, copy_folder, deployment, current);
 }
 
 Result<records::ProjectDeploymentResult> push_project_copy(DeployEnv& env,
@@ -86,7 +90,7 @@ Result<records::ProjectDeploymentResult> push_project_copy(DeployEnv& env,
       break;
   }
   if (auto written = write_library_into_copy(env, copy->library_folder, *library, copy->copy_folder,
-                                             copy->deployment.id, current ? &*current : nullptr);
+                                             copy->deployment, current ? &*current : nullptr);
       !written) {
     return fail(written.error());
   }

@@ -10,6 +10,7 @@
 #include "base/result.h"
 #include "deploy/deploy_env.h"
 #include "records/deployment_outcomes.h"
+#include "records/deployment_record.h"
 #include "records/manifest.h"
 
 namespace velmor::deploy {
@@ -34,19 +35,20 @@ Result<records::ProjectDeploymentResult> push_project_copy(DeployEnv& env,
 // permissions. Refusals, which change nothing: the read's texts,
 // guard_source_target's texts, "目标是外部链接，部署记录未授权替换" (a link stands at the copy's
 // place) and "目标是真实文件，本应用从不部署裸文件，拒绝操作". The copy folder is announced to
-// the self-write suppression, then replaced through replace_target_dir ("目标缺少父目录" and its
-// texts; the old copy is back after a failure). A failed row write leaves the copy holding the
-// library's content and answers the database's text.
+// the self-write suppression, then rewritten with its row through rewrite_copy_deployment
+// (its texts; the old copy is back after a failure, and after a kill once start-up ran). A
+// failed row write leaves the copy holding the library's content and answers the database's
+// text.
 Result<void> write_library_into_copy(DeployEnv& env, const std::filesystem::path& library_folder,
                                      const records::SkillManifest& manifest,
                                      const std::filesystem::path& copy_folder,
-                                     std::string_view deployment_id,
+                                     const records::DeploymentRecord& deployment,
                                      const records::SkillManifest* current = nullptr);
 
 // write_library_into_copy with the library manifest built first (its failure is answered).
 Result<void> overwrite_project_copy(DeployEnv& env, const std::filesystem::path& library_folder,
                                     const std::filesystem::path& copy_folder,
-                                    std::string_view deployment_id,
+                                    const records::DeploymentRecord& deployment,
                                     const records::SkillManifest* current = nullptr);
 
 }  // namespace velmor::deploy

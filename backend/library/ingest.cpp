@@ -236,8 +236,8 @@ Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& r
   const LibrarySkillRecord& record = planned->record;
 
   // Dropped after `placement`, so that the record outlives a roll-back.
-  auto pending = record_agent_move(env, *canonical_root, record, kept.front(),
-                                   planned->library_folder);
+  auto pending =
+      record_agent_move(env, *canonical_root, record, kept.front(), planned->library_folder);
   if (!pending) return fail(pending.error());
   auto placement = IngestPlacement::place(*canonical_root, record.rel_path, planned->library_folder,
                                           kept.front(), env.ops);

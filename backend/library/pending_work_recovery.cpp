@@ -20,6 +20,7 @@
 #include "fs/folder_move.h"
 #include "library_store/library_layout.h"
 #include "library_store/pending_work.h"
+#include "skill/manifest.h"
 
 namespace velmor::library {
 namespace {
@@ -182,6 +183,24 @@ bool settle_replace(const library_store::PendingWork& work, bool committed,
   return true;
 }
 
+// A rewritten copy whose new content stands gets the row its command was about to write: the
+// hash it was writing, health "ok". False when the copy holds anything else (the rewrite never
+// got that far, or was undone).
+Result<bool> bring_copy_row_forward(db::Connection& connection,
+                                    const library_store::PendingWork& work,
+                                    platform::FileOps& ops) {
+  if (!is_real_dir(ops, work.from)) return false;
+  auto manifest = skill::build_skill_manifest(work.from);
+  if (!manifest || manifest->content_hash != work.mark_value) return false;
+  if (auto set =
+          db::set_deployment_health(connection, work.deployment_id, records::DeploymentHealth::Ok,
+                                    work.mark_value, std::nullopt);
+      !set) {
+    return fail(set.error());
+  }
+  return true;
+}
+
 // Makes the link at `target` lead to `folder`, replacing it in one rename.
 bool relink(const stdfs::path& target, const stdfs::path& folder, platform::LinkOps& links,
             platform::FileOps& ops) {
@@ -278,9 +297,19 @@ PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::pa
       ++counts.waiting;
       continue;
     }
-    ++(*committed ? counts.finished : counts.rolled_back);
+    bool finished = *committed;
+    if (!finished && work.mark == library_store::CommitMark::DeploymentHash) {
+      auto forward = bring_copy_row_forward(connection, work, ops);
+      if (!forward) {
+        recovery_log()->warn("record {} waits: {}", file, forward.error().text);
+        ++counts.waiting;
+        continue;
+      }
+      finished = *forward;
+    }
+    ++(finished ? counts.finished : counts.rolled_back);
     recovery_log()->info("settled the interrupted {} of {} ({})", work.operation,
-                         work.library_skill_id, *committed ? "finished" : "rolled back");
+                         work.library_skill_id, finished ? "finished" : "rolled back");
     if (auto gone = ops.unlink(record.file); !gone && gone.error() != ENOENT) {
       recovery_log()->warn("could not remove the record {}: {}", file, io_error_text(gone.error()));
     } else {

@@ -28,17 +28,18 @@ struct PendingRecovery {
 //  - Replace, not committed: the new content at the place is removed and the old content moved
 //    back, never over anything else. A rewritten deployment copy (CommitMark::DeploymentHash)
 //    whose new content stands counts as committed: its old folder is deleted before its row is
-//    written.
+//    written, and the row is brought forward (the hash the command was writing, health "ok")
+//    when the copy holds exactly that content.
 //  - Move, not committed: the folder goes back to its old place (a link or copy made there since
 //    goes first), the skill's links that lead to the new place lead to the old one again, and
 //    the emptied space folders made for the move go.
 //  - Move, committed: nothing is left to do.
 // A record is removed once its work is settled. A record that cannot be read, or that names a
 // place outside the library root (for the skill's folder or a move's new place; a move's old
-// place may also lie in one of `agent_skill_dirs`, as an ingest's does), outside `.velmor-snapshots`
-// / `.velmor-backups` or a `.velmor-` sibling of the place (for the hidden content), or a hidden
-// place that is a link or lies in a linked folder, is refused: logged, nothing moved, the record
-// kept. Never fails: each problem is logged and counted.
+// place may also lie in one of `agent_skill_dirs`, as an ingest's does), outside
+// `.velmor-snapshots` / `.velmor-backups` or a `.velmor-` sibling of the place (for the hidden
+// content), or a hidden place that is a link or lies in a linked folder, is refused: logged,
+// nothing moved, the record kept. Never fails: each problem is logged and counted.
 // Requires: the connection belongs to the caller alone (start-up) or the DB lock is held.
 PendingRecovery recover_pending_work(db::Connection& connection, const std::filesystem::path& root,
                                      const std::vector<std::string>& agent_skill_dirs = {},

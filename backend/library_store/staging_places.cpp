@@ -63,10 +63,9 @@ std::vector<StagingPlace> read_staging_places(const stdfs::path& root, platform:
     for (const std::string& name : intent_file_names(folder, kSuffix, ops)) {
       const stdfs::path file = folder / name;
       auto bytes = read_regular_file(file, false);
-      auto place =
-          bytes ? parse_place(std::string_view(reinterpret_cast<const char*>(bytes->data()),
-                                               bytes->size()))
-                : Result<stdfs::path>(fail(io_error_text(bytes.error())));
+      auto place = bytes ? parse_place(std::string_view(
+                               reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+                         : Result<stdfs::path>(fail(io_error_text(bytes.error())));
       if (!place) {
         logger("velmor_lib::recovery")
             ->warn("refused the record {}: {}", path_text(file), place.error().text);

@@ -44,8 +44,8 @@ struct StagingPlace {
 
 // Every readable record. One that cannot be read or names no such folder is logged and skipped
 // (it stays).
-std::vector<StagingPlace> read_staging_places(
-    const std::filesystem::path& root, platform::FileOps& ops = platform::system_file_ops());
+std::vector<StagingPlace> read_staging_places(const std::filesystem::path& root,
+                                              platform::FileOps& ops = platform::system_file_ops());
 
 // Removes a record once its folder has been visited.
 void forget_staging_place(const StagingPlace& place,

@@ -55,20 +55,9 @@ constexpr const char* kLinkReplacedKept =
 constexpr const char* kUninstallKept =
     "an uninstall moves each folder aside as .velmor-uninstall-<id> before deleting it; start-up "
     "passes these names over (they carry no folder name to restore)";
-constexpr const char* kPushedCopyRowsBehind =
-    "a push deletes the copy's old content (an unchanged earlier library version) before it writes "
-    "the row; a kill in between leaves the library content with the old row, which the next look "
-    "judges \"ok\" since the copy equals the library";
-constexpr const char* kRealignedRowBehind =
-    "an update rewrites an unchanged project copy with the new content before it writes the row; a "
-    "kill in between leaves the new content with the old row, which the next look judges \"ok\" "
-    "since the copy equals the library";
 constexpr const char* kIndexTempKept =
     "index files are written through a <name>.tmp-<id> sibling; one left by a kill is ignored by "
     "every reader (only .json files count) and not removed at start-up";
-constexpr const char* kDivergedBackupKept =
-    "keep_both first renames the copy to its visible backup name, which it keeps; once the library "
-    "content stands at the copy's place the copy is new while its row is written only after";
 
 const std::string kLibrary = "home/.agents/skills";
 const std::string kAgentSkills = "home/.claude/skills";
@@ -409,13 +398,12 @@ const Scenario kScenarios[] = {
                    {"files", testing::files_json(kCloudV2.files)},
                    {"cloudVersionId", "v2"}};
      },
-     {{{"home/.agents/.velmor-snapshots", ".velmor-lib-snapshot-", kSnapshotKept}},
-      {{kProjectSkills + "/report", kRealignedRowBehind, false, true}}}},
+     {{{"home/.agents/.velmor-snapshots", ".velmor-lib-snapshot-", kSnapshotKept}}, {}}},
     {"PushLibraryContentToABehindProjectCopy",
      [](CrashWorld& w) { project_copy(w, "v2", "v1"); },
      "push_project_deployment",
      project_args,
-     {{}, {{kProjectSkills + "/demo", kPushedCopyRowsBehind, false, true}}}},
+     {{}, {}}},
     {"PullALocallyModifiedProjectCopyIntoTheLibrary",
      [](CrashWorld& w) { project_copy(w, "v1", "edited in the project"); },
      "pull_project_deployment",
@@ -438,7 +426,7 @@ const Scenario kScenarios[] = {
        args["action"] = "keep_both";
        return args;
      },
-     {{}, {{kProjectSkills + "/demo", kDivergedBackupKept}}}},
+     {{}, {}}},
     {"ResolveAReplacedLinkKeepingBoth", link_replaced_by_a_folder, "resolve_library_link_replaced",
      [](const CrashWorld& w) { return link_replaced_args(w, "keep_both"); }, kLinkReplacedAside},
     {"ResolveAReplacedLinkWithTheLibrary", link_replaced_by_a_folder,

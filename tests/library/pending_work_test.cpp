@@ -14,6 +14,7 @@
 #include "db/download_snapshot_rows.h"
 #include "db/rows_fixture.h"
 #include "library/pending_work_recovery.h"
+#include "skill/manifest.h"
 #include "support/fixture_tree.h"
 #include "support/tree_snapshot.h"
 
@@ -78,6 +79,16 @@ class PendingWorkTest : public db::testing::RowsTest {
     const stdfs::path original = record->file();
     { auto dropped = std::move(*record); }
     stdfs::rename(kept, original);
+  }
+
+  std::string deployed_hash(const std::string& id) {
+    auto rows = db::deployments_of_skill(db(), "s1");
+    EXPECT_TRUE(rows.has_value());
+    for (const records::DeploymentRecord& row :
+         rows.value_or(std::vector<records::DeploymentRecord>{})) {
+      if (row.id == id) return row.deployed_hash;
+    }
+    return {};
   }
 
   stdfs::path root = home_.root() / "agents" / "skills";
@@ -185,41 +196,53 @@ TEST_F(PendingWorkTest, AReplaceIsRolledBackOrFinishedByWhatTheRowsSay) {
 }
 
 // A deployment copy being rewritten from the library waits beside its place; the rewrite
-// deletes it before the row is written, so once the new copy stands the rewrite is finished.
-TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinished) {
+// deletes it before the row is written, so once the new copy stands the rewrite is finished and
+// its row brought forward to the content it was writing.
+TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinishedWithItsRow) {
   const stdfs::path project = home_.root() / "work" / "app";
   const stdfs::path copy = project / ".agents" / "skills" / "demo";
   const stdfs::path backup = copy.parent_path() / ".velmor-copy-backup-1";
   ASSERT_TRUE(db::insert_deployment(
       db(), db::testing::project_deployment("d1", "s1", copy.string(), project.string())));
+  write_file(home_.root() / "reference" / "SKILL.md", "new copy");
+  const std::string new_hash =
+      skill::build_skill_manifest(home_.root() / "reference")->content_hash;
+  const std::string old_row_hash = deployed_hash("d1");
   struct Case {
     const char* name;
-    bool placed;
+    bool old_aside;  // the old copy waits as the backup
+    const char* at_place;
     std::string deployment;
-    std::string want;  // at the copy's place; empty when refused
+    std::string want;  // at the copy's place
     bool backup_stays;
+    bool row_forward;
   } cases[] = {
-      {"killed before the new copy stood", false, "d1", "old copy", false},
-      {"killed after the new copy stood", true, "d1", "new copy", false},
-      {"a record naming another deployment", true, "d2", "new copy", true},
+      {"killed before anything moved", false, "old copy", "d1", "old copy", false, false},
+      {"killed before the new copy stood", true, nullptr, "d1", "old copy", false, false},
+      {"killed after the new copy stood", true, "new copy", "d1", "new copy", false, true},
+      {"killed after the old copy went", false, "new copy", "d1", "new copy", false, true},
+      {"a record naming another deployment", true, "new copy", "d2", "new copy", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     stdfs::remove_all(project);
-    write_file(backup / "SKILL.md", "old copy");
-    if (c.placed) write_file(copy / "SKILL.md", "new copy");
+    ASSERT_TRUE(db().execute("UPDATE skill_deployments SET deployed_hash = ?1 WHERE id = 'd1'",
+                             old_row_hash));
+    if (c.old_aside) write_file(backup / "SKILL.md", "old copy");
+    if (c.at_place) write_file(copy / "SKILL.md", c.at_place);
     library_store::PendingWork work;
     work.operation = "realign";
     work.library_skill_id = "s1";
     work.deployment_id = c.deployment;
     work.mark = library_store::CommitMark::DeploymentHash;
-    work.mark_value = "hash-new";
+    work.mark_value = new_hash;
     work.from = copy;
     work.to = backup;
     leave_record(work);
     recover_pending_work(db(), root);
     EXPECT_EQ(read_text(copy / "SKILL.md"), c.want);
     EXPECT_EQ(stdfs::exists(backup), c.backup_stays);
+    EXPECT_EQ(deployed_hash("d1"), c.row_forward ? new_hash : old_row_hash);
     stdfs::remove_all(library_store::intents_dir(root));
   }
 }
@@ -394,7 +417,6 @@ TEST_F(PendingWorkTest, AnUncommittedMoveGoesBackWithTheLinksThatFollowedIt) {
   EXPECT_EQ(read_text(moved / "SKILL.md"), "demo");
   EXPECT_TRUE(record_names(root).empty());
 }
-
 
 // An ingest moves an agent's folder into the library and links its place there before the rows
 // are written. Uncommitted, the folder goes back; the record is honoured only when its old place
