@@ -16,6 +16,7 @@
 #include "base/io_error.h"
 #include "base/log.h"
 #include "base/path_text.h"
+#include "cloud/index_temporaries.h"
 #include "db/db.h"
 #include "db/messages.h"
 #include "deploy/target_recovery.h"
@@ -97,6 +98,9 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
     log->warn(msg::kReconcileSpaceCopiesFailed, cleaned.error().text);
   } else if (cleaned->entities_removed != 0) {
     log->info(msg::kReconciledSpaceCopies, cleaned->entities_removed, cleaned->links_removed);
+  }
+  if (const size_t temporaries = cloud::remove_index_temporaries(root); temporaries != 0) {
+    log->info(msg::kRemovedIndexTemporaries, temporaries);
   }
   return root;
 }

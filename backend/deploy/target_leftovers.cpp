@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "base/uuid.h"
 #include "fs/staged_copy_names.h"
 #include "fs/staged_delete.h"
 
@@ -13,16 +14,6 @@ namespace {
 constexpr size_t kIdLength = 36;
 
 bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" in lower-case hex, as uuid_text writes it.
-bool is_id(std::string_view text) {
-  if (text.size() != kIdLength) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? text[i] != '-' : !is_lower_hex(text[i])) return false;
-  }
-  return true;
-}
 
 constexpr std::array<std::pair<std::string_view, LeftoverKind>, 4> kAsidePrefixes = {{
     {fs::kSwitchPrefix, LeftoverKind::Switch},
@@ -39,13 +30,13 @@ std::optional<Leftover> classify_leftover(std::string_view name) {
                                      std::pair{fs::kStagedCopyPrefix, LeftoverKind::StagedCopy}}) {
     if (!name.starts_with(prefix)) continue;
     const std::string_view id = name.substr(prefix.size());
-    if (is_id(id)) return Leftover{kind, std::string(id)};
+    if (is_uuid_text(id)) return Leftover{kind, std::string(id)};
     if (kind == LeftoverKind::StagedCopy) return std::nullopt;
   }
   for (const auto& [prefix, kind] : kAsidePrefixes) {
     if (!name.starts_with(prefix)) continue;
     const std::string_view rest = name.substr(prefix.size());
-    if (rest.size() <= kIdLength + 1 || !is_id(rest.substr(0, kIdLength)) ||
+    if (rest.size() <= kIdLength + 1 || !is_uuid_text(rest.substr(0, kIdLength)) ||
         rest[kIdLength] != '-') {
       return std::nullopt;
     }

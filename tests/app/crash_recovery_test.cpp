@@ -55,15 +55,11 @@ constexpr const char* kLinkReplacedKept =
 constexpr const char* kUninstallKept =
     "an uninstall moves each folder aside as .velmor-uninstall-<id> before deleting it; start-up "
     "passes these names over (they carry no folder name to restore)";
-constexpr const char* kIndexTempKept =
-    "index files are written through a <name>.tmp-<id> sibling; one left by a kill is ignored by "
-    "every reader (only .json files count) and not removed at start-up";
 
 const std::string kLibrary = "home/.agents/skills";
 const std::string kAgentSkills = "home/.claude/skills";
 const std::string kCodexSkills = "home/.codex/skills";
 const std::string kProjectSkills = "work/app/.agents/skills";
-const std::string kIndexClaims = kLibrary + "/.velmor-index/claims/ws";
 
 json deploy_args(const std::string& skill, json instances, json roots, bool replace = false) {
   json args = {{"librarySkillId", skill},
@@ -498,7 +494,7 @@ const Scenario kScenarios[] = {
                    {"workspaces",
                     {{{"workspaceId", "ws"}, {"workspaceType", "team"}, {"skills", {skill}}}}}};
      },
-     {{{kIndexClaims, "report.tmp-", kIndexTempKept}}, {}}},
+     {{}, {}}},
     {"ConfirmAClaimOfASpaceSkill",
      [](CrashWorld& w) { w.add_library_skill("s2", ".spaces/ws/report", "v1"); },
      "confirm_library_cloud_claims",
@@ -513,7 +509,7 @@ const Scenario kScenarios[] = {
                               {"listing", nullptr},             {"action", "associate"}};
        return json{{"ownerUserId", "u1"}, {"decisions", {decision}}};
      },
-     {{{kIndexClaims, "report.tmp-", kIndexTempKept}}, {}}},
+     {{}, {}}},
 };
 
 class CrashRecoveryTest : public ::testing::TestWithParam<Scenario> {};
