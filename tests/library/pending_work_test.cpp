@@ -425,6 +425,18 @@ TEST_F(PendingWorkTest, AnUncommittedIngestPutsTheFolderBackIntoTheAgentsSkillsF
   const stdfs::path agent = home_.root() / "claude" / "skills";
   const stdfs::path elsewhere = home_.root() / "elsewhere";
   const stdfs::path moved = root / ".spaces" / "ws" / "notes";
+  // The record an ingest of `place` into the space "ws" leaves.
+  const auto leave_ingest_record = [&](const stdfs::path& place) {
+    library_store::PendingWork work;
+    work.operation = "ingest";
+    work.kind = library_store::PendingKind::Move;
+    work.library_skill_id = "s-new";
+    work.mark = library_store::CommitMark::SkillRelPath;
+    work.mark_value = ".spaces/ws/notes";
+    work.from = place;
+    work.to = moved;
+    leave_record(work);
+  };
   struct Case {
     const char* name;
     stdfs::path place;
@@ -447,15 +459,7 @@ TEST_F(PendingWorkTest, AnUncommittedIngestPutsTheFolderBackIntoTheAgentsSkillsF
     write_file(moved / "SKILL.md", "notes");
     stdfs::create_directories(c.place.parent_path());
     if (c.linked) make_link(moved, c.place);
-    library_store::PendingWork work;
-    work.operation = "ingest";
-    work.kind = library_store::PendingKind::Move;
-    work.library_skill_id = "s-new";
-    work.mark = library_store::CommitMark::SkillRelPath;
-    work.mark_value = ".spaces/ws/notes";
-    work.from = c.place;
-    work.to = moved;
-    leave_record(work);
+    leave_ingest_record(c.place);
     const auto before = snapshot_tree(home_.root());
     const PendingRecovery counts = recover_pending_work(db(), root, c.agent_dirs);
     if (!c.rolled_back) {
@@ -476,15 +480,7 @@ TEST_F(PendingWorkTest, AnUncommittedIngestPutsTheFolderBackIntoTheAgentsSkillsF
   write_file(moved / "SKILL.md", "notes");
   make_link(moved, agent / "notes");
   add_skill_row("s-new", ".spaces/ws/notes");
-  library_store::PendingWork work;
-  work.operation = "ingest";
-  work.kind = library_store::PendingKind::Move;
-  work.library_skill_id = "s-new";
-  work.mark = library_store::CommitMark::SkillRelPath;
-  work.mark_value = ".spaces/ws/notes";
-  work.from = agent / "notes";
-  work.to = moved;
-  leave_record(work);
+  leave_ingest_record(agent / "notes");
   EXPECT_EQ(recover_pending_work(db(), root, {agent.string()}).finished, 1u);
   EXPECT_EQ(stdfs::read_symlink(agent / "notes"), moved);
   EXPECT_EQ(read_text(moved / "SKILL.md"), "notes");
