@@ -45,7 +45,9 @@ struct IngestRequest {
 // library root may have been created), afterwards everything is restored. Failures: "请选择至少
 // 一个要入库的技能目录", "单次最多入库 {} 个路径" (32), the workspace id's text, "无法创建库目录
 // {}: {}", "库目录不可用 {}: {}", the texts of accept_ingest_places and describe_ingest_copies,
-// the display-value and tag checks, placement, "库记录写入失败，已恢复原目录: {}",
+// the display-value and tag checks, placement (also when the move of an agent's folder cannot be
+// recorded: from before the move until the rows are committed it is recorded as work in progress,
+// so that start-up puts the folder back after a kill), "库记录写入失败，已恢复原目录: {}",
 // "部署登记失败，已恢复原目录: {}", "入库事务提交失败: {}" or the database error of the
 // transaction start. Writes after the commit (local version paths, the audit row) cannot fail
 // the ingest.
