@@ -1,6 +1,7 @@
 // Component-wise path comparison and splitting, done on the bytes of the path text.
 #include "base/path_compare.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,13 @@ std::optional<std::filesystem::path> path_parent(const std::filesystem::path& pa
     text.append(parts[i]);
   }
   return std::filesystem::path(std::move(text));
+}
+
+bool is_plain_absolute(const std::filesystem::path& path) {
+  if (!path.is_absolute()) return false;
+  return std::none_of(path.begin(), path.end(), [](const std::filesystem::path& part) {
+    return part == "." || part == "..";
+  });
 }
 
 }  // namespace velmor

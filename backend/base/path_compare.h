@@ -32,4 +32,7 @@ std::optional<std::filesystem::path> path_file_name(const std::filesystem::path&
 // empty path; "/" and "" have none.
 std::optional<std::filesystem::path> path_parent(const std::filesystem::path& path);
 
+// An absolute path without "." or ".." steps, so that prefix checks on it mean what they say.
+bool is_plain_absolute(const std::filesystem::path& path);
+
 }  // namespace velmor

@@ -29,13 +29,6 @@ namespace stdfs = std::filesystem;
 
 auto recovery_log() { return logger("velmor_lib::recovery"); }
 
-// An absolute path without "." or ".." steps, so that prefix checks mean what they say.
-bool is_plain_absolute(const stdfs::path& path) {
-  if (!path.is_absolute()) return false;
-  return std::none_of(path.begin(), path.end(),
-                      [](const stdfs::path& part) { return part == "." || part == ".."; });
-}
-
 // The places a record may name, as passed and made canonical.
 struct OwnPlaces {
   std::vector<stdfs::path> roots;

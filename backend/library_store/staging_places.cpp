@@ -1,7 +1,6 @@
 // Writing, reading and removing the records of staging folders.
 #include "library_store/staging_places.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "base/file_bytes.h"
 #include "base/io_error.h"
 #include "base/log.h"
+#include "base/path_compare.h"
 #include "base/path_text.h"
 #include "library_store/intent_files.h"
 
@@ -21,12 +21,6 @@ using nlohmann::json;
 
 constexpr int kFormat = 1;
 constexpr std::string_view kSuffix = ".staging";
-
-bool is_plain_absolute(const stdfs::path& path) {
-  return path.is_absolute() && std::none_of(path.begin(), path.end(), [](const stdfs::path& part) {
-           return part == "." || part == "..";
-         });
-}
 
 // The folder a record names, or why it names none.
 Result<stdfs::path> parse_place(std::string_view text) {
