@@ -17,6 +17,8 @@ import {
 } from '../tests/e2e/support/app.mjs';
 import { startHost } from './headless_host.mjs';
 
+import { medianTimeline, timelineFromLog } from './desktop_timeline.mjs';
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function ipcRoundTrips() {
@@ -75,12 +77,14 @@ function descendants(pid) {
   return out;
 }
 
-// Milliseconds from launch until the window is shown, and the running program.
-async function timedStart(home) {
+// Milliseconds from launch until the window is shown, and the running program. `extraEnv` may
+// switch the program's log on, whose lines then carry the start-up timeline.
+async function timedStart(home, extraEnv = {}) {
+  const launchedAt = Date.now();
   const t0 = performance.now();
-  const program = launch(velmorBinary, [], programEnv(home));
+  const program = launch(velmorBinary, [], programEnv(home, extraEnv));
   await waitFor('the window', async () => (await visibleVelmorWindows()).length > 0, 30000, 5);
-  return { ms: performance.now() - t0, program };
+  return { ms: performance.now() - t0, program, launchedAt };
 }
 
 async function quit(program) {
@@ -108,7 +112,7 @@ async function freshHomeStarts(runs) {
 
 // A home used before: `skills` skills in the library (registered through the headless host's scan),
 // each linked into one agent tool's folder, and the web view's stored data of one earlier start.
-async function existingHomeStarts(runs, skills) {
+async function usedHome(skills) {
   const home = tempHome();
   try {
     const library = join(home.env.HOME, '.agents', 'skills');
@@ -131,6 +135,16 @@ async function existingHomeStarts(runs, skills) {
     // Time for the page's own scan and the stores it writes, as on a user's earlier day.
     await new Promise((r) => setTimeout(r, 3000));
     await quit(first.program);
+    return home;
+  } catch (failure) {
+    home.cleanup();
+    throw failure;
+  }
+}
+
+async function existingHomeStarts(runs, skills) {
+  const home = await usedHome(skills);
+  try {
     const starts = [];
     for (let i = 0; i < runs; i++) {
       const { ms, program } = await timedStart(home);
@@ -140,6 +154,42 @@ async function existingHomeStarts(runs, skills) {
     return median(starts);
   } finally {
     home.cleanup();
+  }
+}
+
+// `--breakdown`: where the time to the shown window goes, from the program's own log.
+if (process.argv.includes('--breakdown')) {
+  await printBreakdowns(7, 200);
+  process.exit(0);
+}
+
+async function timelines(home, runs) {
+  const found = [];
+  for (let i = 0; i < runs; i++) {
+    const { ms, program, launchedAt } = await timedStart(home(), { VELMOR_LOG: 'stderr' });
+    await quit(program);
+    found.push(timelineFromLog(program.output(), launchedAt, ms));
+  }
+  return medianTimeline(found);
+}
+
+async function printBreakdowns(runs, skills) {
+  const fresh = [];
+  const freshHome = () => {
+    const home = tempHome();
+    fresh.push(home);
+    return home;
+  };
+  try {
+    console.log(`fresh home, milliseconds from launch (median of ${runs}):\n${await timelines(freshHome, runs)}`);
+  } finally {
+    for (const home of fresh) home.cleanup();
+  }
+  const used = await usedHome(skills);
+  try {
+    console.log(`existing home of ${skills} skills, milliseconds from launch (median of ${runs}):\n${await timelines(() => used, runs)}`);
+  } finally {
+    used.cleanup();
   }
 }
 

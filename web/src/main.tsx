@@ -1,4 +1,4 @@
-// Start of the interface: the overlay scrollbar first, then the shell.
+// Start of the interface: the overlay scrollbar first, then the language's texts, then the shell.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 
@@ -6,15 +6,21 @@ import 'virtual:misans.css';
 import 'virtual:iconfont.css';
 import './styles/index.css';
 import { AppShell } from './app/AppShell';
+import { loadDictionary } from './i18n/loadedDictionaries';
 import { installOverlayScrollbar } from './kit/overlayScrollbar';
+import { useSettingsStore } from './stores/useSettingsStore';
 
 installOverlayScrollbar();
 
+// The first screen speaks the chosen language from its first frame: its dictionary is in before
+// anything renders. Should it fail to come, the shell fetches it again and switches when it can.
 const root = document.getElementById('root');
 if (root !== null) {
-  createRoot(root).render(
-    <StrictMode>
-      <AppShell />
-    </StrictMode>,
-  );
+  const render = () =>
+    createRoot(root).render(
+      <StrictMode>
+        <AppShell />
+      </StrictMode>,
+    );
+  loadDictionary(useSettingsStore.getState().locale).then(render, render);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "base/log.h"
 #include "host/gtk/asset_path.h"
 #include "host/gtk/page_nonce.h"
 #include "host/gtk/web_assets.h"
@@ -66,6 +67,7 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const auto resource = asset_resource_path(path != nullptr ? path : "");
   GBytes* bytes = resource ? state.assets.file(*resource) : nullptr;
+  logger("velmor_host::scheme")->debug("page fetched {}", path != nullptr ? path : "");
   if (bytes == nullptr) {
     finish_not_found(request);
   } else if (*resource == kPageResource) {

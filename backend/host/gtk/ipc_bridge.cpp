@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <memory>
 
 #include "base/log.h"
@@ -66,6 +67,20 @@ class PendingReply {
   JSCContext* context_;
   bool answered_ = false;
 };
+
+// With logging on, each page call is logged when it arrives and when it is answered, so slow
+// calls during start-up can be told apart; otherwise the reply is passed on untouched.
+Reply timed_reply(const std::string& name, const Reply& reply) {
+  auto log = logger("velmor_host::ipc");
+  if (log->sinks().empty()) return reply;
+  log->debug("page call {} received", name);
+  const auto start = std::chrono::steady_clock::now();
+  return [log, name, reply, start](Answer result) {
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    log->debug("page call {} answered after {:.1f} ms", name, took.count());
+    reply(std::move(result));
+  };
+}
 
 }  // namespace
 
@@ -137,12 +152,13 @@ void IpcBridge::handle(const std::string& text, const Reply& reply) {
     return;
   }
   const std::string name = request->invocation.command;
+  const Reply timed = timed_reply(name, reply);
   if (name.starts_with(kHostOperationPrefix)) {
-    operations_.handle(name, request->invocation.args_json, reply);
+    operations_.handle(name, request->invocation.args_json, timed);
     return;
   }
-  if (!dispatch_command(app_, command_table(), std::move(request->invocation), reply)) {
-    reply(Answer{false, command_not_found_text(name)});
+  if (!dispatch_command(app_, command_table(), std::move(request->invocation), timed)) {
+    timed(Answer{false, command_not_found_text(name)});
   }
 }
 

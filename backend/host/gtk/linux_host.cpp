@@ -23,6 +23,7 @@
 #include "host/gtk/navigation_policy.h"
 #include "host/gtk/runtime_dir.h"
 #include "host/gtk/single_instance.h"
+#include "host/gtk/startup_timeline.h"
 #include "host/gtk/theme_follower.h"
 #include "host/gtk/tray_indicator.h"
 #include "platform/posix/executable_updater.h"
@@ -80,6 +81,7 @@ void LinuxHost::EventForwarder::emit(std::string_view event, std::string payload
 
 LinuxHost::LinuxHost(int argc, char** argv)
     : args_(argv, argv + argc), paths_(std::string(build_app_context().identifier)) {
+  note_startup("host created");
   automation_ = automation_requested(args_);
   if (!automation_) clear_inspector_variables();
   const std::string identifier(build_app_context().identifier);
@@ -173,11 +175,14 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
   }
   gtk_init(nullptr, nullptr);
   mark_main_thread();
+  note_startup("gtk ready");
 
   WebKitWebView* view = create_view(context);
+  note_load_stages(view);
   GdkPixbuf* icon = gdk_pixbuf_new_from_resource(kIconResource, nullptr);
   window_ = std::make_unique<MainWindow>(context.window, view, icon);
   if (icon != nullptr) g_object_unref(icon);
+  note_first_map(GTK_WIDGET(window_->window()));
   window_forwarder_.target = window_.get();
   operations_ = std::make_unique<HostOperations>(context, *window_, saved_paths_);
   if (automation_) answer_dialogs_in_automation(*operations_);
@@ -191,11 +196,13 @@ int LinuxHost::run(const AppContext& context, AppHandle& app, const SetupHook& s
   follow_interface_theme(webkit_web_view_get_user_content_manager(view), view);
   const std::string url(context.window.url);
   webkit_web_view_load_uri(view, url.c_str());
+  note_startup("page requested");
 
   if (auto ready = setup(app); !ready) {
     std::fprintf(stderr, "%s\n", ready.error().text.c_str());
     return 1;
   }
+  note_startup("setup done");
   if (single_instance_) single_instance_->listen([&app] { on_second_instance(app); });
   g_unix_signal_add(SIGTERM, quit_on_signal, this);
   g_unix_signal_add(SIGINT, quit_on_signal, this);

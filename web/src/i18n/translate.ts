@@ -1,6 +1,7 @@
 // Text lookup with named placeholders ("{name}") filled from the parameters.
-import { dictionaries } from './dictionaries';
 import type { TextKey } from './dictionaries';
+import { loadedDictionary } from './loadedDictionaries';
+import { defaultLocale, isLocale } from './locales';
 import type { Locale } from './locales';
 
 export type TextParams = Readonly<Record<string, string | number>>;
@@ -21,9 +22,13 @@ export function fillPlaceholders(text: string, params: TextParams = {}): string 
 
 // The text of `key` in `locale`. A key or locale outside the dictionaries gives the key itself,
 // so a slip shows up on screen instead of an empty space. Only the dictionaries' own entries
-// count: a key such as "constructor" must not reach the object's inherited members.
+// count: a key such as "constructor" must not reach the object's inherited members. A language
+// whose dictionary is still being fetched (the moment after a switch) speaks the default one;
+// the interface itself switches only once the new dictionary is in.
 export function translate(locale: Locale, key: TextKey, params?: TextParams): string {
-  if (!Object.hasOwn(dictionaries, locale)) return key;
-  const dictionary: Readonly<Record<string, string>> = dictionaries[locale];
+  if (!isLocale(locale)) return key;
+  const dictionary: Readonly<Record<string, string>> | undefined =
+    loadedDictionary(locale) ?? loadedDictionary(defaultLocale);
+  if (dictionary === undefined) return key;
   return Object.hasOwn(dictionary, key) ? fillPlaceholders(dictionary[key], params) : key;
 }
