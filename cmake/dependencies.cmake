@@ -22,9 +22,12 @@ target_link_libraries(velmor_deps INTERFACE
   PkgConfig::SODIUM PkgConfig::UUID Threads::Threads ${CMAKE_DL_LIBS})
 
 # System services over D-Bus (no display needed): secret store, notifications, desktop opener.
-pkg_check_modules(SERVICES REQUIRED IMPORTED_TARGET gio-unix-2.0 libsecret-1 libnotify)
+# Their libraries are loaded when a service is first used (platform/services/desktop_libraries),
+# not linked: only their headers are needed here.
+pkg_check_modules(SERVICES REQUIRED gio-unix-2.0 libsecret-1 libnotify)
 add_library(velmor_services_deps INTERFACE)
-target_link_libraries(velmor_services_deps INTERFACE PkgConfig::SERVICES)
+target_include_directories(velmor_services_deps INTERFACE ${SERVICES_INCLUDE_DIRS})
+target_compile_options(velmor_services_deps INTERFACE ${SERVICES_CFLAGS_OTHER})
 
 # GLib/GIO are needed by test helper programs (fake desktop services on a private bus).
 pkg_check_modules(GIO IMPORTED_TARGET gio-unix-2.0)
