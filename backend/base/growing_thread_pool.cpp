@@ -8,8 +8,9 @@ void GrowingThreadPool::post(std::function<void()> work) {
   if (joined_) return;
   queue_.push_back(std::move(work));
   if (queue_.size() > idle_ && live_ < max_threads_) {
-    ++live_;
+    // The new thread waits for this lock before it looks at the queue.
     threads_.emplace_back([this] { work_loop(); });
+    ++live_;
   } else {
     wake_.notify_one();
   }
