@@ -13,16 +13,21 @@ pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 # asio is header-only (libasio-dev) and used without Boost.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(velmor_deps INTERFACE)
-target_include_directories(velmor_deps INTERFACE ${ASIO_INCLUDE_DIR})
+# libcurl is loaded at its first request (platform/posix/curl_library), not linked: only its
+# headers are needed here.
+target_include_directories(velmor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${CURL_INCLUDE_DIRS})
 target_compile_definitions(velmor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED SPDLOG_FMT_EXTERNAL)
 target_link_libraries(velmor_deps INTERFACE
-  nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog SQLite::SQLite3 OpenSSL::Crypto CURL::libcurl
-  PkgConfig::SODIUM PkgConfig::UUID Threads::Threads)
+  nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog SQLite::SQLite3 OpenSSL::Crypto
+  PkgConfig::SODIUM PkgConfig::UUID Threads::Threads ${CMAKE_DL_LIBS})
 
 # System services over D-Bus (no display needed): secret store, notifications, desktop opener.
-pkg_check_modules(SERVICES REQUIRED IMPORTED_TARGET gio-unix-2.0 libsecret-1 libnotify)
+# Their libraries are loaded when a service is first used (platform/services/desktop_libraries),
+# not linked: only their headers are needed here.
+pkg_check_modules(SERVICES REQUIRED gio-unix-2.0 libsecret-1 libnotify)
 add_library(velmor_services_deps INTERFACE)
-target_link_libraries(velmor_services_deps INTERFACE PkgConfig::SERVICES)
+target_include_directories(velmor_services_deps INTERFACE ${SERVICES_INCLUDE_DIRS})
+target_compile_options(velmor_services_deps INTERFACE ${SERVICES_CFLAGS_OTHER})
 
 # GLib/GIO are needed by test helper programs (fake desktop services on a private bus).
 pkg_check_modules(GIO IMPORTED_TARGET gio-unix-2.0)

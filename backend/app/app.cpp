@@ -20,6 +20,7 @@
 #include "db/db.h"
 #include "db/messages.h"
 #include "deploy/target_recovery.h"
+#include "fs/durable_content.h"
 #include "library/library_states.h"
 #include "library/orphaned_backups.h"
 #include "library/pending_work_recovery.h"
@@ -121,6 +122,7 @@ Result<void> setup_app(AppHandle& app) {
   if (!connection) {
     return fail(fmt::format(db::msg::kInitializeFailed, connection.error().text));
   }
+  fs::register_database_file(*data_dir / db::kDatabaseFileName);
   // Until the state is registered the connection belongs to start-up alone.
   const stdfs::path root = prepare_library(app, *connection, *data_dir);
   app.states().manage<db::DatabaseState>(std::move(*connection));

@@ -1,7 +1,8 @@
-// SHA-256 through OpenSSL's EVP interface.
+// SHA-256 through OpenSSL's EVP interface, and through libsodium for short one-shot inputs.
 #include "base/sha256.h"
 
 #include <openssl/evp.h>
+#include <sodium.h>
 
 #include <new>
 
@@ -32,15 +33,24 @@ std::string hex_lower(std::span<const std::uint8_t> bytes) {
 }
 
 std::string sha256_hex(std::span<const std::uint8_t> bytes) {
+  // Short texts (the migration checksums every start verifies) go through libsodium, which needs
+  // no set-up: OpenSSL's first digest loads its configuration and providers, which costs more
+  // than a whole start of an unchanged library. Long inputs keep OpenSSL's faster code.
+  constexpr std::size_t kShortInput = 64 * 1024;
+  static const bool sodium_ready = sodium_init() >= 0;
+  if (bytes.size() <= kShortInput && sodium_ready) {
+    std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
+    crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
+    return hex_lower(digest);
+  }
   Sha256 hasher;
   hasher.update(bytes);
   return hasher.finish_hex();
 }
 
 std::string sha256_hex(std::string_view bytes) {
-  Sha256 hasher;
-  hasher.update(bytes);
-  return hasher.finish_hex();
+  return sha256_hex(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 Sha256::Sha256() : context_(std::make_unique<Context>()) {}

@@ -25,7 +25,7 @@ TaskRuntime::TaskRuntime() : task_pool_(task_threads()), blocking_pool_(kBlockin
 
 TaskRuntime::~TaskRuntime() { join(); }
 
-void TaskRuntime::spawn(std::function<void()> task) { asio::post(task_pool_, std::move(task)); }
+void TaskRuntime::spawn(std::function<void()> task) { task_pool_.post(std::move(task)); }
 
 void TaskRuntime::join() {
   {
@@ -39,7 +39,7 @@ void TaskRuntime::join() {
 bool offer_blocking_work(std::function<void()> work) {
   std::lock_guard lock(g_running_mutex);
   if (g_running.empty()) return false;
-  asio::post(g_running.back()->blocking_pool_, std::move(work));
+  g_running.back()->blocking_pool_.post(std::move(work));
   return true;
 }
 

@@ -4,12 +4,12 @@
 // (offer_blocking_work), which it can just as well do itself: it never waits for them to start.
 #pragma once
 
-#include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
 #include <functional>
 #include <future>
 #include <memory>
 #include <type_traits>
+
+#include "base/growing_thread_pool.h"
 
 namespace velmor {
 
@@ -30,7 +30,7 @@ class TaskRuntime {
     using R = std::invoke_result_t<F>;
     auto job = std::make_shared<std::packaged_task<R()>>(std::forward<F>(work));
     std::future<R> done = job->get_future();
-    asio::post(blocking_pool_, [job] { (*job)(); });
+    blocking_pool_.post([job] { (*job)(); });
     return done.get();
   }
 
@@ -38,14 +38,14 @@ class TaskRuntime {
   // began is declined.
   void join();
 
-  // Threads of the blocking pool.
+  // Threads of the blocking pool, at most (both pools start their threads as work arrives).
   static constexpr size_t kBlockingThreads = 8;
 
  private:
   friend bool offer_blocking_work(std::function<void()> work);
 
-  asio::thread_pool task_pool_;
-  asio::thread_pool blocking_pool_;
+  GrowingThreadPool task_pool_;
+  GrowingThreadPool blocking_pool_;
 };
 
 // Offers `work` to the blocking pool of the running program (the latest TaskRuntime not yet

@@ -20,7 +20,11 @@ Result<Connection> open_database(const std::filesystem::path& app_data_dir) {
   if (connection->read_only()) {
     return fail(sqlite_error(engine_error_for_code(SQLITE_READONLY)));
   }
-  for (const std::string_view pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA foreign_keys=ON;"}) {
+  // With the write-ahead log, NORMAL keeps every commit atomic and the file consistent; only the
+  // newest commits may be lost to a power cut, and commands that then remove the last other copy
+  // of content sync the database's file system first (fs::make_durable).
+  for (const std::string_view pragma :
+       {"PRAGMA journal_mode=WAL;", "PRAGMA synchronous=NORMAL;", "PRAGMA foreign_keys=ON;"}) {
     if (auto set = connection->execute_batch(pragma); !set) {
       return fail(sqlite_error(set.error()));
     }

@@ -14,8 +14,8 @@ namespace velmor::db {
 
 inline constexpr std::string_view kDatabaseFileName = "velmor.db";
 
-// Opens `app_data_dir`/velmor.db (created when missing), switches on WAL and foreign keys and
-// runs the migrations. Every failure is an "sqlite error: {}" text and releases the connection. A file
+// Opens `app_data_dir`/velmor.db (created when missing), switches on WAL (commits at the NORMAL
+// sync level) and foreign keys and runs the migrations. Every failure is an "sqlite error: {}" text and releases the connection. A file
 // the engine can only open for reading is refused ("attempt to write a readonly database")
 // before anything touches it: every later write would fail.
 Result<Connection> open_database(const std::filesystem::path& app_data_dir);

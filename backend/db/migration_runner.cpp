@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/sha256.h"
 #include "db/messages.h"
+#include "db/new_database_image.h"
 #include "db/transaction.h"
 
 namespace velmor::db {
@@ -148,9 +149,29 @@ Result<void> apply_migration(Connection& connection, std::string_view name, std:
   return {};
 }
 
+namespace {
+
+// The shipped list on a new database: written from the image made of it when the program was
+// built, with a record for each migration as if it had run. False when the image does not fit.
+Result<bool> written_from_image(Connection& connection, std::span<const Migration> migrations) {
+  auto written = write_new_database_image(connection, migrations);
+  if (!written || !*written) return written;
+  for (const Migration& migration : migrations) {
+    logger("velmor_lib::db::migrations")->info(msg::kAppliedMigration, migration.name);
+  }
+  return true;
+}
+
+}  // namespace
+
 Result<void> run_migrations(Connection& connection, std::span<const Migration> migrations) {
   auto is_new = is_new_database(connection);
   if (!is_new) return fail(is_new.error());
+  if (*is_new && migrations.data() == MIGRATIONS.data() && migrations.size() == MIGRATIONS.size()) {
+    auto written = written_from_image(connection, migrations);
+    if (!written) return fail(written.error());
+    if (*written) return {};
+  }
   if (auto prepared = prepare_migrations_table(connection); !prepared) return prepared;
   const auto apply = [&] {
     return *is_new ? apply_all_to_new_database(connection, migrations)

@@ -28,9 +28,10 @@ Result<void> apply_migration(Connection& connection, std::string_view name, std:
 
 // Creates or upgrades `_migrations`, then applies `migrations` in order with foreign-key
 // enforcement off, restoring it afterwards whatever the outcome. The first failure ends the run.
-// On a database that held nothing before, every migration but the last commits without syncing
-// to disk; the last one's sync, at the connection's own level (restored whatever the outcome),
-// makes them all durable at once.
+// On a database that held nothing before, the shipped list is written from the image built of
+// it (db/new_database_image.h); any other list, or the shipped one without an image, commits
+// every migration but the last without syncing to disk; the last one's sync, at the connection's
+// own level (restored whatever the outcome), makes them all durable at once.
 Result<void> run_migrations(Connection& connection, std::span<const Migration> migrations);
 
 // The same over MIGRATIONS.

@@ -33,9 +33,22 @@ using records::DeploymentRecord;
 
 // The skill being deployed.
 struct Skill {
+  Skill(std::string_view id, const stdfs::path& folder, std::string_view deploy_name)
+      : id(id), folder(folder), deploy_name(deploy_name) {}
+
   std::string_view id;
   const stdfs::path& folder;
   std::string_view deploy_name;
+
+  // The library folder's manifest, built by the first target that needs it: one walk of the
+  // folder per command, and every target of the command records the same content.
+  const Result<records::SkillManifest>& manifest() {
+    if (!built) built.emplace(skill::build_skill_manifest(folder));
+    return *built;
+  }
+
+ private:
+  std::optional<Result<records::SkillManifest>> built;
 };
 
 DeploymentHealth link_health(PathKind kind) {
@@ -56,7 +69,7 @@ DeploymentHealth link_health(PathKind kind) {
 // A link row: its target is looked at and its health recorded when it changed; nothing on disk
 // is touched, not even a missing or foreign link.
 Result<DeploymentOutcome> refresh_link_row(DeployEnv& env, const DeploymentRecord& row,
-                                           const Skill& skill) {
+                                           Skill& skill) {
   const auto kind = inspect_link(row.target_path, skill.folder, env.ops);
   if (!kind) return fail(kind.error());
   const DeploymentHealth health = link_health(*kind);
@@ -80,14 +93,14 @@ Result<std::optional<std::string>> copy_hash(const stdfs::path& target, PathKind
 // A copy row: the copy is rewritten from the library unless it holds changes of its own, and
 // recorded as "ok" with the library's hash. The old copy comes back if anything fails.
 Result<DeploymentOutcome> refresh_copy_row(DeployEnv& env, const DeploymentRecord& row,
-                                           const Skill& skill) {
+                                           Skill& skill) {
   const stdfs::path target = row.target_path;
   const auto kind = inspect_link(target, skill.folder, env.ops);
   if (!kind) return fail(kind.error());
   if (auto refusal = deployment_conflict_message(*kind, ReplacePolicy::ExistingCopy)) {
     return fail(std::string(*refusal));
   }
-  auto library = skill::build_skill_manifest(skill.folder);
+  const auto& library = skill.manifest();
   if (!library) return fail(library.error());
   auto contents = skill::locate_manifest_files(skill.folder, library->files);
   if (!contents) return fail(contents.error());
@@ -127,7 +140,7 @@ Result<void> record_new_deployment(db::Connection& connection, const DeploymentR
   return transaction->commit();
 }
 
-Result<DeploymentOutcome> deploy_new(DeployEnv& env, const Skill& skill,
+Result<DeploymentOutcome> deploy_new(DeployEnv& env, Skill& skill,
                                      const records::AgentInstance& instance,
                                      const stdfs::path& skills_dir, bool replace_conflicts) {
   env.suppression.suppress_watcher_path(skills_dir);
@@ -141,7 +154,7 @@ Result<DeploymentOutcome> deploy_new(DeployEnv& env, const Skill& skill,
   auto pending = begin_link_deployment(skill.folder, skills_dir, skill.deploy_name, true, policy,
                                        env.links, env.ops);
   if (!pending) return fail(pending.error());
-  auto manifest = skill::build_skill_manifest(skill.folder);
+  const auto& manifest = skill.manifest();
   if (!manifest) return fail(manifest.error());
 
   const std::string now = records::now_rfc3339();
@@ -153,7 +166,7 @@ Result<DeploymentOutcome> deploy_new(DeployEnv& env, const Skill& skill,
   row.agent_instance_id = instance.instance_id;
   row.tool_type = instance.tool_type;
   row.mode = pending->outcome.mode;
-  row.deployed_hash = take_content_hash(std::move(*manifest));
+  row.deployed_hash = manifest->content_hash;
   row.health_status = DeploymentHealth::Ok;
   row.fallback_reason = pending->outcome.fallback_reason;
   row.last_checked_at = row.created_at = row.updated_at = now;
@@ -165,7 +178,7 @@ Result<DeploymentOutcome> deploy_new(DeployEnv& env, const Skill& skill,
 }
 
 Result<DeploymentOutcome> deploy_to_instance(
-    DeployEnv& env, const Skill& skill, std::string_view instance_id,
+    DeployEnv& env, Skill& skill, std::string_view instance_id,
     const std::unordered_map<std::string, DeploymentRecord>& rows, bool replace_conflicts,
     std::span<const records::AgentInstance> instances) {
   const auto instance =
@@ -208,7 +221,7 @@ Result<std::vector<DeploymentOutcome>> deploy_to_agent_instances(
   if (!rows) return fail(rows.error());
   const auto by_instance = index_deployments_by_instance(std::move(*rows));
 
-  const Skill skill{library_skill_id, *folder, deploy_name};
+  Skill skill{library_skill_id, *folder, deploy_name};
   std::vector<DeploymentOutcome> outcomes;
   outcomes.reserve(instance_ids.size());
   for (const std::string& instance_id : instance_ids) {

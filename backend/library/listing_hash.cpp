@@ -36,13 +36,14 @@ std::string compute_listing_hash(const records::LibrarySkillRecord& record) {
   }
   const std::string icon = icon_reference(record);
   constexpr std::string_view kEnd("\0", 1);
-  Sha256 digest;
+  // Digested in one call: a listing hashes every skill, and short one-call inputs need no set-up.
+  std::string parts;
   for (std::string_view part : {trimmed(record.display_name), trimmed(record.display_description),
                                 std::string_view(icon), std::string_view(tags)}) {
-    digest.update(part);
-    digest.update(kEnd);
+    parts += part;
+    parts += kEnd;
   }
-  return digest.finish_hex();
+  return sha256_hex(parts);
 }
 
 Result<void> store_listing_hash(db::Connection& connection, std::string_view library_skill_id,

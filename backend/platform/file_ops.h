@@ -24,6 +24,7 @@ enum class EntryType { Directory, RegularFile, Link, Other };
 struct EntryStat {
   EntryType type = EntryType::Other;
   mode_t permissions = 0;  // the 07777 bits
+  std::uint64_t device = 0;  // the file system holding the entry (st_dev)
 };
 
 // A listing failure: the errno, and whether it came from opening the folder (as opposed to

@@ -52,6 +52,19 @@ TEST(Sha256Test, PiecesInAnySplitGiveTheSameDigest) {
   }
 }
 
+// One call hashes short and long inputs by different code; both sides of the switch agree with
+// the incremental hasher.
+TEST(Sha256Test, OneCallAgreesWithTheHasherAroundTheShortInputLimit) {
+  for (const std::size_t size : {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}}) {
+    SCOPED_TRACE(size);
+    std::string input(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) input[i] = static_cast<char>(i * 131 % 251);
+    Sha256 hasher;
+    hasher.update(input);
+    EXPECT_EQ(sha256_hex(input), hasher.finish_hex());
+  }
+}
+
 TEST(Sha256Test, FinishStartsOverAndMovedHasherKeepsItsState) {
   Sha256 hasher;
   hasher.update("ab");

@@ -38,6 +38,8 @@ TEST(OpenDatabaseTest, FirstOpenCreatesTheFileAndAppliesEveryMigrationInOrder) {
   const auto file = home.root() / "velmor.db";
   EXPECT_TRUE(std::filesystem::is_regular_file(file));
   EXPECT_EQ(scalar(*connection, "PRAGMA journal_mode"), "wal");
+  // Commits go to the log without waiting for the disk (1 is NORMAL).
+  EXPECT_EQ(scalar(*connection, "PRAGMA synchronous"), "1");
   EXPECT_EQ(scalar(*connection, "PRAGMA foreign_keys"), "1");
   EXPECT_EQ(scalar(*connection, "PRAGMA busy_timeout"), "5000");
 
@@ -70,6 +72,8 @@ TEST(OpenDatabaseTest, LaterOpenAppliesAndChangesNothing) {
   auto second = open_database(home.root());
   ASSERT_TRUE(second) << second.error().text;
   EXPECT_TRUE(migrations_log.messages().empty());
+  EXPECT_EQ(scalar(*second, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(scalar(*second, "PRAGMA synchronous"), "1");
   EXPECT_EQ(rows(*second, "SELECT id, name, checksum, applied_at FROM _migrations ORDER BY id"),
             before);
 }

@@ -27,6 +27,7 @@ bool has_nul(const stdfs::path& path) { return path.native().find('\0') != std::
 EntryStat entry_stat_of(const struct stat& st) {
   EntryStat out;
   out.permissions = st.st_mode & 07777;
+  out.device = static_cast<std::uint64_t>(st.st_dev);
   if (S_ISLNK(st.st_mode)) {
     out.type = EntryType::Link;
   } else if (S_ISDIR(st.st_mode)) {

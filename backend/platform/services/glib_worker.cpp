@@ -1,37 +1,43 @@
 // The worker's loop runs until the worker is destroyed.
 #include "platform/services/glib_worker.h"
 
+#include "platform/services/desktop_libraries.h"
+
 namespace velmor::platform {
 
 GlibWorker::~GlibWorker() {
   if (loop_ == nullptr) return;
   // Quit from inside the loop, so a loop that has not started running yet still ends.
-  g_main_context_invoke(
+  calls_->main_context_invoke(
       context_,
       [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        (*desktop_calls())->main_loop_quit(static_cast<GMainLoop*>(loop));
         return G_SOURCE_REMOVE;
       },
       loop_);
   if (thread_.joinable()) thread_.join();
-  g_main_loop_unref(loop_);
-  g_main_context_unref(context_);
+  calls_->main_loop_unref(loop_);
+  calls_->main_context_unref(context_);
 }
 
 void GlibWorker::start() {
-  context_ = g_main_context_new();
-  loop_ = g_main_loop_new(context_, FALSE);
+  auto calls = desktop_calls();
+  if (!calls) return;
+  calls_ = *calls;
+  context_ = calls_->main_context_new();
+  loop_ = calls_->main_loop_new(context_, FALSE);
   thread_ = std::thread([this] {
-    g_main_context_push_thread_default(context_);
-    g_main_loop_run(loop_);
-    g_main_context_pop_thread_default(context_);
+    calls_->main_context_push_thread_default(context_);
+    calls_->main_loop_run(loop_);
+    calls_->main_context_pop_thread_default(context_);
   });
 }
 
 void GlibWorker::post(std::function<void()> work) {
   std::call_once(started_, [this] { start(); });
+  if (loop_ == nullptr) return;  // without GLib nothing can run it
   auto* job = new std::function<void()>(std::move(work));
-  g_main_context_invoke_full(
+  calls_->main_context_invoke_full(
       context_, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();

@@ -10,6 +10,8 @@
 
 namespace velmor::platform {
 
+struct DesktopCalls;
+
 class GlibWorker {
  public:
   GlibWorker() = default;
@@ -18,13 +20,15 @@ class GlibWorker {
   GlibWorker& operator=(const GlibWorker&) = delete;
 
   // Runs `work` on the worker thread, with the worker's context as its thread-default context.
-  // The thread starts on first use. Safe from any thread.
+  // The thread starts on first use. Safe from any thread. Dropped when GLib cannot be loaded
+  // (callers check desktop_calls() first).
   void post(std::function<void()> work);
 
  private:
   void start();
 
   std::once_flag started_;
+  const DesktopCalls* calls_ = nullptr;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::thread thread_;

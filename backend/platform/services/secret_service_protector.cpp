@@ -3,7 +3,6 @@
 #include "platform/services/secret_service_protector.h"
 
 #include <fmt/format.h>
-#include <libsecret/secret.h>
 
 #include <cstring>
 #include <future>
@@ -12,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/services/desktop_libraries.h"
 
 namespace velmor::platform {
 namespace {
@@ -32,17 +33,20 @@ constexpr const char* kPurpose = "refresh-token-key";
 constexpr const char* kLabel = "Velmor refresh-token key";
 constexpr std::string_view kNoAnswer = "the Secret Service did not answer within {} ms";
 
+// The calls, once a caller has checked that the libraries are loaded.
+const DesktopCalls& calls() { return **desktop_calls(); }
+
 // One call in flight: its outcome, and the means to cancel it.
 template <class T>
 struct PendingCall {
   std::promise<Result<T>> outcome;
-  GCancellable* cancellable = g_cancellable_new();
-  ~PendingCall() { g_object_unref(cancellable); }
+  GCancellable* cancellable = calls().cancellable_new();
+  ~PendingCall() { calls().object_unref(cancellable); }
 };
 
 std::string take_error(GError* error) {
   std::string text = error->message != nullptr ? error->message : "unknown Secret Service error";
-  g_error_free(error);
+  calls().error_free(error);
   return text;
 }
 
@@ -53,7 +57,7 @@ void lookup_done(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<LookupCall>> call(
       static_cast<std::shared_ptr<LookupCall>*>(data));
   GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_finish(result, &error);
+  SecretValue* value = calls().password_lookup_binary_finish(result, &error);
   if (error != nullptr) {
     (*call)->outcome.set_value(fail(take_error(error)));
     return;
@@ -61,12 +65,12 @@ void lookup_done(GObject*, GAsyncResult* result, gpointer data) {
   std::optional<Protector::Key> key;
   if (value != nullptr) {
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = calls().value_get(value, &length);
     if (length == Protector::Key{}.size()) {
       key.emplace();
       std::memcpy(key->data(), bytes, length);
     }
-    secret_value_unref(value);
+    calls().value_unref(value);
   }
   (*call)->outcome.set_value(key);
 }
@@ -74,7 +78,7 @@ void lookup_done(GObject*, GAsyncResult* result, gpointer data) {
 void store_done(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<StoreCall>> call(static_cast<std::shared_ptr<StoreCall>*>(data));
   GError* error = nullptr;
-  if (!secret_password_store_finish(result, &error)) {
+  if (!calls().password_store_finish(result, &error)) {
     (*call)->outcome.set_value(fail(take_error(error)));
     return;
   }
@@ -103,6 +107,7 @@ Error SecretServiceProtector::silence(std::chrono::steady_clock::time_point now)
 }
 
 Result<std::optional<Protector::Key>> SecretServiceProtector::find_key() {
+  if (auto loaded = desktop_calls(); !loaded) return fail(loaded.error());
   std::shared_ptr<Lookup> lookup;
   {
     std::lock_guard lock(mutex_);
@@ -114,8 +119,9 @@ Result<std::optional<Protector::Key>> SecretServiceProtector::find_key() {
       lookup_ = std::make_shared<Lookup>(
           Lookup{call, call->outcome.get_future().share(), now + timeout_});
       worker_.post([call] {
-        secret_password_lookup(&kTokenKeySchema, call->cancellable, lookup_done,
-                               new std::shared_ptr<LookupCall>(call), "purpose", kPurpose, nullptr);
+        calls().password_lookup(&kTokenKeySchema, call->cancellable, lookup_done,
+                                new std::shared_ptr<LookupCall>(call), "purpose", kPurpose,
+                                nullptr);
       });
     }
     lookup = lookup_;
@@ -128,12 +134,13 @@ Result<std::optional<Protector::Key>> SecretServiceProtector::find_key() {
   if (answered) return lookup->outcome.get();
   lookup->timed_out = true;
   // The call is cancelled and left to finish on its own.
-  g_cancellable_cancel(lookup->call->cancellable);
+  calls().cancellable_cancel(lookup->call->cancellable);
   if (lookup_ == lookup) lookup_.reset();
   return fail(silence(std::chrono::steady_clock::now()));
 }
 
 Result<void> SecretServiceProtector::store_key(const Key& key) {
+  if (auto loaded = desktop_calls(); !loaded) return fail(loaded.error());
   {
     std::lock_guard lock(mutex_);
     if (auto silent = recent_silence(std::chrono::steady_clock::now())) return fail(*silent);
@@ -142,12 +149,12 @@ Result<void> SecretServiceProtector::store_key(const Key& key) {
   std::future<Result<void>> outcome = call->outcome.get_future();
   worker_.post([call, key] {
     SecretValue* value =
-        secret_value_new(reinterpret_cast<const gchar*>(key.data()),
-                         static_cast<gssize>(key.size()), "application/octet-stream");
-    secret_password_store_binary(
+        calls().value_new(reinterpret_cast<const gchar*>(key.data()),
+                          static_cast<gssize>(key.size()), "application/octet-stream");
+    calls().password_store_binary(
         &kTokenKeySchema, SECRET_COLLECTION_DEFAULT, kLabel, value, call->cancellable, store_done,
         new std::shared_ptr<StoreCall>(call), "purpose", kPurpose, nullptr);
-    secret_value_unref(value);
+    calls().value_unref(value);
   });
   const bool answered = outcome.wait_for(timeout_) == std::future_status::ready;
   std::lock_guard lock(mutex_);
@@ -160,7 +167,7 @@ Result<void> SecretServiceProtector::store_key(const Key& key) {
     }
     return stored;
   }
-  g_cancellable_cancel(call->cancellable);
+  calls().cancellable_cancel(call->cancellable);
   return fail(silence(now));
 }
 
