@@ -20,6 +20,7 @@
 #include "db/db.h"
 #include "db/messages.h"
 #include "deploy/target_recovery.h"
+#include "fs/deferred_removals.h"
 #include "fs/durable_content.h"
 #include "library/library_states.h"
 #include "library/orphaned_backups.h"
@@ -39,7 +40,9 @@ void run(Host& host) {
   app.states().manage<watcher::WatcherSuppression>();
   const AppContext context = build_app_context_on_own_thread();
   const int code = host.run(context, app, setup_app);
-  // Tasks still running are abandoned, as when any event loop ends the process.
+  // Start-up's removals of leftovers finish, so that the next start does not meet them again;
+  // other tasks still running are abandoned, as when any event loop ends the process.
+  if (auto* later = app.states().try_get<fs::DeferredRemovals>()) later->wait();
   std::fflush(nullptr);
   std::_Exit(code);
 }
@@ -51,9 +54,9 @@ namespace stdfs = std::filesystem;
 // Deployment targets a command left half changed; before anything prunes rows whose target or
 // folder is missing.
 void recover_targets(db::Connection& connection, const stdfs::path& root,
-                     const std::vector<std::string>& skill_dirs) {
+                     const std::vector<std::string>& skill_dirs, fs::DeferredRemovals& later) {
   auto log = logger("velmor_lib");
-  auto recovered = deploy::recover_deployment_targets(connection, root, skill_dirs);
+  auto recovered = deploy::recover_deployment_targets(connection, root, skill_dirs, &later);
   if (!recovered) {
     log->warn(msg::kRecoverTargetsFailed, recovered.error().text);
   } else if (recovered->restored + recovered->finished + recovered->discarded + recovered->kept != 0) {
@@ -93,7 +96,7 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
   if (auto recovered = clean_orphaned_library_backups(connection, root, collect); !recovered) {
     log->warn(msg::kCleanOrphanedBackupsFailed, recovered.error().text);
   }
-  recover_targets(connection, root, skill_dirs);
+  recover_targets(connection, root, skill_dirs, app.states().manage<fs::DeferredRemovals>());
   auto cleaned = library::cleanup_deleted_managed_copies(connection, root);
   if (!cleaned) {
     log->warn(msg::kReconcileSpaceCopiesFailed, cleaned.error().text);
@@ -135,6 +138,8 @@ Result<void> setup_app(AppHandle& app) {
   if (auto staged = library::clean_staging_leftovers(root); !staged) {
     log->warn(msg::kCleanStagingFailed, staged.error().text);
   }
+  // Copies a killed command never placed go now, off the start-up path.
+  app.states().manage<fs::DeferredRemovals>().start();
   if (auto tray = create_tray(app); !tray) return tray;
   log->info(msg::kStarted, path_text(*data_dir));
   try {

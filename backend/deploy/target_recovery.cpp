@@ -17,6 +17,7 @@
 #include "db/library_skill_rows.h"
 #include "deploy/link_inspect.h"
 #include "deploy/target_leftovers.h"
+#include "fs/deferred_removals.h"
 #include "fs/durable_content.h"
 #include "fs/staged_copy_names.h"
 #include "fs/staged_delete.h"
@@ -74,7 +75,9 @@ class TargetRecovery {
     return out;
   }
 
-  Result<void> visit(const stdfs::path& folder) {
+  // `later`, when given, takes the removal of copies that were never placed.
+  Result<void> visit(const stdfs::path& folder, fs::DeferredRemovals* later) {
+    later_ = later;
     const auto st = ops_.lstat(folder);
     if (!st || st->type != EntryType::Directory) {
       if (st && st->type == EntryType::Link) {
@@ -224,7 +227,14 @@ class TargetRecovery {
       const stdfs::path staged = folder / fs::staged_copy_name(id);
       const stdfs::path backup = folder / fs::staged_backup_name(id);
       if (!pair.backup) {
-        remove(staged, counts.discarded);
+        // A copy never placed is garbage; where start-up comes back to the folder anyway, its
+        // removal need not hold up the start.
+        if (later_ != nullptr) {
+          later_->add(staged);
+          ++counts.discarded;
+        } else {
+          remove(staged, counts.discarded);
+        }
         continue;
       }
       if (!pair.staged) {
@@ -322,6 +332,7 @@ class TargetRecovery {
   db::Connection& connection_;
   const stdfs::path& library_root_;
   platform::FileOps& ops_;
+  fs::DeferredRemovals* later_ = nullptr;
   std::optional<std::vector<DeploymentRecord>> rows_;
   std::map<std::string, const DeploymentRecord*> by_target_;
   std::map<std::string, std::vector<const DeploymentRecord*>> by_folder_;
@@ -333,6 +344,7 @@ class TargetRecovery {
 Result<TargetRecoveryCounts> recover_deployment_targets(db::Connection& connection,
                                                         const stdfs::path& library_root,
                                                         const std::vector<std::string>& agent_skill_dirs,
+                                                        fs::DeferredRemovals* later,
                                                         platform::FileOps& ops) {
   auto targets = db::deployment_target_paths(connection);
   if (!targets) return fail(targets.error());
@@ -344,10 +356,17 @@ Result<TargetRecoveryCounts> recover_deployment_targets(db::Connection& connecti
   for (const library_store::StagingPlace& place : staged_in) {
     staging_dirs.push_back(ops.canonical(place.folder).value_or(place.folder));
   }
+  // The rows' and the agents' folders are visited at every start, so a removal cut short there is
+  // met again; a folder only a staging record names is not, once the record is forgotten.
+  std::set<std::string> visited_every_start;
+  for (const stdfs::path& folder : recovery.folders(agent_skill_dirs, {})) {
+    visited_every_start.insert(key_of(folder));
+  }
   std::set<std::string> unsettled;  // folders where something was left
   for (const stdfs::path& folder : recovery.folders(agent_skill_dirs, staging_dirs)) {
     const size_t kept = recovery.counts.kept;
-    if (auto visited = recovery.visit(folder); !visited) return fail(visited.error());
+    fs::DeferredRemovals* here = visited_every_start.contains(key_of(folder)) ? later : nullptr;
+    if (auto visited = recovery.visit(folder, here); !visited) return fail(visited.error());
     if (recovery.counts.kept != kept) unsettled.insert(key_of(folder));
   }
   // A folder where something was left is named again at the next start.

@@ -30,6 +30,7 @@
 
 #include "base/result.h"
 #include "db/connection.h"
+#include "fs/deferred_removals.h"
 #include "platform/file_ops.h"
 
 namespace velmor::deploy {
@@ -43,9 +44,11 @@ struct TargetRecoveryCounts {
 };
 
 // Only a failed database read is an error: it ends the recovery with the engine's text.
+// When `later` is given, copies that were never placed, in folders start-up visits every time,
+// are noted there for removal after start-up rather than removed at once (counted as discarded).
 Result<TargetRecoveryCounts> recover_deployment_targets(
     db::Connection& connection, const std::filesystem::path& library_root,
-    const std::vector<std::string>& agent_skill_dirs,
+    const std::vector<std::string>& agent_skill_dirs, fs::DeferredRemovals* later = nullptr,
     platform::FileOps& ops = platform::system_file_ops());
 
 }  // namespace velmor::deploy

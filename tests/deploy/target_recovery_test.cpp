@@ -79,8 +79,10 @@ struct World {
                                         DeployWorld::hash_of(folder()), std::nullopt));
   }
 
-  TargetRecoveryCounts recover(platform::FileOps& ops = platform::system_file_ops()) {
-    auto recovered = recover_deployment_targets(w.db(), w.library, {w.skills.string()}, ops);
+  TargetRecoveryCounts recover(platform::FileOps& ops = platform::system_file_ops(),
+                               fs::DeferredRemovals* later = nullptr) {
+    auto recovered =
+        recover_deployment_targets(w.db(), w.library, {w.skills.string()}, later, ops);
     EXPECT_TRUE(recovered) << recovered.error().text;
     return recovered.value_or(TargetRecoveryCounts{});
   }
@@ -322,6 +324,43 @@ TEST(TargetRecoveryTest, AFolderNoRowNamesIsVisitedWhileARecordNamesIt) {
     EXPECT_EQ(testing::names_with_prefix(folder, ".velmor-").size(), c.hidden_left);
     EXPECT_EQ(library_store::read_staging_places(x.w.library).size(), c.records_left);
   }
+}
+
+// A copy never placed may wait for its removal until after start-up, but only in a folder that
+// every start visits: a folder only a staging record names is forgotten with the record.
+TEST(TargetRecoveryTest, ANeverPlacedCopyIsLeftForLaterOnlyWhereEveryStartLooks) {
+  World x;
+  x.row(DeploymentMode::Symlink);
+  x.library_link(x.target);
+  const stdfs::path in_agent = x.beside(std::string(".velmor-copy-") + kId);
+  World::half_copy(in_agent);
+  const stdfs::path project = x.w.projects / "app" / ".agents" / "skills";
+  const stdfs::path in_project = project / (std::string(".velmor-copy-") + kOtherId);
+  World::half_copy(in_project);
+  stdfs::path left;
+  const stdfs::path kept = x.w.home.root() / "kept.staging";
+  {
+    // As by a killed command: the record stays behind.
+    auto record = library_store::record_staging_place(x.w.library, project);
+    ASSERT_TRUE(record) << record.error().text;
+    const auto places = library_store::read_staging_places(x.w.library);
+    ASSERT_EQ(places.size(), 1u);
+    left = places[0].file;
+    stdfs::copy_file(left, kept);
+  }
+  stdfs::create_directories(left.parent_path());
+  stdfs::rename(kept, left);
+
+  fs::DeferredRemovals later;
+  const TargetRecoveryCounts counts = x.recover(platform::system_file_ops(), &later);
+  EXPECT_EQ(counts.discarded, 2u);
+  EXPECT_TRUE(stdfs::exists(in_agent)) << "removed before start-up ended";
+  EXPECT_FALSE(stdfs::exists(in_project)) << "left in a folder no start visits again";
+  later.start();
+  later.wait();
+  EXPECT_FALSE(stdfs::exists(in_agent));
+  x.expect_home(Home::LibraryLink);
+  EXPECT_TRUE(x.hidden().empty());
 }
 
 // ---- bad input ----

@@ -1,0 +1,41 @@
+// Hidden leftovers of a killed command that nothing reads again (half-written content under a
+// name only start-up recovery knows) are removed after start-up instead of during it: removing a
+// copy of thousands of files must not hold up the first window or the first command. Each entry
+// has a unique name, so nothing a new command writes can be met by the removal.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/file_ops.h"
+
+namespace velmor::fs {
+
+class DeferredRemovals {
+ public:
+  DeferredRemovals() = default;
+  DeferredRemovals(const DeferredRemovals&) = delete;
+  DeferredRemovals& operator=(const DeferredRemovals&) = delete;
+  // Waits for the removals, as a program that ends must not leave them half done.
+  ~DeferredRemovals();
+
+  // Notes an entry to remove: a real folder with everything below it, anything else itself.
+  // Links inside are unlinked, never followed.
+  void add(std::filesystem::path entry);
+
+  // Removes the noted entries on a thread of their own. A failure is logged; the entry stays for
+  // the next start to meet again. Entries noted afterwards wait for the next start().
+  void start(platform::FileOps& ops = platform::system_file_ops());
+
+  // Returns once the removals started so far are done.
+  void wait();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::filesystem::path> entries_;
+  std::thread worker_;
+};
+
+}  // namespace velmor::fs
