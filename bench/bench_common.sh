@@ -41,3 +41,19 @@ hyperfine_walk_ms() {
     -n find-printf "find$folders -printf '%s %T@ %p\n' >/dev/null" >&2
   awk -F, '$1 == "find-printf" {print $2 * 1000}' "$csv"
 }
+
+# Runs the node benchmark bench/$1 against the build folder $2 (default: build), after checking
+# that what the headless benchmarks need is there: velmor-headless, the stand-in agent program
+# and the no-symlink preload in the build folder, node, sqlite3, and tests/e2e/node_modules for
+# the shared temporary-home helper.
+run_headless_bench() {
+  local script="$1" build file
+  build="$(realpath "${2:-build}")"
+  for file in velmor-headless velmor_fake_agent_100ms libvelmor_no_symlinks.so; do
+    [[ -e "$build/$file" ]] || { echo "missing $build/$file (cmake --build $build)" >&2; exit 1; }
+  done
+  require_tools node sqlite3
+  [[ -d "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/node_modules" ]] ||
+    { echo "run scripts/bootstrap.sh (or npm ci in tests/e2e) first" >&2; exit 1; }
+  exec node "$(dirname "${BASH_SOURCE[0]}")/$script" "$build"
+}

@@ -7,11 +7,10 @@
 // Prints per-operation medians, the whole runs and the host's CPU time per deploy (which a busy
 // disk does not inflate: each deploy's five commits wait for the disk to flush). Run through bench/deploy_bench.sh.
 import { execFileSync } from 'node:child_process';
-import { chmodSync, copyFileSync, mkdirSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
-import { tempHome } from '../tests/e2e/support/app.mjs';
-import { startHost } from './headless_host.mjs';
+import { homeWithPrograms, median, startHost } from './headless_host.mjs';
 
 const buildDir = resolve(process.argv[2] ?? join(import.meta.dirname, '..', 'build'));
 const headless = join(buildDir, 'velmor-headless');
@@ -22,22 +21,11 @@ const AGENTS = [
   { tool: 'gemini-cli', home: '.gemini', program: 'gemini' },
 ];
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-
 // A fresh home: agent folders with skills folders, the stand-in programs on PATH, and 50 skill
 // folders of ten files in the library with their rows.
 function makeWorld() {
-  const home = tempHome();
-  const env = { ...home.env, PATH: join(home.root, 'bin') };
-  mkdirSync(env.PATH);
-  for (const agent of AGENTS) {
-    mkdirSync(join(env.HOME, agent.home, 'skills'), { recursive: true });
-    copyFileSync(join(buildDir, 'velmor_fake_agent_100ms'), join(env.PATH, agent.program));
-    chmodSync(join(env.PATH, agent.program), 0o755);
-  }
+  const { env, cleanup } = homeWithPrograms(buildDir, AGENTS.map((a) => a.program));
+  for (const agent of AGENTS) mkdirSync(join(env.HOME, agent.home, 'skills'), { recursive: true });
   const library = join(env.HOME, '.agents', 'skills');
   const rows = [];
   for (let i = 0; i < SKILLS; i++) {
@@ -58,7 +46,7 @@ function makeWorld() {
     seed(db) {
       execFileSync('sqlite3', [db, `INSERT INTO library_skills (id, slug, rel_path, title, content_hash, manifest_json) VALUES ${rows.join(',')};`]);
     },
-    cleanup: home.cleanup,
+    cleanup,
   };
 }
 

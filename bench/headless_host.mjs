@@ -1,8 +1,29 @@
 // One velmor-headless process for the benchmark scripts: call() sends one command and resolves
 // with its answer and round-trip time; event lines are kept in `events` with their arrival time.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+
+import { tempHome } from '../tests/e2e/support/app.mjs';
+
+export const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+// A fresh home whose PATH holds only the named agent programs, each the stand-in that answers
+// "--version" after 100 ms.
+export function homeWithPrograms(buildDir, programs) {
+  const home = tempHome();
+  const env = { ...home.env, PATH: join(home.root, 'bin') };
+  mkdirSync(env.PATH);
+  for (const program of programs) {
+    copyFileSync(join(buildDir, 'velmor_fake_agent_100ms'), join(env.PATH, program));
+    chmodSync(join(env.PATH, program), 0o755);
+  }
+  return { env, cleanup: home.cleanup };
+}
 
 // CPU time (user + system, ms) the process has used so far.
 function cpuMs(pid) {
