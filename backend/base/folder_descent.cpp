@@ -33,28 +33,26 @@ std::expected<UniqueFd, int> reopen_parent(int child, const FolderId& expected) 
 }
 
 std::expected<FolderListing, int> list_folder(int fd) {
-  // The stream gets a descriptor of its own (sharing the position), so closing it leaves `fd`.
-  const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (own < 0) return std::unexpected(errno);
-  DIR* dir = fdopendir(own);
-  if (dir == nullptr) {
-    const int error = errno;
-    close(own);
-    return std::unexpected(error);
-  }
-  rewinddir(dir);
+  // Straight from the kernel's records: a directory stream would dup the descriptor, stat it and
+  // set its flags before every listing.
+  if (lseek(fd, 0, SEEK_SET) < 0) return std::unexpected(errno);
+  alignas(struct dirent64) char records[32768];
   FolderListing listing;
-  while (true) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) {
+  for (bool first = true;; first = false) {
+    const ssize_t filled = getdents64(fd, records, sizeof records);
+    if (filled == 0) break;
+    if (filled < 0) {
+      if (first) return std::unexpected(errno);
       listing.read_error = errno;
       break;
     }
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    listing.entries.push_back(FolderEntry{entry->d_name, entry->d_type});
+    for (size_t at = 0; at < static_cast<size_t>(filled);) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(records + at);
+      at += entry->d_reclen;
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      listing.entries.push_back(FolderEntry{entry->d_name, entry->d_type});
+    }
   }
-  closedir(dir);
   return listing;
 }
 

@@ -7,19 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/folder_descent.h"
+#include "base/unique_fd.h"
 #include "skill/os_metadata.h"
 
 namespace velmor::scan {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 std::optional<uint64_t> millis(int64_t seconds, int64_t nanoseconds) {
   if (seconds < 0) return std::nullopt;
@@ -34,30 +30,26 @@ bool later(const timespec& a, const timespec& b) {
 // Only the starting folder may itself be a link; what lies below it is never walked through one.
 void visit_folder(const std::string& folder, bool follow, std::vector<std::string>& pending,
                   timespec& newest) {
-  const int fd =
-      open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-  if (fd < 0) return;
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
-  if (!dir) {
-    close(fd);
-    return;
-  }
-  while (const dirent* entry = readdir(dir.get())) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (skill::is_os_metadata_file(std::string_view(name))) continue;
+  const UniqueFd fd(
+      open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+  if (fd.get() < 0) return;
+  const auto listing = list_folder(fd.get());
+  if (!listing) return;
+  for (const FolderEntry& entry : listing->entries) {
+    const char* name = entry.name.c_str();
+    if (skill::is_os_metadata_file(std::string_view(entry.name))) continue;
     struct stat st {};
-    unsigned char type = entry->d_type;
+    unsigned char type = entry.type;
     if (type == DT_UNKNOWN) {
-      if (fstatat(dirfd(dir.get()), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (fstatat(fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       type = S_ISDIR(st.st_mode) ? DT_DIR : (S_ISLNK(st.st_mode) ? DT_LNK : DT_REG);
     }
     if (type == DT_DIR) {
-      pending.push_back(folder + "/" + name);
+      pending.push_back(folder + "/" + entry.name);
       continue;
     }
     // Files and links of any kind: the time of what they are or point to.
-    if (fstatat(dirfd(dir.get()), name, &st, 0) != 0) continue;
+    if (fstatat(fd.get(), name, &st, 0) != 0) continue;
     const bool counts = S_ISREG(st.st_mode) || (type == DT_LNK && S_ISDIR(st.st_mode));
     if (counts && later(st.st_mtim, newest)) newest = st.st_mtim;
   }

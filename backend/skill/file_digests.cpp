@@ -54,9 +54,9 @@ Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, u
     // read failure the kernel gives for a refused link or an unsuitable file.
     return fail(read_failure(file, open_failure_errno(fd.error())));
   }
-  posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256 hasher;
   FileDigest digest;
+  bool advised = false;
   while (true) {
     const ssize_t n = read(fd->get(), buffer, kReadPiece);
     if (n < 0) {
@@ -64,6 +64,11 @@ Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, u
       return fail(read_failure(file, errno));
     }
     if (n == 0) break;
+    // Read-ahead for the rest of a file longer than one piece; most skill files fit in one.
+    if (!advised && static_cast<size_t>(n) == kReadPiece) {
+      posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      advised = true;
+    }
     hasher.update(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
     digest.size += static_cast<uint64_t>(n);
   }

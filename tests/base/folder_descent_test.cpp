@@ -2,6 +2,7 @@
 // way down, and the way back up refused once the folder left was moved elsewhere.
 #include "base/folder_descent.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,33 @@ TEST_F(FolderDescentTest, ListsEveryEntryEachTimeAndKeepsTheDescriptor) {
     EXPECT_EQ(names, (std::vector<std::string>{"file.txt", "sub"}));
   }
   EXPECT_TRUE(open_subfolder(fd.get(), "sub").has_value());
+}
+
+// A folder whose listing needs several reads from the kernel, and a descriptor that is no folder.
+TEST_F(FolderDescentTest, ListsALongFolderWholeAndRefusesAFile) {
+  stdfs::create_directories(root_);
+  std::vector<std::string> written;
+  for (int i = 0; i < 1500; ++i) {
+    written.push_back(std::string(60, 'n') + std::to_string(i));
+    std::ofstream(root_ / written.back()) << "x";
+  }
+  const UniqueFd fd = open_dir(root_);
+  auto listing = list_folder(fd.get());
+  ASSERT_TRUE(listing.has_value());
+  EXPECT_EQ(listing->read_error, 0);
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : listing->entries) {
+    names.push_back(entry.name);
+    EXPECT_TRUE(entry.type == DT_REG || entry.type == DT_UNKNOWN) << entry.name;
+  }
+  std::sort(names.begin(), names.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(names, written);
+
+  const UniqueFd file(open((root_ / written.front()).c_str(), O_RDONLY | O_CLOEXEC));
+  const auto refused = list_folder(file.get());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), ENOTDIR);
 }
 
 TEST_F(FolderDescentTest, RefusesLinksAndFilesOnTheWayDown) {

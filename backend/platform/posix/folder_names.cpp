@@ -1,7 +1,6 @@
 // Folder listings with their stamps, from one open descriptor.
 #include "platform/folder_names.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
@@ -13,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <memory>
+
+#include "base/folder_descent.h"
+#include "base/unique_fd.h"
 
 namespace velmor::platform {
 namespace {
@@ -51,10 +52,6 @@ bool listing_decides(int fd) {
   return (flags & FS_CASEFOLD_FL) == 0;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 }  // namespace
 
 uint64_t folder_name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
@@ -74,24 +71,17 @@ std::optional<FolderNames> read_folder_names(const std::string& folder) {
   timespec now {};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
   read.read_at_ns = nanoseconds(now);
-  const int fd = ::open(open_path(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
-  if (!dir) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  const UniqueFd fd(::open(open_path(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
   struct stat st {};
-  if (fstat(fd, &st) != 0) return std::nullopt;
+  if (fstat(fd.get(), &st) != 0) return std::nullopt;
   read.stamp = stamp_of(st);
-  if (!listing_decides(fd)) return read;
+  if (!listing_decides(fd.get())) return read;
+  const auto listing = list_folder(fd.get());
+  if (!listing || listing->read_error != 0) return std::nullopt;
   std::vector<uint64_t> hashes;
-  errno = 0;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") hashes.push_back(folder_name_hash(name));
-  }
-  if (errno != 0) return std::nullopt;
+  hashes.reserve(listing->entries.size());
+  for (const FolderEntry& entry : listing->entries) hashes.push_back(folder_name_hash(entry.name));
   read.name_hashes = std::move(hashes);
   return read;
 }
