@@ -8,6 +8,17 @@
 
 namespace velmor {
 
+namespace {
+
+// Fetched once for the process: starting a digest from EVP_sha256() fetches the algorithm anew
+// each time, under locks every hashing thread shares.
+const EVP_MD* sha256_algorithm() {
+  static const EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return fetched != nullptr ? fetched : EVP_sha256();
+}
+
+}  // namespace
+
 // EVP only fails when it cannot allocate, so its failures surface as std::bad_alloc.
 struct Sha256::Context {
   Context() : ctx(EVP_MD_CTX_new()) {
@@ -16,9 +27,15 @@ struct Sha256::Context {
   }
   ~Context() { EVP_MD_CTX_free(ctx); }
   void restart() {
-    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+    if (EVP_DigestInit_ex(ctx, sha256_algorithm(), nullptr) != 1) throw std::bad_alloc();
+    finished = false;
+  }
+  // Set by finish(); the next use starts a new digest, so a hasher used once starts only once.
+  void start_again_if_finished() {
+    if (finished) restart();
   }
   EVP_MD_CTX* ctx;
+  bool finished = false;
 };
 
 std::string hex_lower(std::span<const std::uint8_t> bytes) {
@@ -60,6 +77,7 @@ Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
 void Sha256::update(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
+  context_->start_again_if_finished();
   if (EVP_DigestUpdate(context_->ctx, bytes.data(), bytes.size()) != 1) throw std::bad_alloc();
 }
 
@@ -71,8 +89,9 @@ void Sha256::update(std::string_view bytes) {
 Sha256::Digest Sha256::finish() {
   Digest digest{};
   unsigned int length = 0;
+  context_->start_again_if_finished();
   if (EVP_DigestFinal_ex(context_->ctx, digest.data(), &length) != 1) throw std::bad_alloc();
-  context_->restart();
+  context_->finished = true;
   return digest;
 }
 

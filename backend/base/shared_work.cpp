@@ -2,12 +2,14 @@
 // handing them out, and the caller waits for the helpers that joined.
 #include "base/shared_work.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "base/task_runtime.h"
 
@@ -78,6 +80,11 @@ void run_shared_work(size_t count, size_t helpers,
   shared->closed = true;
   shared->helpers_done.wait(lock, [&] { return shared->active_helpers == 0; });
   if (shared->failure) std::rethrow_exception(shared->failure);
+}
+
+size_t helpers_for_spare_cores() {
+  const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+  return std::min(cores, TaskRuntime::kBlockingThreads) - 1;
 }
 
 }  // namespace velmor

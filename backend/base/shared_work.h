@@ -17,4 +17,8 @@ namespace velmor {
 void run_shared_work(size_t count, size_t helpers,
                      const std::function<bool(size_t index, size_t slot)>& job);
 
+// How many helpers are worth asking for when work keeps every core busy: one per spare core, the
+// blocking pool's size at most (a two-core machine gets one; a busy pool simply gives fewer).
+size_t helpers_for_spare_cores();
+
 }  // namespace velmor

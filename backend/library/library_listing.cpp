@@ -1,11 +1,13 @@
 // list_library_entries: reading, examining outside the lock, and writing back.
 #include "library/library_listing.h"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "base/path_text.h"
+#include "base/shared_work.h"
 #include "db/attribution_rows.h"
 #include "db/deployment_rows.h"
 #include "db/library_skill_rows.h"
@@ -104,6 +106,26 @@ Examined examine_skill(const stdfs::path& root, const SkillRows& rows, platform:
   if (auto folder = library_store::library_entity_path(root, rows.record.rel_path)) {
     examined.times = scan::skill_dir_times(*folder);
   }
+  return examined;
+}
+
+// Below this many skills a listing is examined on the calling thread alone: handing out the work
+// would cost more than it saves.
+constexpr size_t kSpreadFromSkills = 16;
+
+// Examines every skill, spread over the calling thread and helpers of the blocking pool: each
+// skill's folders are read on their own, and the examination touches no rows.
+std::vector<Examined> examine_all(const stdfs::path& root, const std::vector<SkillRows>& rows,
+                                  platform::FileOps& ops) {
+  std::vector<std::optional<Examined>> results(rows.size());
+  const size_t helpers = rows.size() < kSpreadFromSkills ? 0 : helpers_for_spare_cores();
+  run_shared_work(rows.size(), helpers, [&](size_t index, size_t) {
+    results[index].emplace(examine_skill(root, rows[index], ops));
+    return true;
+  });
+  std::vector<Examined> examined;
+  examined.reserve(rows.size());
+  for (std::optional<Examined>& result : results) examined.push_back(std::move(*result));
   return examined;
 }
 
@@ -229,10 +251,7 @@ Result<std::vector<records::LibrarySkillListItem>> list_refreshed(
     if (!read) return fail(read.error());
     then = std::move(*read);
   }
-  std::vector<Examined> examined;
-  examined.reserve(then.size());
-  for (const SkillRows& rows : then)
-    examined.push_back(examine_skill(env.library_root, rows, env.ops));
+  const std::vector<Examined> examined = examine_all(env.library_root, then, env.ops);
 
   std::vector<ListItemParts> parts;
   {

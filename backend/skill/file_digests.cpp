@@ -11,14 +11,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "base/io_error.h"
 #include "base/path_text.h"
 #include "base/regular_file.h"
 #include "base/sha256.h"
 #include "base/shared_work.h"
-#include "base/task_runtime.h"
 #include "skill/messages.h"
 
 namespace velmor::skill {
@@ -78,11 +76,9 @@ Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, u
 
 }  // namespace
 
-// A two-core machine gets one helper, and a busy pool simply gives fewer.
 size_t helpers_for_reading(size_t files, uint64_t bytes) {
   if (files < 2 || bytes < kSharedFromBytes) return 0;
-  const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-  return std::min(cores, TaskRuntime::kBlockingThreads) - 1;
+  return helpers_for_spare_cores();
 }
 
 Result<std::vector<FileDigest>> hash_walked_files(const stdfs::path& root,

@@ -1,5 +1,6 @@
 // list_library_skills through the headless host: its arguments, the entry's JSON form, and a
 // refreshed listing after the library and the deployed targets changed.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "commands/headless_library.h"
@@ -97,6 +98,45 @@ TEST_F(ListLibrarySkillsTest, ARefreshBringsCopiesUpToDateAndForgetsDeletedProje
   EXPECT_EQ(second["ok"][0]["deployments"][0]["scope"], "agent_global");
   EXPECT_EQ(sql("SELECT COUNT(*) FROM skill_deployments"), "1");
   EXPECT_EQ(host->finish(), 0);
+}
+
+// A library long enough to be examined on several threads: each entry still gets what its own
+// folders hold, in the stored order.
+class LongLibraryListingTest : public testing::HeadlessLibraryTest {};
+
+TEST_F(LongLibraryListingTest, EveryEntryKeepsItsOwnFoldersAcrossTheListing) {
+  auto& t = *this;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 40; ++i) {
+    ids.push_back(fmt::format("s{:02}", i));
+    t.add_skill(ids.back(), fmt::format("skill-{:02}", i));
+  }
+  t.start_host();
+  for (const std::string& id : ids) {
+    const json deployed = t.deploy(id, {t.instance}, json::array());
+    ASSERT_EQ(deployed["ok"][0]["success"], true) << deployed.dump();
+  }
+  const json before = t.host->call("list_library_skills", {{"refreshStatus", false}});
+  ASSERT_EQ(before["ok"].size(), ids.size()) << before.dump().substr(0, 500);
+  for (int i = 0; i < 40; ++i) {
+    const std::string folder = fmt::format("skill-{:02}", i);
+    if (i % 3 == 0) write_file(t.library / folder / "SKILL.md", "---\nname: Edited " + folder + "\n---\n");
+    if (i % 4 == 0) stdfs::remove(t.skills / folder);
+  }
+  const json answer = t.host->call("list_library_skills", {{"refreshStatus", true}});
+  ASSERT_TRUE(answer.contains("ok")) << answer.dump().substr(0, 500);
+  ASSERT_EQ(answer["ok"].size(), ids.size());
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    const std::string folder = fmt::format("skill-{:02}", i);
+    const json& item = answer["ok"][i];
+    EXPECT_EQ(item["id"], ids[i]);
+    EXPECT_EQ(item["libraryPath"], (t.library / folder).string());
+    EXPECT_EQ(item["title"], i % 3 == 0 ? json("Edited " + folder) : before["ok"][i]["title"]);
+    ASSERT_EQ(item["deployments"].size(), 1u);
+    EXPECT_EQ(item["deployments"][0]["healthStatus"], i % 4 == 0 ? "target_missing" : "ok");
+  }
+  EXPECT_EQ(t.host->finish(), 0);
 }
 
 }  // namespace
