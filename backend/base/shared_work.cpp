@@ -2,6 +2,8 @@
 // handing them out, and the caller waits for the helpers that joined.
 #include "base/shared_work.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -82,9 +84,23 @@ void run_shared_work(size_t count, size_t helpers,
   if (shared->failure) std::rethrow_exception(shared->failure);
 }
 
+namespace {
+
+// The cores this process may run on (a CPU set or a container can allow fewer than the machine
+// has), else the machine's.
+size_t usable_cores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<size_t>(std::max(1, CPU_COUNT(&allowed)));
+  }
+  return std::max<size_t>(1, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 size_t helpers_for_spare_cores() {
-  const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-  return std::min(cores, TaskRuntime::kBlockingThreads) - 1;
+  return std::min(usable_cores(), TaskRuntime::kBlockingThreads) - 1;
 }
 
 }  // namespace velmor
