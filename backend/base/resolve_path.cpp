@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -31,16 +29,11 @@ std::expected<std::filesystem::path, int> resolve_with_realpath(const std::files
 // The path the kernel keeps for the open `fd`, or nothing when /proc cannot tell it as a plain
 // absolute path (not mounted, a removed entry, a place outside this process's root).
 std::optional<std::string> path_of_descriptor(int fd) {
-  char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  std::string buffer(PATH_MAX, '\0');
-  const ssize_t n = readlink(link, buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return std::nullopt;
-  buffer.resize(static_cast<size_t>(n));
-  if (!buffer.starts_with('/') || std::string_view(buffer).ends_with(" (deleted)")) {
-    return std::nullopt;
-  }
-  return buffer;
+  auto location = read_link_target("/proc/self/fd/" + std::to_string(fd));
+  if (!location) return std::nullopt;
+  std::string text = location->native();
+  if (!text.starts_with('/') || text.ends_with(" (deleted)")) return std::nullopt;
+  return text;
 }
 
 }  // namespace
