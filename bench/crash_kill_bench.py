@@ -8,8 +8,9 @@ and checks what the next start and a refreshed listing show. Four commands, RUNS
   migrate migrate_library_entities_to_spaces of 150 flat skills, each linked to an agent
 Every world also holds 200 ordinary library skills. Per kill it reports skills dropped (a skill
 that existed before the command and is not listed after the restart), deployments dropped, links
-that do not resolve, copies missing and hidden `.velmor-*` entries left, and compares the first
-start after the kill (with its recovery) against a second, ordinary start of the same world.
+that do not resolve, copies missing and hidden `.velmor-*` entries left once the host has ended,
+and compares the first start after the kill (with its recovery) against a second, ordinary start
+of the same world.
 The delay is uniform between 0 and the command's duration in an unkilled run.
 Usage: crash_kill_bench.py HEADLESS [RUNS] [SCENARIO...]"""
 import hashlib
@@ -268,10 +269,15 @@ def check(world, host, before):
             broken += 1
         elif not os.path.exists(target):
             missing += 1
-    hidden = hidden_entries(world)
     return {"dropped": len(dropped), "rows": lost_rows, "broken": broken, "missing": missing,
-            "hidden": len(hidden), "dropped_ids": dropped[:5],
-            "hidden_kinds": sorted({hidden_kind(world, p) for p in hidden})}
+            "dropped_ids": dropped[:5]}
+
+
+def check_hidden(world, outcome):
+    """Hidden entries left once the host has ended (it finishes the removals start-up left to
+    after itself before it ends)."""
+    hidden = hidden_entries(world)
+    outcome.update(hidden=len(hidden), hidden_kinds=sorted({hidden_kind(world, p) for p in hidden}))
 
 
 def deployments_by_skill(world):
@@ -325,6 +331,7 @@ def run_scenario(name, scratch):
         recovery_ms, host = start_ms(world)
         outcome = check(world, host, before)
         host.stop()
+        check_hidden(world, outcome)
         normal_ms, host = start_ms(world)
         host.stop()
         outcome.update(delay_ms=delay * 1000, recovery_ms=recovery_ms, normal_ms=normal_ms)

@@ -87,8 +87,10 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
   }
   // Before anything below removes rows whose folders are missing: a killed command's content may
   // be waiting in a hidden place, or (an ingest's) in the library while its agent place is empty.
+  // What recovery leaves to remove goes after start-up, off its path.
+  fs::DeferredRemovals& later = app.states().manage<fs::DeferredRemovals>();
   const library::PendingRecovery pending =
-      library::recover_pending_work(connection, root, skill_dirs);
+      library::recover_pending_work(connection, root, skill_dirs, &later);
   if (pending.rolled_back + pending.finished + pending.refused + pending.waiting != 0) {
     log->info(msg::kRecoveredPendingWork, pending.rolled_back, pending.finished, pending.refused,
               pending.waiting);
@@ -96,7 +98,7 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
   if (auto recovered = clean_orphaned_library_backups(connection, root, collect); !recovered) {
     log->warn(msg::kCleanOrphanedBackupsFailed, recovered.error().text);
   }
-  recover_targets(connection, root, skill_dirs, app.states().manage<fs::DeferredRemovals>());
+  recover_targets(connection, root, skill_dirs, later);
   auto cleaned = library::cleanup_deleted_managed_copies(connection, root);
   if (!cleaned) {
     log->warn(msg::kReconcileSpaceCopiesFailed, cleaned.error().text);

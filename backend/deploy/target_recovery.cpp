@@ -238,9 +238,15 @@ class TargetRecovery {
         continue;
       }
       if (!pair.staged) {
-        // The new content was placed; only the backup's removal was cut short.
-        fs::make_durable(folder, ops_);
-        remove(backup, counts.finished);
+        // The new content was placed; only the backup's removal was cut short. The backup is
+        // the last other copy of that content: the folder is made durable before it goes.
+        if (later_ != nullptr) {
+          later_->add(backup, folder);
+          ++counts.finished;
+        } else {
+          fs::make_durable(folder, ops_);
+          remove(backup, counts.finished);
+        }
         continue;
       }
       // The target was emptied but never filled: the backup names no target, so it goes back

@@ -45,7 +45,8 @@ struct TargetRecoveryCounts {
 
 // Only a failed database read is an error: it ends the recovery with the engine's text.
 // When `later` is given, copies that were never placed, in folders start-up visits every time,
-// are noted there for removal after start-up rather than removed at once (counted as discarded).
+// are noted there for removal after start-up rather than removed at once (counted as discarded),
+// and so are backups alone (counted as finished; `later` makes their folder durable first).
 Result<TargetRecoveryCounts> recover_deployment_targets(
     db::Connection& connection, const std::filesystem::path& library_root,
     const std::vector<std::string>& agent_skill_dirs, fs::DeferredRemovals* later = nullptr,

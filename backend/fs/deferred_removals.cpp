@@ -1,22 +1,26 @@
 // DeferredRemovals.
 #include "fs/deferred_removals.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/log.h"
+#include "fs/durable_content.h"
 #include "fs/staged_delete.h"
 
 namespace velmor::fs {
 
 DeferredRemovals::~DeferredRemovals() { wait(); }
 
-void DeferredRemovals::add(std::filesystem::path entry) {
+void DeferredRemovals::add(std::filesystem::path entry, std::filesystem::path keep) {
   std::lock_guard lock(mutex_);
-  entries_.push_back(std::move(entry));
+  const bool noted = std::any_of(entries_.begin(), entries_.end(),
+                                 [&](const Entry& noted) { return noted.path == entry; });
+  if (!noted) entries_.push_back(Entry{std::move(entry), std::move(keep)});
 }
 
 void DeferredRemovals::start(platform::FileOps& ops) {
-  std::vector<std::filesystem::path> entries;
+  std::vector<Entry> entries;
   {
     std::lock_guard lock(mutex_);
     entries.swap(entries_);
@@ -25,8 +29,9 @@ void DeferredRemovals::start(platform::FileOps& ops) {
   // One removal thread at a time: a later start() waits for the earlier one.
   wait();
   worker_ = std::thread([entries = std::move(entries), &ops] {
-    for (const std::filesystem::path& entry : entries) {
-      if (auto removed = remove_snapshot(entry, ops); !removed) {
+    for (const Entry& entry : entries) {
+      if (!entry.keep.empty()) make_durable(entry.keep, ops);
+      if (auto removed = remove_snapshot(entry.path, ops); !removed) {
         logger("velmor_lib")->warn("{}", removed.error().text);
       }
     }

@@ -22,8 +22,10 @@ class DeferredRemovals {
   ~DeferredRemovals();
 
   // Notes an entry to remove: a real folder with everything below it, anything else itself.
-  // Links inside are unlinked, never followed.
-  void add(std::filesystem::path entry);
+  // Links inside are unlinked, never followed. When the entry is the last other copy of content
+  // that now stands at `keep`, `keep` is written to storage (make_durable) before the entry goes.
+  // An entry noted twice is removed once.
+  void add(std::filesystem::path entry, std::filesystem::path keep = {});
 
   // Removes the noted entries on a thread of their own. A failure is logged; the entry stays for
   // the next start to meet again. Entries noted afterwards wait for the next start().
@@ -34,7 +36,11 @@ class DeferredRemovals {
 
  private:
   std::mutex mutex_;
-  std::vector<std::filesystem::path> entries_;
+  struct Entry {
+    std::filesystem::path path;
+    std::filesystem::path keep;  // empty when nothing has to be made durable first
+  };
+  std::vector<Entry> entries_;
   std::thread worker_;
 };
 

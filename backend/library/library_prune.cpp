@@ -39,7 +39,7 @@ bool prune_missing_among(deploy::DeployEnv& env,
   // Work a killed command left half done comes first: its skill's folder may be waiting in a
   // hidden place, and a skill whose record could not be settled is never pruned.
   // The agents are not detected here: an ingest's record waits for the next start.
-  recover_pending_work(env.connection, env.library_root, {}, env.links, env.ops);
+  recover_pending_work(env.connection, env.library_root, {}, nullptr, env.links, env.ops);
   const std::vector<std::string> pending =
       library_store::skills_with_pending_work(env.library_root, env.ops);
   bool removed = false;

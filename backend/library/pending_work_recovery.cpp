@@ -17,7 +17,10 @@
 #include "db/deployment_rows.h"
 #include "db/download_snapshot_rows.h"
 #include "db/library_skill_rows.h"
+#include "fs/deferred_removals.h"
+#include "fs/durable_content.h"
 #include "fs/folder_move.h"
+#include "fs/staged_copy_names.h"
 #include "library_store/library_layout.h"
 #include "library_store/pending_work.h"
 #include "skill/manifest.h"
@@ -145,9 +148,10 @@ Result<bool> is_committed(db::Connection& connection, const library_store::Pendi
   return false;
 }
 
-// Settles a replace; false when a step failed and the record must wait.
+// Settles a replace; false when a step failed and the record must wait. `later`, when given,
+// takes the removal of a rewritten copy's old folder, after the new copy is made durable.
 bool settle_replace(const library_store::PendingWork& work, bool committed,
-                    platform::FileOps& ops) {
+                    fs::DeferredRemovals* later, platform::FileOps& ops) {
   if (!exists(ops, work.to)) return true;
   const bool placed = exists(ops, work.from);
   // A copy is rewritten from the library only while unchanged since its deployment, and its old
@@ -156,6 +160,11 @@ bool settle_replace(const library_store::PendingWork& work, bool committed,
   if (work.mark == library_store::CommitMark::DeploymentHash && placed) committed = true;
   if (committed && placed) {
     if (work.mark == library_store::CommitMark::SnapshotRow) return true;
+    if (later != nullptr && work.mark == library_store::CommitMark::DeploymentHash) {
+      later->add(work.to, work.from);
+      return true;
+    }
+    fs::make_durable(work.from, ops);
     const auto gone = ops.remove_tree(work.to);
     return gone || is_not_found_errno(gone.error());
   }
@@ -176,15 +185,45 @@ bool settle_replace(const library_store::PendingWork& work, bool committed,
   return true;
 }
 
+// Where a rewritten copy stood when recovery began.
+enum class CopyRewriteState {
+  NewCopyStands,  // the old copy aside and a folder at the place: the staged copy renamed in
+  OldCopyAside,   // the old copy aside and nothing at the place: the rewrite is undone
+  Unknown,        // nothing aside: either nothing moved yet or the old copy is already gone
+};
+
+CopyRewriteState copy_rewrite_state(const library_store::PendingWork& work,
+                                    platform::FileOps& ops) {
+  if (!exists(ops, work.to)) return CopyRewriteState::Unknown;
+  return is_real_dir(ops, work.from) ? CopyRewriteState::NewCopyStands
+                                     : CopyRewriteState::OldCopyAside;
+}
+
+// The staged copy of the rewrite still waits beside the place, so it was never renamed in.
+bool staged_copy_waits(const library_store::PendingWork& work, platform::FileOps& ops) {
+  const auto name = path_file_name(work.to);
+  const auto parent = path_parent(work.to);
+  if (!name || !parent) return false;
+  const std::string backup = path_text(*name);
+  if (!backup.starts_with(fs::kStagedBackupPrefix)) return false;
+  return exists(ops, *parent / fs::staged_copy_name(backup.substr(fs::kStagedBackupPrefix.size())));
+}
+
 // A rewritten copy whose new content stands gets the row its command was about to write: the
-// hash it was writing, health "ok". False when the copy holds anything else (the rewrite never
-// got that far, or was undone).
+// hash it was writing, health "ok". When the old copy was found aside with a folder at the place,
+// that folder is the staged copy renamed in, and its files are not read again (a later status
+// refresh compares them with that hash). With nothing aside, the folder at the place is read
+// unless the staged copy still waits beside it: it is the new copy only when it holds exactly the
+// content being written. False when the copy holds anything else.
 Result<bool> bring_copy_row_forward(db::Connection& connection,
                                     const library_store::PendingWork& work,
-                                    platform::FileOps& ops) {
-  if (!is_real_dir(ops, work.from)) return false;
-  auto manifest = skill::build_skill_manifest(work.from);
-  if (!manifest || manifest->content_hash != work.mark_value) return false;
+                                    CopyRewriteState state, platform::FileOps& ops) {
+  if (state == CopyRewriteState::OldCopyAside || !is_real_dir(ops, work.from)) return false;
+  if (state == CopyRewriteState::Unknown) {
+    if (staged_copy_waits(work, ops)) return false;
+    auto manifest = skill::build_skill_manifest(work.from);
+    if (!manifest || manifest->content_hash != work.mark_value) return false;
+  }
   if (auto set =
           db::set_deployment_health(connection, work.deployment_id, records::DeploymentHealth::Ok,
                                     work.mark_value, std::nullopt);
@@ -257,7 +296,8 @@ bool settle_move(db::Connection& connection, const library_store::PendingWork& w
 
 PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::path& root,
                                      const std::vector<std::string>& agent_skill_dirs,
-                                     platform::LinkOps& links, platform::FileOps& ops) {
+                                     fs::DeferredRemovals* later, platform::LinkOps& links,
+                                     platform::FileOps& ops) {
   PendingRecovery counts;
   library_store::clear_record_temporaries(root, ops);
   std::vector<library_store::FoundRecord> records = library_store::read_pending_records(root, ops);
@@ -283,8 +323,11 @@ PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::pa
       ++counts.waiting;
       continue;
     }
+    const CopyRewriteState rewrite = work.mark == library_store::CommitMark::DeploymentHash
+                                         ? copy_rewrite_state(work, ops)
+                                         : CopyRewriteState::Unknown;
     const bool settled = work.kind == library_store::PendingKind::Replace
-                             ? settle_replace(work, *committed, ops)
+                             ? settle_replace(work, *committed, later, ops)
                              : settle_move(connection, work, *committed, own.roots, links, ops);
     if (!settled) {
       ++counts.waiting;
@@ -292,7 +335,7 @@ PendingRecovery recover_pending_work(db::Connection& connection, const stdfs::pa
     }
     bool finished = *committed;
     if (!finished && work.mark == library_store::CommitMark::DeploymentHash) {
-      auto forward = bring_copy_row_forward(connection, work, ops);
+      auto forward = bring_copy_row_forward(connection, work, rewrite, ops);
       if (!forward) {
         recovery_log()->warn("record {} waits: {}", file, forward.error().text);
         ++counts.waiting;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "fs/deferred_removals.h"
 #include "platform/file_ops.h"
 #include "platform/link_ops.h"
 
@@ -28,8 +29,11 @@ struct PendingRecovery {
 //  - Replace, not committed: the new content at the place is removed and the old content moved
 //    back, never over anything else. A rewritten deployment copy (CommitMark::DeploymentHash)
 //    whose new content stands counts as committed: its old folder is deleted before its row is
-//    written, and the row is brought forward (the hash the command was writing, health "ok")
-//    when the copy holds exactly that content.
+//    written, and the row is brought forward (the hash the command was writing, health "ok"):
+//    at once when the old copy was still aside, else when the copy holds exactly that content
+//    (read only when no staged copy of the rewrite waits beside it). With `later` (start-up),
+//    the old folder's removal waits for `later`, which first makes the new copy durable; without
+//    it the new copy is made durable and the old folder removed here.
 //  - Move, not committed: the folder goes back to its old place (a link or copy made there since
 //    goes first), the skill's links that lead to the new place lead to the old one again, and
 //    the emptied space folders made for the move go.
@@ -43,6 +47,7 @@ struct PendingRecovery {
 // Requires: the connection belongs to the caller alone (start-up) or the DB lock is held.
 PendingRecovery recover_pending_work(db::Connection& connection, const std::filesystem::path& root,
                                      const std::vector<std::string>& agent_skill_dirs = {},
+                                     fs::DeferredRemovals* later = nullptr,
                                      platform::LinkOps& links = platform::system_link_ops(),
                                      platform::FileOps& ops = platform::system_file_ops());
 

@@ -17,6 +17,7 @@
 #include "library_store/staging_places.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
+#include "support/sync_order.h"
 #include "support/tree_snapshot.h"
 
 namespace velmor::deploy {
@@ -361,6 +362,26 @@ TEST(TargetRecoveryTest, ANeverPlacedCopyIsLeftForLaterOnlyWhereEveryStartLooks)
   EXPECT_FALSE(stdfs::exists(in_agent));
   x.expect_home(Home::LibraryLink);
   EXPECT_TRUE(x.hidden().empty());
+}
+
+// A backup alone (its new copy placed) in a folder every start visits goes after start-up, once
+// the folder holding the new copy is synced.
+TEST(TargetRecoveryTest, ABackupAloneGoesAfterStartUpOnceTheNewCopyIsSynced) {
+  World x;
+  x.row(DeploymentMode::Copy);
+  const stdfs::path backup = x.beside(std::string(".velmor-copy-backup-") + kId);
+  World::half_copy(backup);
+  x.library_copy(x.target);
+  fs::DeferredRemovals later;
+  const TargetRecoveryCounts counts = x.recover(platform::system_file_ops(), &later);
+  EXPECT_EQ(counts.finished, 1u);
+  EXPECT_TRUE(stdfs::exists(backup)) << "removed before start-up ended";
+  testing::FaultyFileOps ops;
+  later.start(ops);
+  later.wait();
+  x.expect_home(Home::LibraryCopy);
+  EXPECT_TRUE(x.hidden().empty());
+  testing::expect_synced_before_removal(ops, x.w.skills, testing::named_with(".velmor-copy-backup-"));
 }
 
 // ---- bad input ----

@@ -15,7 +15,9 @@
 #include "db/rows_fixture.h"
 #include "library/pending_work_recovery.h"
 #include "skill/manifest.h"
+#include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
+#include "support/sync_order.h"
 #include "support/tree_snapshot.h"
 
 namespace velmor::library {
@@ -245,6 +247,43 @@ TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinished
     EXPECT_EQ(deployed_hash("d1"), c.row_forward ? new_hash : old_row_hash);
     stdfs::remove_all(library_store::intents_dir(root));
   }
+}
+
+// At start-up the old copy of a rewrite that was placed goes after start-up: the row is brought
+// forward at once, the backup stays until the removals run, and they make the new copy durable
+// before they remove it.
+TEST_F(PendingWorkTest, AtStartUpAPlacedRewritesOldCopyGoesLaterOnceTheNewOneIsDurable) {
+  const stdfs::path project = home_.root() / "work" / "app";
+  const stdfs::path copy = project / ".agents" / "skills" / "demo";
+  const stdfs::path backup = copy.parent_path() / ".velmor-copy-backup-1";
+  ASSERT_TRUE(db::insert_deployment(
+      db(), db::testing::project_deployment("d1", "s1", copy.string(), project.string())));
+  write_file(backup / "SKILL.md", "old copy");
+  write_file(backup / "scripts" / "run.sh", "old");
+  write_file(copy / "SKILL.md", "new copy");
+  library_store::PendingWork work;
+  work.operation = "realign";
+  work.library_skill_id = "s1";
+  work.deployment_id = "d1";
+  work.mark = library_store::CommitMark::DeploymentHash;
+  work.mark_value = "hash-being-written";
+  work.from = copy;
+  work.to = backup;
+  leave_record(work);
+
+  fs::DeferredRemovals later;
+  testing::FaultyFileOps ops;
+  EXPECT_EQ(recover_pending_work(db(), root, {}, &later, platform::system_link_ops(), ops).finished,
+            1u);
+  EXPECT_EQ(deployed_hash("d1"), "hash-being-written");
+  EXPECT_TRUE(record_names(root).empty());
+  EXPECT_TRUE(stdfs::exists(backup)) << "removed during start-up";
+
+  later.start(ops);
+  later.wait();
+  EXPECT_FALSE(stdfs::exists(backup));
+  EXPECT_EQ(read_text(copy / "SKILL.md"), "new copy");
+  testing::expect_synced_before_removal(ops, copy, testing::named_with(".velmor-copy-backup-"));
 }
 
 TEST_F(PendingWorkTest, ASnapshotWhoseSkillRowIsGoneComesBackToItsPlace) {
