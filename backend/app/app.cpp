@@ -22,6 +22,7 @@
 #include "deploy/target_recovery.h"
 #include "fs/deferred_removals.h"
 #include "fs/durable_content.h"
+#include "library/library_copy_leftovers.h"
 #include "library/library_states.h"
 #include "library/orphaned_backups.h"
 #include "library/pending_work_recovery.h"
@@ -99,6 +100,9 @@ stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
     log->warn(msg::kCleanOrphanedBackupsFailed, recovered.error().text);
   }
   recover_targets(connection, root, skill_dirs, later);
+  if (const size_t copies = library::note_library_copy_leftovers(root, later); copies != 0) {
+    log->info(msg::kLibraryCopyLeftovers, copies);
+  }
   auto cleaned = library::cleanup_deleted_managed_copies(connection, root);
   if (!cleaned) {
     log->warn(msg::kReconcileSpaceCopiesFailed, cleaned.error().text);

@@ -19,6 +19,8 @@ inline constexpr std::string_view kRecoverTargetsFailed =
     "failed to recover interrupted deployment targets: {}";
 inline constexpr std::string_view kRecoveredTargets =
     "recovered deployment targets: {} put back, {} finished, {} unfinished removed, {} left";
+inline constexpr std::string_view kLibraryCopyLeftovers =
+    "{} unfinished copies into the library to be removed after start-up";
 inline constexpr std::string_view kRemovedIndexTemporaries =
     "removed {} unfinished index file writes";
 inline constexpr std::string_view kCleanStagingFailed =
