@@ -205,6 +205,26 @@ Result<std::optional<library_store::PendingRecord>> record_agent_move(
   return std::optional<library_store::PendingRecord>(std::move(*pending));
 }
 
+struct PlacedSkill {
+  std::string library_path;
+  std::vector<std::string> ingested_paths;
+};
+
+// The primary's content in the library and the rows written; on failure every place is restored
+// (see IngestPlacement) before this returns.
+Result<PlacedSkill> place_and_register(IngestEnv& env, const stdfs::path& canonical_root,
+                                       const LibrarySkillRecord& record,
+                                       const std::vector<IngestCopy>& kept,
+                                       const stdfs::path& library_folder) {
+  auto placement = IngestPlacement::place(canonical_root, record.rel_path, library_folder,
+                                          kept.front(), env.ops);
+  if (!placement) return fail(placement.error());
+  auto registered = record_new_skill(env, record, kept, *placement);
+  if (!registered) return fail(registered.error());
+  placement->commit();
+  return PlacedSkill{path_text(placement->library_folder()), std::move(*registered)};
+}
+
 }  // namespace
 
 Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& request,
@@ -235,18 +255,17 @@ Result<IngestResult> ingest_skill_folders(IngestEnv& env, const IngestRequest& r
   if (!planned) return fail(planned.error());
   const LibrarySkillRecord& record = planned->record;
 
-  // Dropped after `placement`, so that the record outlives a roll-back.
   auto pending =
       record_agent_move(env, *canonical_root, record, kept.front(), planned->library_folder);
   if (!pending) return fail(pending.error());
-  auto placement = IngestPlacement::place(*canonical_root, record.rel_path, planned->library_folder,
-                                          kept.front(), env.ops);
-  if (!placement) return fail(placement.error());
-  auto registered = record_new_skill(env, record, kept, *placement);
-  if (!registered) return fail(registered.error());  // `placement` restores every place
-  placement->commit();
-  result.library_path = path_text(placement->library_folder());
-  result.ingested_paths = std::move(*registered);
+  auto placed = place_and_register(env, *canonical_root, record, kept, planned->library_folder);
+  if (!placed) {
+    // A folder that could not be moved back waits in the library: start-up moves it back.
+    if (*pending) (*pending)->keep_if_moved_content_waits();
+    return fail(placed.error());
+  }
+  result.library_path = std::move(placed->library_path);
+  result.ingested_paths = std::move(placed->ingested_paths);
   finish_ingest(env, record, request.overrides.tags, result);
   return result;
 }

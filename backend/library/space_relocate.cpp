@@ -40,12 +40,15 @@ using records::DeploymentRecord;
 // The skill's folder at its new place; moved back when dropped before the relocation completes.
 class MovedFolder {
  public:
-  MovedFolder(stdfs::path from, stdfs::path to, platform::FileOps& ops)
-      : from_(std::move(from)), to_(std::move(to)), ops_(&ops) {}
+  // `record` names the move; it stays for start-up when the folder cannot be moved back.
+  MovedFolder(stdfs::path from, stdfs::path to, library_store::PendingRecord& record,
+              platform::FileOps& ops)
+      : from_(std::move(from)), to_(std::move(to)), record_(&record), ops_(&ops) {}
   ~MovedFolder() {
     if (kept_) return;
     if (auto back = fs::move_dir_by_copy(to_, from_, *ops_); !back) {
       logger("library")->warn("relocated folder could not be moved back: {}", back.error().text);
+      record_->keep_if_moved_content_waits();
     }
   }
   MovedFolder(const MovedFolder&) = delete;
@@ -55,6 +58,7 @@ class MovedFolder {
  private:
   stdfs::path from_;
   stdfs::path to_;
+  library_store::PendingRecord* record_;
   platform::FileOps* ops_;
   bool kept_ = false;
 };
@@ -199,7 +203,7 @@ Result<uint64_t> carry_out(const SpaceEnv& env, const Move& move) {
   if (auto moved = fs::move_dir_by_copy(move.source, move.target, env.ops); !moved) {
     return move_failed(moved.error().text);
   }
-  MovedFolder moved(move.source, move.target, env.ops);
+  MovedFolder moved(move.source, move.target, *pending, env.ops);
   auto transaction = db::Transaction::begin(env.connection);
   if (!transaction) return row_failed(transaction.error());
   if (auto set = db::set_library_skill_rel_path(env.connection, move.skill.id, move.rel_path);

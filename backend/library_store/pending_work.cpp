@@ -78,6 +78,16 @@ bool PendingRecord::content_left_hidden() const {
   return !place && place.error() == ENOENT;
 }
 
+bool PendingRecord::keep_if_moved_content_waits() {
+  if (file_.empty() || kind_ != PendingKind::Move || !ops_->lstat(to_)) return false;
+  const auto place = ops_->lstat(from_);
+  if (place || place.error() != ENOENT) return false;
+  logger("velmor_lib")
+      ->warn("{} waits in {}; kept for the next start", path_text(from_), path_text(to_));
+  file_.clear();
+  return true;
+}
+
 PendingRecord::~PendingRecord() {
   if (file_.empty()) return;
   if (content_left_hidden()) {

@@ -64,6 +64,11 @@ class PendingRecord {
 
   const std::filesystem::path& file() const { return file_; }
 
+  // Keeps the record for start-up when a move that failed could not be undone: the folder waits
+  // at the record's new place, with nothing at its old one. Logged; false when that is not so
+  // (the record then goes as usual).
+  bool keep_if_moved_content_waits();
+
  private:
   bool content_left_hidden() const;
 

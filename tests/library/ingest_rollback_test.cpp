@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/ingest.h"
+#include "library/pending_work_recovery.h"
 #include "library/ingest_world.h"
 #include "support/faulty_file_ops.h"
 #include "support/fixture_tree.h"
@@ -176,9 +177,11 @@ bool content_kept(const stdfs::path& place, const TreeSnapshot& original,
 // The same sweep when the project's row cannot be written, so that every run goes through the
 // roll-back after both links stand, and a fault may hit the roll-back itself. A fault before the
 // refusal leaves everything exactly as it was; one inside the roll-back may leave a place
-// unrestored, but never loses its content.
+// unrestored, but never loses its content, and when the moved folder could not go back its
+// record stays, so that the next start puts it back.
 TEST(IngestRollbackTest, AFaultInsideTheRollBackLosesNoContent) {
-  velmor::testing::sweep_faults([](FaultyFileOps& ops) {
+  int left_in_library = 0;
+  velmor::testing::sweep_faults([&left_in_library](FaultyFileOps& ops) {
     RollbackWorld w;
     inject(w,
            "CREATE TEMP TRIGGER t BEFORE INSERT ON skill_deployments WHEN NEW.scope = "
@@ -195,7 +198,13 @@ TEST(IngestRollbackTest, AFaultInsideTheRollBackLosesNoContent) {
     EXPECT_TRUE(content_kept(w.claude, w.original, folder));
     EXPECT_TRUE(content_kept(w.codex, w.original, folder));
     EXPECT_EQ(snapshot_tree(w.in_project), w.original);
+    if (stdfs::exists(stdfs::symlink_status(w.claude)) || !stdfs::exists(folder)) return;
+    ++left_in_library;
+    const auto counts = recover_pending_work(w.db(), w.root(), {w.claude_skills().string()});
+    EXPECT_EQ(counts.rolled_back, 1u);
+    EXPECT_EQ(snapshot_tree(w.claude), w.original);
   });
+  EXPECT_GT(left_in_library, 0) << "no fault left the moved folder in the library";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "library/pending_work_recovery.h"
 #include "library/space_world.h"
 #include "records/json.h"
 #include "support/faulty_file_ops.h"
@@ -223,6 +224,29 @@ TEST(SpaceRelocateTest, ARowWriteFailurePutsEverythingBack) {
     EXPECT_EQ(w.home_snapshot(), before);
     EXPECT_EQ(w.all_rows(), rows_before);
   }
+}
+
+// When the folder cannot be moved back after a failed row write, its record stays and the next
+// start moves it back: the skill is never left where its row does not lead.
+TEST(SpaceRelocateTest, AFolderThatCannotBeMovedBackIsPutBackByTheNextStart) {
+  SpaceWorld w;
+  const std::string id = w.add_skill("demo");
+  w.link_deployment(id, w.claude_skills() / "demo");
+  w.refuse("UPDATE", "library_skills");
+  const TreeSnapshot before = w.home_snapshot();
+  const stdfs::path place = w.real_root() / ".spaces" / "ws1" / "demo";
+  FaultyFileOps ops;
+  ops.fail_when([&](const velmor::testing::FileCall& call) -> std::optional<int> {
+    if (call.op.starts_with("rename") && call.path == place) return EACCES;
+    return std::nullopt;
+  });
+
+  ASSERT_FALSE(relocate(w, id, "ws1", ops));
+  ASSERT_TRUE(ops.fired());
+  ASSERT_TRUE(stdfs::exists(place));
+  const auto counts = recover_pending_work(w.db(), w.real_root());
+  EXPECT_EQ(counts.rolled_back, 1u);
+  EXPECT_EQ(w.home_snapshot(), before);
 }
 
 TEST(SpaceRelocateTest, ALinkThatCannotBeReplacedPutsTheOnesBeforeItBack) {
