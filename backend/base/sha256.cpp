@@ -35,9 +35,10 @@ std::string hex_lower(std::span<const std::uint8_t> bytes) {
 }
 
 std::string sha256_hex(std::span<const std::uint8_t> bytes) {
-  Sha256::Digest digest{};
-  SHA256(bytes.data(), bytes.size(), digest.data());
-  return hex_lower(digest);
+  // Not OpenSSL's one-shot SHA256(), which goes through the EVP interface.
+  Sha256 hasher;
+  hasher.update(bytes);
+  return hasher.finish_hex();
 }
 
 std::string sha256_hex(std::string_view bytes) {
