@@ -83,6 +83,27 @@ class PendingWorkTest : public db::testing::RowsTest {
     stdfs::rename(kept, original);
   }
 
+  // Deployment "d1" of "s1": a copy in a project, whose rewrite from the library keeps the old
+  // copy as `copy_backup` until its row is written.
+  void add_project_copy_row() {
+    ASSERT_TRUE(db::insert_deployment(
+        db(), db::testing::project_deployment("d1", "s1", project_copy.string(), project.string())));
+  }
+
+  // The record of a rewrite of the project copy, writing `new_hash` into the row of `deployment`.
+  library_store::PendingWork copy_rewrite(const std::string& deployment,
+                                          const std::string& new_hash) const {
+    library_store::PendingWork work;
+    work.operation = "realign";
+    work.library_skill_id = "s1";
+    work.deployment_id = deployment;
+    work.mark = library_store::CommitMark::DeploymentHash;
+    work.mark_value = new_hash;
+    work.from = project_copy;
+    work.to = copy_backup;
+    return work;
+  }
+
   std::string deployed_hash(const std::string& id) {
     auto rows = db::deployments_of_skill(db(), "s1");
     EXPECT_TRUE(rows.has_value());
@@ -96,6 +117,9 @@ class PendingWorkTest : public db::testing::RowsTest {
   stdfs::path root = home_.root() / "agents" / "skills";
   stdfs::path folder = root / "demo";
   stdfs::path snapshots = home_.root() / "agents" / ".velmor-snapshots";
+  stdfs::path project = home_.root() / "work" / "app";
+  stdfs::path project_copy = project / ".agents" / "skills" / "demo";
+  stdfs::path copy_backup = project_copy.parent_path() / ".velmor-copy-backup-1";
   int made_ = 0;
 };
 
@@ -201,11 +225,9 @@ TEST_F(PendingWorkTest, AReplaceIsRolledBackOrFinishedByWhatTheRowsSay) {
 // deletes it before the row is written, so once the new copy stands the rewrite is finished and
 // its row brought forward to the content it was writing.
 TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinishedWithItsRow) {
-  const stdfs::path project = home_.root() / "work" / "app";
-  const stdfs::path copy = project / ".agents" / "skills" / "demo";
-  const stdfs::path backup = copy.parent_path() / ".velmor-copy-backup-1";
-  ASSERT_TRUE(db::insert_deployment(
-      db(), db::testing::project_deployment("d1", "s1", copy.string(), project.string())));
+  const stdfs::path& copy = project_copy;
+  const stdfs::path& backup = copy_backup;
+  add_project_copy_row();
   write_file(home_.root() / "reference" / "SKILL.md", "new copy");
   const std::string new_hash =
       skill::build_skill_manifest(home_.root() / "reference")->content_hash;
@@ -232,15 +254,7 @@ TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinished
                              old_row_hash));
     if (c.old_aside) write_file(backup / "SKILL.md", "old copy");
     if (c.at_place) write_file(copy / "SKILL.md", c.at_place);
-    library_store::PendingWork work;
-    work.operation = "realign";
-    work.library_skill_id = "s1";
-    work.deployment_id = c.deployment;
-    work.mark = library_store::CommitMark::DeploymentHash;
-    work.mark_value = new_hash;
-    work.from = copy;
-    work.to = backup;
-    leave_record(work);
+    leave_record(copy_rewrite(c.deployment, new_hash));
     recover_pending_work(db(), root);
     EXPECT_EQ(read_text(copy / "SKILL.md"), c.want);
     EXPECT_EQ(stdfs::exists(backup), c.backup_stays);
@@ -253,23 +267,13 @@ TEST_F(PendingWorkTest, ARewrittenCopyIsRestoredUntilTheNewOneStandsThenFinished
 // forward at once, the backup stays until the removals run, and they make the new copy durable
 // before they remove it.
 TEST_F(PendingWorkTest, AtStartUpAPlacedRewritesOldCopyGoesLaterOnceTheNewOneIsDurable) {
-  const stdfs::path project = home_.root() / "work" / "app";
-  const stdfs::path copy = project / ".agents" / "skills" / "demo";
-  const stdfs::path backup = copy.parent_path() / ".velmor-copy-backup-1";
-  ASSERT_TRUE(db::insert_deployment(
-      db(), db::testing::project_deployment("d1", "s1", copy.string(), project.string())));
+  const stdfs::path& copy = project_copy;
+  const stdfs::path& backup = copy_backup;
+  add_project_copy_row();
   write_file(backup / "SKILL.md", "old copy");
   write_file(backup / "scripts" / "run.sh", "old");
   write_file(copy / "SKILL.md", "new copy");
-  library_store::PendingWork work;
-  work.operation = "realign";
-  work.library_skill_id = "s1";
-  work.deployment_id = "d1";
-  work.mark = library_store::CommitMark::DeploymentHash;
-  work.mark_value = "hash-being-written";
-  work.from = copy;
-  work.to = backup;
-  leave_record(work);
+  leave_record(copy_rewrite("d1", "hash-being-written"));
 
   fs::DeferredRemovals later;
   testing::FaultyFileOps ops;
