@@ -29,9 +29,13 @@ Result<std::optional<stdfs::path>> stage_for_delete(const stdfs::path& path,
   }
   const auto name = path_file_name(path);
   if (!name) return fail(fmt::format(msg::kStageNoName, path_text(path)));
-  if (auto made = make_dirs(backup_dir, ops); !made) {
-    return fail(
-        fmt::format(msg::kBackupDirFailed, path_text(backup_dir), io_error_text(made.error())));
+  // The entry's own folder exists: it was just found in it.
+  const auto parent = path_parent(path);
+  if (!parent || !path_equal_components(*parent, backup_dir)) {
+    if (auto made = make_dirs(backup_dir, ops); !made) {
+      return fail(
+          fmt::format(msg::kBackupDirFailed, path_text(backup_dir), io_error_text(made.error())));
+    }
   }
   const stdfs::path staged =
       backup_dir / fmt::format("{}{}-{}", prefix, uuid_text(), path_text(*name));
