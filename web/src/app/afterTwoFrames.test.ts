@@ -1,5 +1,6 @@
 // Showing the window after the first render: in a hidden page (the window starts hidden) neither
-// animation frames nor timers can be relied on, so the wait must not depend on them.
+// animation frames nor timers can be relied on, and nothing is painted, so the wait must depend on
+// neither and must not fall behind work queued meanwhile.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { afterTwoFrames } from './afterTwoFrames';
@@ -13,16 +14,25 @@ afterEach(() => {
 });
 
 describe('afterTwoFrames', () => {
-  it('in a hidden page runs the callback later, without animation frames or timers', async () => {
+  it('in a hidden page runs the callback once the current task is done, ahead of queued work', async () => {
     setVisibility('hidden');
     const frames = vi.spyOn(window, 'requestAnimationFrame').mockImplementation(() => 0);
     const timers = vi.spyOn(window, 'setTimeout').mockImplementation((() => 0) as unknown as typeof setTimeout);
-    const callback = vi.fn();
-    // With timers stubbed out, a wait that relied on them would never end and the test would time out.
-    const done = new Promise<void>((resolve) => afterTwoFrames(() => { callback(); resolve(); }));
-    expect(callback).not.toHaveBeenCalled();
-    await done;
-    expect(callback).toHaveBeenCalledTimes(1);
+    const order: string[] = [];
+    // Work already queued when the shell asks (an answer arriving, the render it starts).
+    const channel = new MessageChannel();
+    const queued = new Promise<void>((resolve) => {
+      channel.port1.onmessage = () => {
+        order.push('queued task');
+        channel.port1.close();
+        resolve();
+      };
+    });
+    channel.port2.postMessage(null);
+    afterTwoFrames(() => order.push('callback'));
+    expect(order).toEqual([]);
+    await queued;
+    expect(order).toEqual(['callback', 'queued task']);
     expect(frames).not.toHaveBeenCalled();
     expect(timers).not.toHaveBeenCalled();
   });
