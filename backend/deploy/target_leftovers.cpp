@@ -25,14 +25,13 @@ constexpr std::array<std::pair<std::string_view, LeftoverKind>, 4> kAsidePrefixe
 }  // namespace
 
 std::optional<Leftover> classify_leftover(std::string_view name) {
-  // The backup prefix begins with the copy prefix, so it is tried first.
-  for (const auto& [prefix, kind] : {std::pair{fs::kStagedBackupPrefix, LeftoverKind::CopyBackup},
-                                     std::pair{fs::kStagedCopyPrefix, LeftoverKind::StagedCopy}}) {
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view id = name.substr(prefix.size());
-    if (is_uuid_text(id)) return Leftover{kind, std::string(id)};
-    if (kind == LeftoverKind::StagedCopy) return std::nullopt;
+  if (const auto id = fs::staged_backup_id(name)) {
+    return Leftover{LeftoverKind::CopyBackup, std::string(*id)};
   }
+  if (const auto id = fs::staged_copy_id(name)) {
+    return Leftover{LeftoverKind::StagedCopy, std::string(*id)};
+  }
+  if (name.starts_with(fs::kStagedCopyPrefix)) return std::nullopt;
   for (const auto& [prefix, kind] : kAsidePrefixes) {
     if (!name.starts_with(prefix)) continue;
     const std::string_view rest = name.substr(prefix.size());

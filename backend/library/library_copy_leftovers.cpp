@@ -29,11 +29,9 @@ size_t note_in(const stdfs::path& folder, const std::vector<std::string>& names,
                fs::DeferredRemovals& later) {
   size_t noted = 0;
   for (const std::string& name : names) {
-    if (!name.starts_with(fs::kStagedCopyPrefix) || name.starts_with(fs::kStagedBackupPrefix)) {
-      continue;
-    }
-    const std::string id = name.substr(fs::kStagedCopyPrefix.size());
-    if (std::find(names.begin(), names.end(), fs::staged_backup_name(id)) != names.end()) continue;
+    const auto id = fs::staged_copy_id(name);
+    if (!id) continue;
+    if (std::find(names.begin(), names.end(), fs::staged_backup_name(*id)) != names.end()) continue;
     later.add(folder / name);
     ++noted;
   }

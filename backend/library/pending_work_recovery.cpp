@@ -205,8 +205,8 @@ bool staged_copy_waits(const library_store::PendingWork& work, platform::FileOps
   const auto parent = path_parent(work.to);
   if (!name || !parent) return false;
   const std::string backup = path_text(*name);
-  if (!backup.starts_with(fs::kStagedBackupPrefix)) return false;
-  return exists(ops, *parent / fs::staged_copy_name(backup.substr(fs::kStagedBackupPrefix.size())));
+  const auto id = fs::staged_backup_id(backup);
+  return id && exists(ops, *parent / fs::staged_copy_name(*id));
 }
 
 // A rewritten copy whose new content stands gets the row its command was about to write: the
