@@ -16,10 +16,31 @@ add_library(velmor_deps INTERFACE)
 # libcurl is loaded at its first request (platform/posix/curl_library), not linked: only its
 # headers are needed here.
 target_include_directories(velmor_deps INTERFACE ${ASIO_INCLUDE_DIR} ${CURL_INCLUDE_DIRS})
+# fmt and spdlog in their header-only forms: as shared libraries they (and the C++ runtime they
+# pull in) cost every start more page faults than their code is worth.
 target_compile_definitions(velmor_deps INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED SPDLOG_FMT_EXTERNAL)
 target_link_libraries(velmor_deps INTERFACE
-  nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog SQLite::SQLite3 OpenSSL::Crypto
-  PkgConfig::SODIUM PkgConfig::UUID Threads::Threads ${CMAKE_DL_LIBS})
+  nlohmann_json::nlohmann_json fmt::fmt-header-only Threads::Threads ${CMAKE_DL_LIBS})
+
+# The C libraries: shared for most programs; a program whose VELMOR_STATIC_SYSTEM_LIBS property is
+# set (velmor-headless, started once per command by scripts and tools) links their archives and
+# the C++ runtime statically, so that its start maps no library but libc's.
+add_library(velmor_system_shared INTERFACE)
+target_link_libraries(velmor_system_shared INTERFACE
+  SQLite::SQLite3 OpenSSL::Crypto PkgConfig::SODIUM PkgConfig::UUID)
+add_library(velmor_system_archives INTERFACE)
+foreach(archive sqlite3 crypto sodium uuid)
+  find_library(VELMOR_${archive}_ARCHIVE NAMES lib${archive}.a REQUIRED)
+  target_link_libraries(velmor_system_archives INTERFACE ${VELMOR_${archive}_ARCHIVE})
+endforeach()
+target_link_libraries(velmor_system_archives INTERFACE Threads::Threads ${CMAKE_DL_LIBS} m)
+if(NOT VELMOR_ASAN AND NOT VELMOR_FUZZ)
+  target_link_options(velmor_system_archives INTERFACE -static-libstdc++ -static-libgcc)
+endif()
+set(_velmor_archives "$<BOOL:$<TARGET_PROPERTY:VELMOR_STATIC_SYSTEM_LIBS>>")
+target_link_libraries(velmor_deps INTERFACE
+  "$<${_velmor_archives}:velmor_system_archives>"
+  "$<$<NOT:${_velmor_archives}>:velmor_system_shared>")
 
 # System services over D-Bus (no display needed): secret store, notifications, desktop opener.
 # Their libraries are loaded when a service is first used (platform/services/desktop_libraries),
