@@ -1,5 +1,6 @@
 // Build step: applies the shipped migrations, one by one as on a first start, to a new database
-// file and writes its bytes as a C source for the programs to link (db/new_database_image).
+// file and writes its bytes, and the `_migrations` rows it holds, as a C source for the programs to
+// link (db/new_database_image).
 // Usage: make_database_image <scratch database file> <output .c file>
 #include <cstdio>
 #include <filesystem>
@@ -11,12 +12,27 @@
 #include "db/connection.h"
 #include "db/migration_runner.h"
 
+namespace {
+
+// `bytes` as the numbers of a C array's initializer, 24 to a line.
+template <typename Bytes>
+void append_bytes(std::string& text, const Bytes& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 24 == 0) text += "\n";
+    text += std::to_string(static_cast<unsigned char>(bytes[i])) + ",";
+  }
+  text += "\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s <scratch database file> <output .c file>\n", argv[0]);
     return 2;
   }
   const std::filesystem::path scratch = argv[1];
+  std::string migrations;
   std::filesystem::remove(scratch);
   {
     auto connection = velmor::db::Connection::open(scratch);
@@ -29,6 +45,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", migrated.error().text.c_str());
       return 1;
     }
+    auto listed = connection->query_all(
+        "SELECT name || char(9) || checksum || char(10) FROM _migrations ORDER BY id",
+        [](const velmor::db::Row& row) { return row.text(0); });
+    if (!listed) {
+      std::fprintf(stderr, "%s\n", listed.error().text.c_str());
+      return 1;
+    }
+    for (const std::string& line : *listed) migrations += line;
   }
   std::ifstream in(scratch, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -38,12 +62,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string text = "#include <stddef.h>\nconst unsigned char velmor_new_database_image[] = {";
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 24 == 0) text += "\n";
-    text += std::to_string(static_cast<unsigned char>(bytes[i])) + ",";
-  }
-  text += "\n};\nconst size_t velmor_new_database_image_size = " + std::to_string(bytes.size()) +
-          ";\n";
+  append_bytes(text, bytes);
+  text += "};\nconst size_t velmor_new_database_image_size = " + std::to_string(bytes.size()) +
+          ";\nconst char velmor_new_database_image_migrations[] = {";
+  append_bytes(text, migrations);
+  text += "0};\n";
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << text;
   return out ? 0 : 1;

@@ -7,11 +7,14 @@
 #include "db/engine_error.h"
 #include "db/messages.h"
 #include "db/migration_runner.h"
+#include "db/new_database_image.h"
 
 namespace velmor::db {
 
 Result<Connection> open_database(const std::filesystem::path& app_data_dir) {
   const std::filesystem::path file = app_data_dir / kDatabaseFileName;
+  // A first start writes the file the shipped migrations make, already migrated.
+  const bool from_image = create_database_from_image(file, MIGRATIONS);
   auto connection = Connection::open(file);
   if (!connection) return fail(sqlite_error(connection.error()));
   // The engine silently falls back to reading when the file cannot be written, and a fully
@@ -29,9 +32,9 @@ Result<Connection> open_database(const std::filesystem::path& app_data_dir) {
       return fail(sqlite_error(set.error()));
     }
   }
-  if (auto migrated = run_migrations(*connection); !migrated) {
-    return fail(sqlite_error(migrated.error()));
-  }
+  auto migrated =
+      from_image ? stamp_image_migrations(*connection, MIGRATIONS) : run_migrations(*connection);
+  if (!migrated) return fail(sqlite_error(migrated.error()));
   logger("velmor_lib::db")->info(msg::kDatabaseInitialized, file.string());
   return std::move(*connection);
 }

@@ -79,8 +79,8 @@ Result<void> apply_all(Connection& connection, std::span<const Migration> migrat
 Result<void> apply_all_to_new_database(Connection& connection,
                                        std::span<const Migration> migrations) {
   if (migrations.empty()) return {};
-  auto level = connection.query_row("PRAGMA synchronous",
-                                    [](const Row& row) { return row.integer(0); });
+  auto level =
+      connection.query_row("PRAGMA synchronous", [](const Row& row) { return row.integer(0); });
   if (!level) return fail(level.error());
   auto checkpoint = connection.query_row("PRAGMA wal_autocheckpoint",
                                          [](const Row& row) { return row.integer(0); });
@@ -90,8 +90,8 @@ Result<void> apply_all_to_new_database(Connection& connection,
     return quick;
   }
   auto outcome = apply_all(connection, migrations.first(migrations.size() - 1));
-  if (auto restored = connection.execute_batch(fmt::format(
-          "PRAGMA synchronous={}; PRAGMA wal_autocheckpoint={};", *level, *checkpoint));
+  if (auto restored = connection.execute_batch(
+          fmt::format("PRAGMA synchronous={}; PRAGMA wal_autocheckpoint={};", *level, *checkpoint));
       !restored) {
     return restored;
   }
@@ -149,26 +149,13 @@ Result<void> apply_migration(Connection& connection, std::string_view name, std:
   return {};
 }
 
-namespace {
-
-// The shipped list on a new database: written from the image made of it when the program was
-// built, with a record for each migration as if it had run. False when the image does not fit.
-Result<bool> written_from_image(Connection& connection, std::span<const Migration> migrations) {
-  auto written = write_new_database_image(connection, migrations);
-  if (!written || !*written) return written;
-  for (const Migration& migration : migrations) {
-    logger("velmor_lib::db::migrations")->info(msg::kAppliedMigration, migration.name);
-  }
-  return true;
-}
-
-}  // namespace
-
 Result<void> run_migrations(Connection& connection, std::span<const Migration> migrations) {
   auto is_new = is_new_database(connection);
   if (!is_new) return fail(is_new.error());
   if (*is_new && migrations.data() == MIGRATIONS.data() && migrations.size() == MIGRATIONS.size()) {
-    auto written = written_from_image(connection, migrations);
+    // The shipped list on a new database: written from the image made of it when the program was
+    // built, with a record for each migration as if it had run; not when the image does not fit.
+    auto written = write_new_database_image(connection, migrations);
     if (!written) return fail(written.error());
     if (*written) return {};
   }

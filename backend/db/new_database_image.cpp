@@ -1,25 +1,53 @@
-// Copying the built image into a new database with the engine's backup, which writes whole pages
-// in one transaction and keeps the destination's journal mode.
+// The built image: checked against the migrations it must have been made from, then written as a
+// new file, or copied with the engine's backup (which writes whole pages in one transaction and
+// keeps the destination's journal mode) into an empty database.
 #include "db/new_database_image.h"
 
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/create_file.h"
+#include "base/log.h"
 #include "db/engine_error.h"
+#include "db/messages.h"
 #include "db/migration_runner.h"
 
-// The image's bytes, from the generated source the build links into every program; weak, so that
-// a program linked without it (the one that makes it) sees their addresses as null.
+// The image's bytes, and the `_migrations` rows it holds as "name TAB checksum LF" lines, from the
+// generated source the build links into every program; weak, so that a program linked without it
+// (the one that makes it) sees their addresses as null.
 extern "C" {
 __attribute__((weak)) extern const unsigned char velmor_new_database_image[];
 __attribute__((weak)) extern const std::size_t velmor_new_database_image_size;
+__attribute__((weak)) extern const char velmor_new_database_image_migrations[];
 }
 
 namespace velmor::db {
 namespace {
+
+// Offsets 18 and 19 of a database file: its write and read format versions, 2 for the
+// write-ahead log.
+constexpr std::size_t kFormatVersionOffset = 18;
+constexpr unsigned char kWriteAheadLogFormat = 2;
+
+bool has_image() {
+  return &velmor_new_database_image_size != nullptr && velmor_new_database_image_size != 0 &&
+         velmor_new_database_image_migrations != nullptr;
+}
+
+// Whether the image's `_migrations` rows are `migrations`, name and checksum, in order.
+bool made_from(std::span<const Migration> migrations) {
+  std::string expected;
+  for (const Migration& migration : migrations) {
+    expected.append(migration.name).append("\t");
+    expected.append(migration_checksum(migration.sql)).append("\n");
+  }
+  return expected == velmor_new_database_image_migrations;
+}
 
 struct HandleCloser {
   void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
@@ -45,44 +73,43 @@ Handle open_image() {
   return image;
 }
 
-// Whether the image's `_migrations` rows are `migrations`, name and checksum, in order.
-bool made_from(sqlite3* image, std::span<const Migration> migrations) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(image, "SELECT name, checksum FROM _migrations ORDER BY id", -1, &raw,
-                         nullptr) != SQLITE_OK) {
-    return false;
-  }
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-  const auto text = [&](int column) {
-    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
-    return std::string(chars != nullptr ? chars : "");
-  };
-  for (const Migration& migration : migrations) {
-    if (sqlite3_step(raw) != SQLITE_ROW) return false;
-    if (text(0) != migration.name || text(1) != migration_checksum(migration.sql)) return false;
-  }
-  return sqlite3_step(raw) == SQLITE_DONE;
-}
-
 }  // namespace
 
 Result<bool> write_new_database_image(Connection& connection,
                                       std::span<const Migration> migrations) {
-  if (&velmor_new_database_image_size == nullptr || velmor_new_database_image_size == 0) {
-    return false;
-  }
+  if (!has_image() || !made_from(migrations)) return false;
   Handle image = open_image();
-  if (!image || !made_from(image.get(), migrations)) return false;
+  if (!image) return false;
   sqlite3_backup* backup = sqlite3_backup_init(connection.handle(), "main", image.get(), "main");
   if (backup == nullptr) return fail(engine_error(connection.handle()));
   sqlite3_backup_step(backup, -1);
   if (sqlite3_backup_finish(backup) != SQLITE_OK) return fail(engine_error(connection.handle()));
-  // The rows say when this database got its migrations, not when the image was made.
-  if (auto stamped = connection.execute("UPDATE _migrations SET applied_at = datetime('now')");
-      !stamped) {
+  if (auto stamped = stamp_image_migrations(connection, migrations); !stamped)
     return fail(stamped.error());
-  }
   return true;
+}
+
+bool create_database_from_image(const std::filesystem::path& file,
+                                std::span<const Migration> migrations) {
+  if (!has_image() || velmor_new_database_image_size <= kFormatVersionOffset + 1 ||
+      !made_from(migrations)) {
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(velmor_new_database_image,
+                                  velmor_new_database_image + velmor_new_database_image_size);
+  bytes[kFormatVersionOffset] = kWriteAheadLogFormat;
+  bytes[kFormatVersionOffset + 1] = kWriteAheadLogFormat;
+  const auto created = create_file_whole(file, bytes, 0644);
+  return created && *created;
+}
+
+Result<void> stamp_image_migrations(Connection& connection, std::span<const Migration> migrations) {
+  auto stamped = connection.execute("UPDATE _migrations SET applied_at = datetime('now')");
+  if (!stamped) return fail(stamped.error());
+  for (const Migration& migration : migrations) {
+    logger("velmor_lib::db::migrations")->info(msg::kAppliedMigration, migration.name);
+  }
+  return {};
 }
 
 }  // namespace velmor::db

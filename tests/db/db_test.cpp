@@ -28,36 +28,43 @@ std::string file_bytes(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A first start finds no file, or the empty file an earlier start left when it was cut short.
 TEST(OpenDatabaseTest, FirstOpenCreatesTheFileAndAppliesEveryMigrationInOrder) {
-  velmor::testing::TempHome home;
-  LogRecorder migrations_log("velmor_lib::db::migrations");
-  LogRecorder db_log("velmor_lib::db");
-  auto connection = open_database(home.root());
-  ASSERT_TRUE(connection) << connection.error().text;
+  for (const bool empty_file_first : {false, true}) {
+    SCOPED_TRACE(empty_file_first ? "empty file" : "no file");
+    velmor::testing::TempHome home;
+    if (empty_file_first) std::ofstream(home.root() / "velmor.db");
+    LogRecorder migrations_log("velmor_lib::db::migrations");
+    LogRecorder db_log("velmor_lib::db");
+    auto connection = open_database(home.root());
+    ASSERT_TRUE(connection) << connection.error().text;
 
-  const auto file = home.root() / "velmor.db";
-  EXPECT_TRUE(std::filesystem::is_regular_file(file));
-  EXPECT_EQ(scalar(*connection, "PRAGMA journal_mode"), "wal");
-  // Commits go to the log without waiting for the disk (1 is NORMAL).
-  EXPECT_EQ(scalar(*connection, "PRAGMA synchronous"), "1");
-  EXPECT_EQ(scalar(*connection, "PRAGMA foreign_keys"), "1");
-  EXPECT_EQ(scalar(*connection, "PRAGMA busy_timeout"), "5000");
+    const auto file = home.root() / "velmor.db";
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(scalar(*connection, "PRAGMA journal_mode"), "wal");
+    // Commits go to the log without waiting for the disk (1 is NORMAL).
+    EXPECT_EQ(scalar(*connection, "PRAGMA synchronous"), "1");
+    EXPECT_EQ(scalar(*connection, "PRAGMA foreign_keys"), "1");
+    EXPECT_EQ(scalar(*connection, "PRAGMA busy_timeout"), "5000");
 
-  std::vector<std::string> expected_rows;
-  std::vector<std::string> expected_log;
-  for (const Migration& migration : MIGRATIONS) {
-    // The shipped texts have LF line ends, so the checksum is the digest of the text as it is.
-    expected_rows.push_back(std::string(migration.name) + "|" + oracle_sha256(migration.sql));
-    expected_log.push_back("Applied migration: " + std::string(migration.name));
+    std::vector<std::string> expected_rows;
+    std::vector<std::string> expected_log;
+    for (const Migration& migration : MIGRATIONS) {
+      // The shipped texts have LF line ends, so the checksum is the digest of the text as it is.
+      expected_rows.push_back(std::string(migration.name) + "|" + oracle_sha256(migration.sql));
+      expected_log.push_back("Applied migration: " + std::string(migration.name));
+    }
+    EXPECT_EQ(rows(*connection, "SELECT name, checksum FROM _migrations ORDER BY id"),
+              expected_rows);
+    EXPECT_EQ(migrations_log.messages(), expected_log);
+    EXPECT_EQ(db_log.messages(),
+              std::vector<std::string>{"Database initialized at " + file.string()});
+    EXPECT_EQ(scalar(*connection,
+                     "SELECT count(*) FROM sqlite_master WHERE name = "
+                     "'library_skill_attributions' AND sql LIKE '%''creator''%'"),
+              "1");
+    EXPECT_EQ(scalar(*connection, "PRAGMA integrity_check"), "ok");
   }
-  EXPECT_EQ(rows(*connection, "SELECT name, checksum FROM _migrations ORDER BY id"), expected_rows);
-  EXPECT_EQ(migrations_log.messages(), expected_log);
-  EXPECT_EQ(db_log.messages(),
-            std::vector<std::string>{"Database initialized at " + file.string()});
-  EXPECT_EQ(scalar(*connection,
-                   "SELECT count(*) FROM sqlite_master WHERE name = "
-                   "'library_skill_attributions' AND sql LIKE '%''creator''%'"),
-            "1");
 }
 
 TEST(OpenDatabaseTest, LaterOpenAppliesAndChangesNothing) {

@@ -25,7 +25,8 @@ std::vector<std::string> fingerprint(Connection& connection) {
       rows(connection, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
   for (const auto& row : rows(connection, "SELECT id, name, checksum FROM _migrations ORDER BY id"))
     all.push_back(row);
-  for (const auto& row : rows(connection, "SELECT name, seq FROM sqlite_sequence")) all.push_back(row);
+  for (const auto& row : rows(connection, "SELECT name, seq FROM sqlite_sequence"))
+    all.push_back(row);
   for (const char* setting : {"PRAGMA user_version", "PRAGMA page_size", "PRAGMA auto_vacuum",
                               "PRAGMA encoding", "PRAGMA journal_mode"}) {
     all.push_back(std::string(setting) + "=" + scalar(connection, setting));
@@ -74,6 +75,40 @@ TEST(NewDatabaseImageTest, IsNotWrittenForAnotherList) {
   EXPECT_TRUE(*written);
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM _migrations"),
             std::to_string(MIGRATIONS.size()));
+}
+
+// A first start writes the image as the file itself: the same database as one migrated step by
+// step, in write-ahead-log form, stamped now, and never written over an existing file.
+TEST(NewDatabaseImageTest, IsWrittenAsTheNewFileOnlyWhenNothingIsThere) {
+  velmor::testing::TempHome home;
+  Connection stepwise = open_scratch(home.root() / "stepwise.db");
+  ASSERT_TRUE(stepwise.execute_batch("PRAGMA journal_mode=WAL;"));
+  const std::vector<Migration> copy(MIGRATIONS.begin(), MIGRATIONS.end());
+  ASSERT_TRUE(run_migrations(stepwise, copy));
+
+  const std::filesystem::path folder = home.root() / "data";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(create_database_from_image(folder / "velmor.db", MIGRATIONS));
+  {
+    Connection created = open_scratch(folder / "velmor.db");
+    EXPECT_EQ(fingerprint(created), fingerprint(stepwise));
+    EXPECT_EQ(scalar(created, "PRAGMA integrity_check"), "ok");
+    ASSERT_TRUE(stamp_image_migrations(created, MIGRATIONS));
+    EXPECT_EQ(scalar(created,
+                     "SELECT count(*) FROM _migrations "
+                     "WHERE abs(julianday(applied_at) - julianday('now')) * 86400 > 60"),
+              "0");
+    ASSERT_TRUE(created.execute("CREATE TABLE kept (x)"));
+  }
+  // Now a database stands there: it is opened as it is.
+  EXPECT_FALSE(create_database_from_image(folder / "velmor.db", MIGRATIONS));
+  Connection again = open_scratch(folder / "velmor.db");
+  EXPECT_EQ(scalar(again, "SELECT count(*) FROM sqlite_master WHERE name = 'kept'"), "1");
+
+  // Another list makes no file.
+  const std::vector<Migration> shorter(MIGRATIONS.begin(), MIGRATIONS.end() - 1);
+  EXPECT_FALSE(create_database_from_image(folder / "other.db", shorter));
+  EXPECT_FALSE(std::filesystem::exists(folder / "other.db"));
 }
 
 }  // namespace
