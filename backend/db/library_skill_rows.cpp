@@ -21,8 +21,9 @@ std::optional<std::string_view> icon_source_text(std::optional<records::IconSour
 
 // Runs a single-row lookup over LIBRARY_SKILL_COLUMNS and fills the tags of the row it finds.
 template <class... Args>
-Result<std::optional<records::LibrarySkillRecord>> lookup(Connection& connection, const std::string& sql,
-                                                 const Args&... values) {
+Result<std::optional<records::LibrarySkillRecord>> lookup(Connection& connection,
+                                                          const std::string& sql,
+                                                          const Args&... values) {
   auto found = connection.query_optional(sql, map_library_skill_row, values...);
   if (!found || !*found) return found;
   auto tags = tags_of_library_skill(connection, (*found)->id);
@@ -76,14 +77,14 @@ Result<records::LibrarySkillRecord> map_library_skill_row(const Row& row) {
 }
 
 Result<std::optional<records::LibrarySkillRecord>> library_skill_by_id(Connection& connection,
-                                                              std::string_view id) {
+                                                                       std::string_view id) {
   return lookup(
       connection,
       fmt::format("SELECT {} FROM library_skills l WHERE l.id = ?1", LIBRARY_SKILL_COLUMNS), id);
 }
 
-Result<std::optional<records::LibrarySkillRecord>> library_skill_by_rel_path(Connection& connection,
-                                                                    std::string_view rel_path) {
+Result<std::optional<records::LibrarySkillRecord>> library_skill_by_rel_path(
+    Connection& connection, std::string_view rel_path) {
   return lookup(
       connection,
       fmt::format("SELECT {} FROM library_skills l WHERE l.rel_path = ?1", LIBRARY_SKILL_COLUMNS),
@@ -91,7 +92,7 @@ Result<std::optional<records::LibrarySkillRecord>> library_skill_by_rel_path(Con
 }
 
 Result<std::optional<records::LibrarySkillRecord>> library_skill_by_slug(Connection& connection,
-                                                                std::string_view slug) {
+                                                                         std::string_view slug) {
   return lookup(connection,
                 fmt::format("SELECT {} FROM library_skills l WHERE l.slug = ?1 "
                             "ORDER BY l.rel_path LIMIT 1",
@@ -129,7 +130,22 @@ Result<std::vector<std::string>> library_skill_rel_paths(Connection& connection)
                               [](const Row& row) { return row.text(0); });
 }
 
-Result<void> insert_library_skill(Connection& connection, const records::LibrarySkillRecord& record) {
+Result<std::vector<LibrarySkillPlace>> library_skill_places_under(Connection& connection,
+                                                                  std::string_view prefix) {
+  return connection.query_all(
+      "SELECT id, rel_path FROM library_skills WHERE substr(rel_path, 1, length(?1)) = ?1",
+      [](const Row& row) -> Result<LibrarySkillPlace> {
+        auto id = row.text(0);
+        if (!id) return fail(id.error());
+        auto rel_path = row.text(1);
+        if (!rel_path) return fail(rel_path.error());
+        return LibrarySkillPlace{std::move(*id), std::move(*rel_path)};
+      },
+      prefix);
+}
+
+Result<void> insert_library_skill(Connection& connection,
+                                  const records::LibrarySkillRecord& record) {
   if (record.tags.empty()) return insert_row(connection, record);
   // The row and its tags go in together: a row whose tags failed would be reported as not
   // inserted while it stays, and a caller that then removes the skill's folder would leave a
@@ -206,10 +222,10 @@ Result<void> set_library_skill_display_columns(Connection& connection, std::stri
                                                const std::optional<std::string>& display_name,
                                                const std::optional<std::string>& description,
                                                const std::optional<std::string>& version) {
-  return done(connection.execute(
-      "UPDATE library_skills SET display_name = ?2, display_description = ?3, "
-      "display_version = ?4, updated_at = datetime('now') WHERE id = ?1",
-      id, display_name, description, version));
+  return done(
+      connection.execute("UPDATE library_skills SET display_name = ?2, display_description = ?3, "
+                         "display_version = ?4, updated_at = datetime('now') WHERE id = ?1",
+                         id, display_name, description, version));
 }
 
 Result<std::vector<records::LibrarySkillRecord>> library_skills_by_content_or_slug(

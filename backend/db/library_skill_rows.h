@@ -52,6 +52,15 @@ Result<std::vector<records::LibrarySkillRecord>> library_skills_all(Connection& 
 // The rel_path of every row, in no defined order.
 Result<std::vector<std::string>> library_skill_rel_paths(Connection& connection);
 
+// The id and rel_path of every row whose rel_path begins with `prefix` (compared byte for byte),
+// in no defined order.
+struct LibrarySkillPlace {
+  std::string id;
+  std::string rel_path;
+};
+Result<std::vector<LibrarySkillPlace>> library_skill_places_under(Connection& connection,
+                                                                  std::string_view prefix);
+
 // Inserts the record's sixteen columns as they are, then its tags (none when the list is empty).
 // A failure of either leaves no trace: the row and its tags go in together or not at all.
 Result<void> insert_library_skill(Connection& connection,

@@ -30,7 +30,7 @@ bool remove_deployed_link(platform::FileOps& ops, const stdfs::path& target, uin
   return true;
 }
 
-Result<void> delete_rows(db::Connection& connection, const records::LibrarySkillRecord& skill,
+Result<void> delete_rows(db::Connection& connection, const db::LibrarySkillPlace& skill,
                          const std::vector<records::DeploymentRecord>& deployments) {
   auto transaction = db::Transaction::begin(connection);
   if (!transaction) return fail(transaction.error());
@@ -47,13 +47,13 @@ Result<ManagedCopyCleanup> cleanup_deleted_managed_copies(db::Connection& connec
                                                           const stdfs::path& library_root,
                                                           platform::FileOps& ops) {
   ManagedCopyCleanup counts;
-  auto skills = db::library_skills_all(connection);
-  if (!skills) return fail(skills.error());
   const std::string spaces_prefix = std::string(library_store::kSpacesDirName) + "/";
+  auto skills = db::library_skill_places_under(connection, spaces_prefix);
+  if (!skills) return fail(skills.error());
+  if (skills->empty()) return counts;
   const std::vector<std::string> pending =
       library_store::skills_with_pending_work(library_root, ops);
   for (const auto& skill : *skills) {
-    if (!skill.rel_path.starts_with(spaces_prefix)) continue;
     if (std::find(pending.begin(), pending.end(), skill.id) != pending.end()) continue;
     auto folder = library_store::library_entity_path(library_root, skill.rel_path);
     if (!folder) return fail(folder.error());
