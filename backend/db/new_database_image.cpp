@@ -91,10 +91,14 @@ Result<bool> write_new_database_image(Connection& connection,
 
 bool create_database_from_image(const std::filesystem::path& file,
                                 std::span<const Migration> migrations) {
-  if (!has_image() || velmor_new_database_image_size <= kFormatVersionOffset + 1 ||
-      !made_from(migrations)) {
+  if (!has_image() || velmor_new_database_image_size <= kFormatVersionOffset + 1) return false;
+  // The common case, a database already there, costs one look.
+  std::error_code unknown;
+  if (std::filesystem::symlink_status(file, unknown).type() !=
+      std::filesystem::file_type::not_found) {
     return false;
   }
+  if (!made_from(migrations)) return false;
   std::vector<std::uint8_t> bytes(velmor_new_database_image,
                                   velmor_new_database_image + velmor_new_database_image_size);
   bytes[kFormatVersionOffset] = kWriteAheadLogFormat;
