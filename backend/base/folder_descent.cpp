@@ -35,11 +35,18 @@ std::expected<UniqueFd, int> reopen_parent(int child, const FolderId& expected) 
 std::expected<FolderListing, int> list_folder(int fd) {
   // Straight from the kernel's records: a directory stream would dup the descriptor, stat it and
   // set its flags before every listing.
-  if (lseek(fd, 0, SEEK_SET) < 0) return std::unexpected(errno);
   alignas(struct dirent64) char records[32768];
   FolderListing listing;
+  bool rewound = false;
   for (bool first = true;; first = false) {
-    const ssize_t filled = getdents64(fd, records, sizeof records);
+    ssize_t filled = getdents64(fd, records, sizeof records);
+    // Nothing at all, not even "." and "..": the descriptor was listed to its end before. A new
+    // descriptor, the usual case, needs no rewinding.
+    if (filled == 0 && first && !rewound) {
+      if (lseek(fd, 0, SEEK_SET) < 0) return std::unexpected(errno);
+      rewound = true;
+      filled = getdents64(fd, records, sizeof records);
+    }
     if (filled == 0) break;
     if (filled < 0) {
       if (first) return std::unexpected(errno);

@@ -45,8 +45,8 @@ std::expected<UniqueFd, int> open_subfolder(int parent, const char* name);
 // folder `expected`; ENOENT when another folder is there now (the child was moved away).
 std::expected<UniqueFd, int> reopen_parent(int child, const FolderId& expected);
 
-// Lists the folder open as `fd` from its start; `fd` stays open and usable. Fails with the errno
-// of a listing that could not be started.
+// Lists the folder open as `fd` from its start; `fd` (new, or listed by this function before)
+// stays open and usable. Fails with the errno of a listing that could not be started.
 std::expected<FolderListing, int> list_folder(int fd);
 
 }  // namespace velmor
