@@ -28,11 +28,13 @@ TaskRuntime::~TaskRuntime() { join(); }
 void TaskRuntime::spawn(std::function<void()> task) { task_pool_.post(std::move(task)); }
 
 void TaskRuntime::join() {
+  // Tasks still running may spread their work over the blocking pool until they end (a host joins
+  // as soon as its input ends, often while the last command runs).
+  task_pool_.join();
   {
     std::lock_guard lock(g_running_mutex);
     std::erase(g_running, this);
   }
-  task_pool_.join();
   blocking_pool_.join();
 }
 

@@ -34,8 +34,8 @@ class TaskRuntime {
     return done.get();
   }
 
-  // Waits until every spawned task has finished and stops the pools. Work offered after this
-  // began is declined.
+  // Waits until every spawned task has finished and stops the pools. Work offered by then is
+  // done; work offered later is declined.
   void join();
 
   // Threads of the blocking pool, at most (both pools start their threads as work arrives).

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -112,6 +113,27 @@ TEST(SharedWorkTest, AnExceptionStopsTheRestAndReachesTheCaller) {
       EXPECT_EQ(highest.load(), 9u);  // alone, nothing after the failure starts
     }
   }
+}
+
+// A host joins its runtime as soon as its input ends, often while the last command still runs:
+// that command keeps its helpers.
+TEST(SharedWorkTest, ATaskRunningWhileTheRuntimeJoinsStillGetsHelpers) {
+  TaskRuntime runtime;
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  std::atomic<bool> offered{false};
+  std::atomic<bool> ran{false};
+  runtime.spawn([&] {
+    released.wait();
+    offered = offer_blocking_work([&] { ran = true; });
+  });
+  std::thread joiner([&] { runtime.join(); });
+  // No hook tells when the joiner is inside join(); this pause lets it get there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  go.set_value();
+  joiner.join();
+  EXPECT_TRUE(offered.load());
+  EXPECT_TRUE(ran.load());
 }
 
 TEST(SharedWorkTest, NoRuntimeNoHelpers) {
