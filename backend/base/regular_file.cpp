@@ -13,8 +13,9 @@
 
 namespace velmor {
 
-std::expected<UniqueFd, OpenFailure> open_regular_file_inside(const std::filesystem::path& file,
-                                                              const std::filesystem::path& root) {
+std::expected<OpenedFile, OpenFailure> open_regular_file_inside(
+    const std::filesystem::path& file, const std::filesystem::path& root,
+    std::optional<FileIdentity> walked) {
   if (file.native().find('\0') != std::string::npos) {
     return std::unexpected(OpenFailure{OpenFailure::Kind::Os, EINVAL});
   }
@@ -23,13 +24,16 @@ std::expected<UniqueFd, OpenFailure> open_regular_file_inside(const std::filesys
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return std::unexpected(OpenFailure{OpenFailure::Kind::Os, errno});
   if (!S_ISREG(st.st_mode)) return std::unexpected(OpenFailure{OpenFailure::Kind::NotRegular});
-  // Where the kernel says the descriptor lies. Without /proc the check is skipped; the path was
-  // resolved inside the folder just before.
-  const auto location = read_link_target("/proc/self/fd/" + std::to_string(fd.get()));
-  if (location && !path_starts_with(*location, root)) {
-    return std::unexpected(OpenFailure{OpenFailure::Kind::Outside});
+  const bool the_walked_file = walked && *walked == FileIdentity{st.st_dev, st.st_ino};
+  if (!the_walked_file) {
+    // Where the kernel says the descriptor lies. Without /proc the check is skipped; the path was
+    // resolved inside the folder just before.
+    const auto location = read_link_target("/proc/self/fd/" + std::to_string(fd.get()));
+    if (location && !path_starts_with(*location, root)) {
+      return std::unexpected(OpenFailure{OpenFailure::Kind::Outside});
+    }
   }
-  return fd;
+  return OpenedFile{std::move(fd), static_cast<uint64_t>(st.st_size)};
 }
 
 int open_failure_errno(const OpenFailure& failure) {

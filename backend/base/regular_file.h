@@ -4,9 +4,12 @@
 // lie inside the folder, which catches a component swapped for a link since the folder was walked.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 
+#include "base/file_identity.h"
 #include "base/unique_fd.h"
 
 namespace velmor {
@@ -17,10 +20,19 @@ struct OpenFailure {
   int error = 0;  // errno for Kind::Os
 };
 
+// An opened regular file and its size when it was opened.
+struct OpenedFile {
+  UniqueFd fd;
+  uint64_t size = 0;
+};
+
 // Opens the resolved path `file` for reading (O_NOFOLLOW, O_NONBLOCK, O_CLOEXEC) and checks the
-// descriptor: a regular file whose location lies inside the resolved folder `root`.
-std::expected<UniqueFd, OpenFailure> open_regular_file_inside(const std::filesystem::path& file,
-                                                              const std::filesystem::path& root);
+// descriptor: a regular file whose location lies inside the resolved folder `root`. When the
+// caller found the file inside the folder by walking it (never through a link) and passes what it
+// found as `walked`, a descriptor of that very file needs no look at its location.
+std::expected<OpenedFile, OpenFailure> open_regular_file_inside(
+    const std::filesystem::path& file, const std::filesystem::path& root,
+    std::optional<FileIdentity> walked = std::nullopt);
 
 // The errno with which the kernel refuses what an OpenFailure found: its own errno, EINVAL for a
 // file that is not a regular file, ELOOP for one that lies outside the folder.

@@ -44,19 +44,21 @@ std::string read_failure(const stdfs::path& file, int error) {
 
 // Hashes one walked file in pieces; the size is what was read, which differs from the walked size
 // when the file changed in between.
-Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, uint8_t* buffer) {
+Result<FileDigest> hash_file(const WalkedFile& walked, const stdfs::path& root, uint8_t* buffer) {
+  const stdfs::path file = walked.resolved_path;
   notify_content_read(file);
-  auto fd = open_regular_file_inside(file, root);
-  if (!fd) {
+  auto opened = open_regular_file_inside(file, root, walked.identity);
+  if (!opened) {
     // A file that stopped being a plain file inside the folder after the walk: report it as the
     // read failure the kernel gives for a refused link or an unsuitable file.
-    return fail(read_failure(file, open_failure_errno(fd.error())));
+    return fail(read_failure(file, open_failure_errno(opened.error())));
   }
+  const int fd = opened->fd.get();
   Sha256 hasher;
   FileDigest digest;
   bool advised = false;
   while (true) {
-    const ssize_t n = read(fd->get(), buffer, kReadPiece);
+    const ssize_t n = read(fd, buffer, kReadPiece);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(read_failure(file, errno));
@@ -64,11 +66,14 @@ Result<FileDigest> hash_file(const stdfs::path& file, const stdfs::path& root, u
     if (n == 0) break;
     // Read-ahead for the rest of a file longer than one piece; most skill files fit in one.
     if (!advised && static_cast<size_t>(n) == kReadPiece) {
-      posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
       advised = true;
     }
     hasher.update(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
     digest.size += static_cast<uint64_t>(n);
+    // A short read that reached the size the file had when it was opened is its end: asking
+    // again would only be told so.
+    if (static_cast<size_t>(n) < kReadPiece && digest.size >= opened->size) break;
   }
   digest.blob_hash = hasher.finish_hex();
   return digest;
@@ -91,7 +96,7 @@ Result<std::vector<FileDigest>> hash_walked_files(const stdfs::path& root,
   std::vector<std::optional<Result<FileDigest>>> outcomes(indices.size());
   run_shared_work(indices.size(), helpers, [&](size_t k, size_t slot) {
     if (!buffers[slot]) buffers[slot] = std::make_unique_for_overwrite<uint8_t[]>(kReadPiece);
-    outcomes[k] = hash_file(walked[indices[k]].resolved_path, root, buffers[slot].get());
+    outcomes[k] = hash_file(walked[indices[k]], root, buffers[slot].get());
     return outcomes[k]->has_value();
   });
   // Every file before the first failure was read, as it would have been one after another.

@@ -36,7 +36,7 @@ std::expected<Opened, int> open_inside(const stdfs::path& joined, const stdfs::p
   if (!path_starts_with(*resolved, root)) return std::unexpected(ELOOP);
   auto fd = open_regular_file_inside(*resolved, root);
   if (!fd) return std::unexpected(open_failure_errno(fd.error()));
-  return Opened{std::move(*resolved), std::move(*fd)};
+  return Opened{std::move(*resolved), std::move(fd->fd)};
 }
 
 // Finds entry's file in `folder` and hands it to `take` (Opened → bytes or errno), giving the

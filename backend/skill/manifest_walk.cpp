@@ -197,6 +197,7 @@ class Walker {
     file.relative_path = lossy_utf8(relative);
     file.size = static_cast<uint64_t>(st.st_size);
     file.executable = (st.st_mode & S_IXUSR) != 0;
+    file.identity = FileIdentity{st.st_dev, st.st_ino};
     out_.push_back(std::move(file));
   }
 
@@ -212,13 +213,15 @@ class Walker {
 
 Result<void> walk_skill_folder(const stdfs::path& root, const stdfs::path& folder,
                                VisitedFolders& visited, std::vector<WalkedFile>& out) {
+  Walker walker(root, visited, out);
+  // The resolved root itself needs no second resolution.
+  if (folder == root) return walker.run(root.native(), "");
   const auto resolved = resolve_path(folder);
   if (!resolved) {
     return fail(
         fmt::format(msg::kResolveDirFailed, path_text(folder), io_error_text(resolved.error())));
   }
   if (!path_starts_with(*resolved, root)) return {};
-  Walker walker(root, visited, out);
   return walker.run(resolved->native(), relative_prefix(root, *resolved));
 }
 

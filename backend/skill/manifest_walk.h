@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/file_identity.h"
 #include "base/folder_descent.h"
 #include "base/result.h"
 
@@ -25,6 +26,7 @@ struct WalkedFile {
   std::string relative_path;  // components joined with "/", lossy UTF-8
   uint64_t size = 0;
   bool executable = false;  // the owner-execute bit of the resolved file
+  FileIdentity identity;    // of the resolved file, as the walk found it
 };
 
 struct FolderIdHash {

@@ -91,7 +91,7 @@ Result<SkillFile> open_skill_file_inside(const stdfs::path& root, std::string_vi
     return fail(
         fmt::format(msg::kSkillFileUnreadable, path_text(*file), io_error_text(fd.error().error)));
   }
-  return SkillFile(std::move(*fd), std::move(*file));
+  return SkillFile(std::move(fd->fd), std::move(*file));
 }
 
 Result<std::vector<uint8_t>> read_skill_file(const std::string& root_path,

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/io_error.h"
 #include "base/task_runtime.h"
@@ -76,6 +78,76 @@ TEST_F(FileDigestsTest, TheFirstFailingFileInOrderIsReported) {
   const auto manifest = build();
   ASSERT_FALSE(manifest.has_value());
   EXPECT_EQ(manifest.error().text, "无法读取文件 " + late.string() + ": " + io_error_text(ELOOP));
+}
+
+// What the walk found is what is read: a folder swapped for a link to the outside after the walk
+// is refused, while a file saved anew in its place (another file now) is read as it now is.
+TEST_F(FileDigestsTest, AFileIsReadOnlyWhereTheWalkFoundIt) {
+  stdfs::remove_all(skill / "data");
+  write_file(skill / "data" / "notes.md", "walked");
+  write_file(skill / "saved.md", "before");
+  write_file(dir / "outside" / "notes.md", "outside");
+  const stdfs::path root = stdfs::canonical(skill);
+  struct Case {
+    const char* name;
+    stdfs::path read;
+    std::function<void()> change;
+    std::string outcome;  // the content read, or the failure
+  } cases[] = {
+      {"folder swapped for a link", root / "data" / "notes.md",
+       [&] {
+         stdfs::rename(root / "data", dir / "away");
+         stdfs::create_directory_symlink(dir / "outside", root / "data");
+       },
+       "无法读取文件 " + (root / "data" / "notes.md").string() + ": " + io_error_text(ELOOP)},
+      {"file saved anew", root / "saved.md",
+       [&] {
+         write_file(root / "saved.md.tmp", "after!");
+         stdfs::rename(root / "saved.md.tmp", root / "saved.md");
+       },
+       openssl_sha256("after!")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool changed = false;
+    Observer observer([&](const stdfs::path& file) {
+      if (file != c.read || changed) return;
+      changed = true;
+      c.change();
+    });
+    const auto manifest = build();
+    ASSERT_TRUE(changed);
+    if (!manifest) {
+      EXPECT_EQ(manifest.error().text, c.outcome);
+      continue;
+    }
+    bool found = false;
+    for (const auto& file : manifest->files) {
+      if (root / file.path != c.read) continue;
+      found = true;
+      EXPECT_EQ(file.blob_hash, c.outcome);
+      EXPECT_EQ(file.size, 6u);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+// Files read in one piece, in exactly one piece, and in more than one.
+TEST_F(FileDigestsTest, EveryFileIsReadToItsEnd) {
+  stdfs::remove_all(skill / "data");
+  const size_t piece = 256 * 1024;
+  const std::vector<size_t> sizes = {0, 1, piece - 1, piece, piece + 1, 3 * piece};
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    write_file(skill / "data" / name_of(static_cast<int>(i)), std::string(sizes[i], 'a' + i));
+  }
+  const auto manifest = build();
+  ASSERT_TRUE(manifest.has_value()) << manifest.error().text;
+  ASSERT_EQ(manifest->files.size(), sizes.size() + 1);
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    EXPECT_EQ(manifest->files[i + 1].size, sizes[i]);
+    EXPECT_EQ(manifest->files[i + 1].blob_hash, openssl_sha256(std::string(sizes[i], 'a' + i)));
+  }
 }
 
 TEST_F(FileDigestsTest, ASmallFolderStaysOnTheCallingThread) {
