@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -60,27 +61,41 @@ void recover_targets(db::Connection& connection, const stdfs::path& root,
   auto recovered = deploy::recover_deployment_targets(connection, root, skill_dirs, &later);
   if (!recovered) {
     log->warn(msg::kRecoverTargetsFailed, recovered.error().text);
-  } else if (recovered->restored + recovered->finished + recovered->discarded + recovered->kept != 0) {
+  } else if (recovered->restored + recovered->finished + recovered->discarded + recovered->kept !=
+             0) {
     log->info(msg::kRecoveredTargets, recovered->restored, recovered->finished,
               recovered->discarded, recovered->kept);
   }
 }
 
+using Detection = std::future<std::vector<records::AgentInstance>>;
+
+// Agent detection reads nothing but the agents' folders and PATH, so it runs beside the opening of
+// the database; on the calling thread when no thread can be had.
+Detection detect_agents_aside(const std::optional<stdfs::path>& home) {
+  const auto detect = [home] {
+    return agents::collect_agent_instances(agents::DetectionContext::for_process(home));
+  };
+  try {
+    return std::async(std::launch::async, detect);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, detect);
+  }
+}
+
 // Steps 5 to 7: the library root and the repair of what an earlier run left half done. Each
 // failure is logged and start-up goes on.
-stdfs::path prepare_library(AppHandle& app, db::Connection& connection,
-                            const stdfs::path& data_dir) {
+stdfs::path prepare_library(AppHandle& app, db::Connection& connection, const stdfs::path& data_dir,
+                            Detection& detection) {
   auto log = logger("velmor_lib");
   const auto home = app.platform().paths->home_dir();
   const stdfs::path root = library_store::default_library_root(data_dir, home);
   std::error_code created;
   stdfs::create_directories(root, created);
-  if (created)
-    log->warn(msg::kCreateLibraryRootFailed, path_text(root), io_error_text(created));
+  if (created) log->warn(msg::kCreateLibraryRootFailed, path_text(root), io_error_text(created));
 
   // Detected once for every recovery below.
-  const std::vector<records::AgentInstance> detected =
-      agents::collect_agent_instances(agents::DetectionContext::for_process(home));
+  const std::vector<records::AgentInstance> detected = detection.get();
   const InstanceCollector collect = [&detected] { return detected; };
   std::vector<std::string> skill_dirs;
   for (const records::AgentInstance& instance : detected) {
@@ -127,13 +142,14 @@ Result<void> setup_app(AppHandle& app) {
   std::error_code ignored;
   stdfs::create_directories(*data_dir, ignored);
 
+  Detection detection = detect_agents_aside(app.platform().paths->home_dir());
   auto connection = db::open_database(*data_dir);
   if (!connection) {
     return fail(fmt::format(db::msg::kInitializeFailed, connection.error().text));
   }
   fs::register_database_file(*data_dir / db::kDatabaseFileName);
   // Until the state is registered the connection belongs to start-up alone.
-  const stdfs::path root = prepare_library(app, *connection, *data_dir);
+  const stdfs::path root = prepare_library(app, *connection, *data_dir, detection);
   app.states().manage<db::DatabaseState>(std::move(*connection));
   app.states().manage<LibraryRootState>(LibraryRootState{root});
 

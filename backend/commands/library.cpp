@@ -28,6 +28,9 @@ using records::read_args;
 
 namespace {
 
+// More than one listed skill takes in JSON as a rule (its manifest, deployments and cloud state).
+constexpr size_t kListItemBytes = 4096;
+
 // Lends `work` a SpaceEnv on the locked connection. Fails, without calling `work`, with the
 // missing-state text or "poisoned lock: another task failed inside".
 template <class F>
@@ -55,7 +58,12 @@ Result<std::string> list_library_skills(AppHandle& app, const records::CommandAr
   library::ListingEnv env{**database, (*root)->root, **suppression};
   auto items = library::list_library_entries(env, a->owner_user_id, a->refresh_status);
   if (!items) return fail(items.error());
-  return records::to_json(*items);
+  // Room for the whole answer at once: growing a text of hundreds of kilobytes step by step
+  // copies it again at every step.
+  std::string text;
+  text.reserve(items->size() * kListItemBytes);
+  records::append_json(text, *items);
+  return text;
 }
 
 Result<std::string> remove_from_library(AppHandle& app, const records::CommandArgs& args) {
