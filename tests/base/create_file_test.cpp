@@ -10,21 +10,15 @@
 #include <set>
 #include <string>
 
+#include "support/file_text.h"
 #include "support/temp_home.h"
 
 namespace velmor {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string read(const stdfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using testing::bytes_of;
+using testing::read_text;
 
 std::set<std::string> names_in(const stdfs::path& folder) {
   std::set<std::string> names;
@@ -42,7 +36,7 @@ TEST(CreateFileTest, MakesTheFileWithItsContentAndMode) {
   const auto created = create_file_whole(folder / "entry", bytes_of(text), 0600);
   ASSERT_TRUE(created.has_value()) << created.error();
   EXPECT_TRUE(*created);
-  EXPECT_EQ(read(folder / "entry"), text);
+  EXPECT_EQ(read_text(folder / "entry"), text);
   struct stat st {};
   ASSERT_EQ(::lstat((folder / "entry").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -70,14 +64,14 @@ TEST(CreateFileTest, NeverReplacesWhatIsThere) {
     stdfs::create_directories(folder);
     const stdfs::path target = folder / "entry";
     c.make(target);
-    const std::string before = stdfs::is_regular_file(target) ? read(target) : "";
+    const std::string before = stdfs::is_regular_file(target) ? read_text(target) : "";
     const auto created = create_file_whole(target, bytes_of("new"), 0644);
     ASSERT_TRUE(created.has_value()) << created.error();
     EXPECT_FALSE(*created);
     if (stdfs::is_symlink(target)) {
       EXPECT_EQ(stdfs::read_symlink(target), "nowhere");
     } else if (stdfs::is_regular_file(target)) {
-      EXPECT_EQ(read(target), before);
+      EXPECT_EQ(read_text(target), before);
     } else {
       EXPECT_TRUE(stdfs::is_directory(target / "inside"));
     }

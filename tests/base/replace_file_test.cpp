@@ -7,21 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/file_text.h"
 #include "support/temp_home.h"
 
 namespace velmor {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string read(const stdfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using testing::bytes_of;
+using testing::read_text;
 
 TEST(ReplaceFileTest, ReplacesContentWithTheGivenModeAndLeavesNoSibling) {
   testing::TempHome home;
@@ -29,7 +23,7 @@ TEST(ReplaceFileTest, ReplacesContentWithTheGivenModeAndLeavesNoSibling) {
   std::ofstream(target) << "old content that is longer";
   const std::string text = "new";
   ASSERT_TRUE(replace_file(target, bytes_of(text), 0600).has_value());
-  EXPECT_EQ(read(target), "new");
+  EXPECT_EQ(read_text(target), "new");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
