@@ -13,7 +13,8 @@
 namespace velmor {
 
 std::expected<bool, int> create_file_whole(const std::filesystem::path& target,
-                                           std::span<const std::uint8_t> bytes, mode_t mode) {
+                                           std::span<const std::span<const std::uint8_t>> pieces,
+                                           mode_t mode) {
   const std::filesystem::path folder_path =
       target.parent_path().empty() ? "." : target.parent_path();
   const UniqueFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -22,7 +23,11 @@ std::expected<bool, int> create_file_whole(const std::filesystem::path& target,
   // leaves nothing in the folder.
   const UniqueFd file(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
   if (!file) return std::unexpected(errno == EISDIR ? EOPNOTSUPP : errno);
-  if (const int error = write_fully(file.get(), bytes); error != 0) return std::unexpected(error);
+  for (const std::span<const std::uint8_t> piece : pieces) {
+    if (const int error = write_fully(file.get(), piece); error != 0) {
+      return std::unexpected(error);
+    }
+  }
   if (::fdatasync(file.get()) != 0) return std::unexpected(errno);
   // Naming a descriptor's file needs a privilege with AT_EMPTY_PATH; through /proc it does not.
   const std::string self = "/proc/self/fd/" + std::to_string(file.get());

@@ -28,7 +28,7 @@ using records::read_args;
 
 namespace {
 
-// More than one listed skill takes in JSON as a rule (its manifest, deployments and cloud state).
+// Room reserved per listed skill: its JSON (manifest, deployments, cloud state) rarely takes more.
 constexpr size_t kListItemBytes = 4096;
 
 // Lends `work` a SpaceEnv on the locked connection. Fails, without calling `work`, with the

@@ -6,10 +6,10 @@
 #include <sqlite3.h>
 
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "base/create_file.h"
 #include "base/log.h"
@@ -99,11 +99,15 @@ bool create_database_from_image(const std::filesystem::path& file,
     return false;
   }
   if (!made_from(migrations)) return false;
-  std::vector<std::uint8_t> bytes(velmor_new_database_image,
-                                  velmor_new_database_image + velmor_new_database_image_size);
-  bytes[kFormatVersionOffset] = kWriteAheadLogFormat;
-  bytes[kFormatVersionOffset + 1] = kWriteAheadLogFormat;
-  const auto created = create_file_whole(file, bytes, 0644);
+  // The image as it is but for the two format bytes, written around them rather than copied.
+  const std::span<const std::uint8_t> image(velmor_new_database_image,
+                                            velmor_new_database_image_size);
+  static constexpr std::uint8_t kWriteAheadLogVersions[] = {kWriteAheadLogFormat,
+                                                            kWriteAheadLogFormat};
+  const std::span<const std::uint8_t> pieces[] = {
+      image.first(kFormatVersionOffset), kWriteAheadLogVersions,
+      image.subspan(kFormatVersionOffset + sizeof kWriteAheadLogVersions)};
+  const auto created = create_file_whole(file, pieces, 0644);
   return created && *created;
 }
 
