@@ -177,9 +177,11 @@ describe('device skills page', { timeout: 240000 }, () => {
     const confirm = await dialog(driver, text('deviceSkills.uninstallConfirmTitle'));
     assert.ok((await confirm.getText()).includes(text('deviceSkills.uninstallConfirmMessage', { name: 'loose' })));
     await noBlockingViolations(driver, 'uninstall prompt');
-    // Two quick presses send one uninstall.
+    // Two presses before the page can redraw (the button is still enabled for the second) end in
+    // one uninstall and one message. Both land in one script: with a pause between them the dialog
+    // may already be gone when the second comes.
     const button = await confirm.findElement(By.xpath(`.//button[normalize-space(.)="${text('deviceSkills.uninstall')}"]`));
-    await driver.actions().click(button).click(button).perform();
+    await driver.executeScript('arguments[0].click(); arguments[0].click();', button);
     await waitForToast(driver, text('deviceSkills.uninstallSuccess', { name: 'loose' }), since);
     await driver.wait(async () => !existsSync(join(claude, 'loose')), 5000);
     const shown = (await toasts(driver)).slice(since);
