@@ -1,9 +1,10 @@
 // Desktop host figures: IPC round trips through the real bridge, start to first shown window (on a
 // fresh home and on one with 200 library skills), and resident memory after start. Run through
 // bench/desktop_bench.sh (virtual display).
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 
 import {
   buildDir,
@@ -85,6 +86,30 @@ async function timedStart(home, extraEnv = {}) {
   const program = launch(velmorBinary, [], programEnv(home, extraEnv));
   await waitFor('the window', async () => (await visibleVelmorWindows()).length > 0, 30000, 5);
   return { ms: performance.now() - t0, program, launchedAt };
+}
+
+// The floor under those figures: a bare web view window that shows a one-line page once it has
+// loaded (bench/tools/bare_web_view.c), started the same way on a fresh home.
+async function bareWebViewStarts(runs) {
+  const shown = async () => {
+    try {
+      const { stdout } = await promisify(execFile)('xdotool', ['search', '--onlyvisible', '--name', '^bare web view$']);
+      return stdout.trim() !== '';
+    } catch {
+      return false;
+    }
+  };
+  const starts = [];
+  for (let i = 0; i < runs; i++) {
+    const home = tempHome();
+    const t0 = performance.now();
+    const program = launch(join(buildDir, 'velmor_bare_web_view'), [], programEnv(home));
+    await waitFor('the bare web view window', shown, 30000, 5);
+    starts.push(performance.now() - t0);
+    await quit(program);
+    home.cleanup();
+  }
+  return median(starts);
 }
 
 async function quit(program) {
@@ -196,8 +221,10 @@ async function printBreakdowns(runs, skills) {
 const ipc = await ipcRoundTrips();
 const start = await freshHomeStarts(7);
 const existing = await existingHomeStarts(7, 200);
+const floor = await bareWebViewStarts(7);
 console.log(`IPC round trip, small command (median of 100 batches of 10): ${ipc.smallMs.toFixed(3)} ms`);
 console.log(`IPC round trip, 5 MiB argument (median of 15): ${ipc.largeMs.toFixed(1)} ms`);
 console.log(`start to shown window, fresh home (median of 7): ${start.startMs.toFixed(0)} ms`);
 console.log(`start to shown window, existing home of 200 skills (median of 7): ${existing.toFixed(0)} ms`);
+console.log(`start to shown window, a bare web view with a one-line page (median of 7): ${floor.toFixed(0)} ms`);
 console.log(`resident memory 3 s after start: ${(start.memory.totalKiB / 1024).toFixed(0)} MiB in ${start.memory.processes} processes (program itself ${(start.memory.uiKiB / 1024).toFixed(0)} MiB)`);
