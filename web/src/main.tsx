@@ -16,6 +16,9 @@ installOverlayScrollbar();
 // anything renders. Should it fail to come, the shell fetches it again and switches when it can.
 const root = document.getElementById('root');
 if (root !== null) {
+  // The first layout already knows the language: it picks the fallback fonts and the glyph shapes
+  // of Han characters, and laid out under another language it would look each character up again.
+  document.documentElement.lang = useSettingsStore.getState().locale;
   const render = () =>
     createRoot(root).render(
       <StrictMode>
