@@ -1,10 +1,9 @@
 // Desktop host figures: IPC round trips through the real bridge, start to first shown window (on a
 // fresh home and on one with 200 library skills), and resident memory after start. Run through
 // bench/desktop_bench.sh (virtual display).
-import { execFile, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 
 import {
   buildDir,
@@ -13,7 +12,7 @@ import {
   startSession,
   tempHome,
   velmorBinary,
-  visibleVelmorWindows,
+  visibleWindowsTitled,
   waitFor,
 } from '../tests/e2e/support/app.mjs';
 import { startHost } from './headless_host.mjs';
@@ -79,33 +78,25 @@ function descendants(pid) {
 }
 
 // Milliseconds from launch until the window is shown, and the running program. `extraEnv` may
-// switch the program's log on, whose lines then carry the start-up timeline.
-async function timedStart(home, extraEnv = {}) {
+// switch the program's log on, whose lines then carry the start-up timeline. Another program may
+// be timed the same way by its file and its window's title.
+async function timedStart(home, extraEnv = {}, { binary = velmorBinary, title = '^Velmor$' } = {}) {
   const launchedAt = Date.now();
   const t0 = performance.now();
-  const program = launch(velmorBinary, [], programEnv(home, extraEnv));
-  await waitFor('the window', async () => (await visibleVelmorWindows()).length > 0, 30000, 5);
+  const program = launch(binary, [], programEnv(home, extraEnv));
+  await waitFor(`the window "${title}"`, async () => (await visibleWindowsTitled(title)).length > 0, 30000, 5);
   return { ms: performance.now() - t0, program, launchedAt };
 }
 
 // The floor under those figures: a bare web view window that shows a one-line page once it has
 // loaded (bench/tools/bare_web_view.c), started the same way on a fresh home.
 async function bareWebViewStarts(runs) {
-  const shown = async () => {
-    try {
-      const { stdout } = await promisify(execFile)('xdotool', ['search', '--onlyvisible', '--name', '^bare web view$']);
-      return stdout.trim() !== '';
-    } catch {
-      return false;
-    }
-  };
   const starts = [];
   for (let i = 0; i < runs; i++) {
     const home = tempHome();
-    const t0 = performance.now();
-    const program = launch(join(buildDir, 'velmor_bare_web_view'), [], programEnv(home));
-    await waitFor('the bare web view window', shown, 30000, 5);
-    starts.push(performance.now() - t0);
+    const bare = { binary: join(buildDir, 'velmor_bare_web_view'), title: '^bare web view$' };
+    const { ms, program } = await timedStart(home, {}, bare);
+    starts.push(ms);
     await quit(program);
     home.cleanup();
   }

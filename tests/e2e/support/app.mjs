@@ -68,15 +68,18 @@ export function launch(binary, args, env, { ownGroup = false } = {}) {
   return { child, exited, output: () => output };
 }
 
-// Ids of visible windows titled exactly "Velmor".
-export async function visibleVelmorWindows() {
+// Ids of visible windows whose title matches the regular expression `title`.
+export async function visibleWindowsTitled(title) {
   try {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Velmor$']);
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', title]);
     return stdout.split('\n').filter((l) => /^\d+$/.test(l));
   } catch {
     return [];
   }
 }
+
+// Ids of visible windows titled exactly "Velmor".
+export const visibleVelmorWindows = () => visibleWindowsTitled('^Velmor$');
 
 // Waits until a window titled "Velmor" is visible and returns its id.
 export async function waitForVisibleWindow(what = 'the window to be shown') {
