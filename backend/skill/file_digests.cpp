@@ -45,7 +45,7 @@ std::string read_failure(const stdfs::path& file, int error) {
 // Hashes one walked file in pieces; the size is what was read, which differs from the walked size
 // when the file changed in between.
 Result<FileDigest> hash_file(const WalkedFile& walked, const stdfs::path& root, uint8_t* buffer) {
-  const stdfs::path file = walked.resolved_path;
+  const stdfs::path& file = walked.resolved_path;
   notify_content_read(file);
   auto opened = open_regular_file_inside(file, root, walked.identity);
   if (!opened) {
