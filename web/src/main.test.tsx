@@ -20,6 +20,8 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
+// The first import transforms the whole interface's sources, which takes a while when every test
+// file runs at once: these cases wait longer than the default.
 describe('start of the interface', () => {
   it.each([
     ['a stored Korean interface', JSON.stringify({ state: { locale: 'ko-KR' }, version: 0 }), 'ko-KR'],
@@ -30,7 +32,7 @@ describe('start of the interface', () => {
     document.documentElement.lang = 'en';
     document.body.innerHTML = '<div id="root"></div>';
     await import('./main');
-    await vi.waitFor(() => expect(languageAtRender.seen).toHaveLength(1));
+    await vi.waitFor(() => expect(languageAtRender.seen).toHaveLength(1), { timeout: 30_000 });
     expect(languageAtRender.seen[0]).toBe(expected);
-  });
+  }, 60_000);
 });
