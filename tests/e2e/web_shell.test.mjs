@@ -209,6 +209,13 @@ describe('web interface shell', () => {
 
   it('serves its own fonts, icon font and pictures', async () => {
     const { driver } = session;
+    // The faces for Han characters come in after the window shows.
+    await driver.wait(
+      () => driver.executeAsyncScript(`
+        const done = arguments[0];
+        document.fonts.load('400 16px MiSans', '当前能力').then((faces) => done(faces.length > 0), () => done(false));`),
+      15000,
+    );
     const result = await driver.executeAsyncScript(`
       const done = arguments[0];
       const picture = new Image();
