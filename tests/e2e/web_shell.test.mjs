@@ -229,13 +229,17 @@ describe('web interface shell', () => {
         document.fonts.load('600 16px MiSans', 'Velmor'),
         document.fonts.load('16px iconfont', '\ue8ec'),
         pictureSize,
-      ]).then(([text, strong, icons, size]) => done({
+        document.fonts.load('400 16px "MiSans Latin"', 'A→'),
+      ]).then(([text, strong, icons, size, latinSymbols]) => done({
         text: text.map((f) => f.weight), strong: strong.map((f) => f.weight), icons: icons.length, size,
+        latinSymbols: latinSymbols.length,
       }));`);
     assert.ok(result.text.length > 0 && result.text.every((w) => w === '400'), JSON.stringify(result));
     assert.ok(result.strong.length > 0 && result.strong.every((w) => w === '600'), JSON.stringify(result));
     assert.equal(result.icons, 1);
     assert.deepEqual(result.size, [100, 100]);
+    // The Japanese and Korean interfaces take Latin letters and symbols from MiSans too.
+    assert.equal(result.latinSymbols, 2, JSON.stringify(result));
   });
 
   it('never navigates away from the app origin', async () => {
