@@ -145,6 +145,8 @@ export async function weightedFacesCss() {
 export function miSansFonts() {
   const cssId = path.join(miSansDir(), 'velmor-misans.css');
   const laterId = path.join(miSansDir(), 'velmor-misans-later-faces.js');
+  // Both modules come from one split, made once per build.
+  let split = null;
   return {
     name: 'velmor-misans',
     enforce: 'pre',
@@ -155,7 +157,8 @@ export function miSansFonts() {
     },
     async load(requested) {
       if (requested !== cssId && requested !== laterId) return null;
-      const { firstCss, laterFaces } = splitFaces(await weightedFacesCss());
+      split ??= weightedFacesCss().then(splitFaces);
+      const { firstCss, laterFaces } = await split;
       if (requested === cssId) return firstCss;
       const files = [...new Set(laterFaces.map((face) => face.file))];
       const imports = files.map((file, i) => `import file${i} from './${file}?url';`);
